@@ -1,0 +1,8 @@
+// Entry of the main program.
+
+#include "base/app_logger.h"
+
+int main() {
+    quorvane::AppLogger::initialize();
+    return 0;
+}
