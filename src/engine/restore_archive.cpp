@@ -163,7 +163,7 @@ std::optional<BackupArchiveReader> BackupArchiveReader::open(const fs::path& zip
     return BackupArchiveReader(std::move(impl));
 }
 
-std::optional<nlohmann::json> BackupArchiveReader::read_metadata(std::string* error) const {
+std::optional<nlohmann::ordered_json> BackupArchiveReader::read_metadata(std::string* error) const {
     auto set_error = [&](const std::string& text) {
         if (error) *error = text;
         return std::nullopt;
@@ -187,7 +187,7 @@ std::optional<nlohmann::json> BackupArchiveReader::read_metadata(std::string* er
     zip_fclose(file);
     if (failed) return set_error("Cannot read metadata.json: " + read_error);
 
-    nlohmann::json metadata = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::ordered_json metadata = nlohmann::ordered_json::parse(text, nullptr, false);
     if (metadata.is_discarded()) return set_error("metadata.json is not valid JSON");
     if (!metadata.is_object()) return set_error("metadata.json does not hold a JSON object");
     return metadata;
@@ -245,7 +245,7 @@ bool BackupArchiveReader::extract_folders(const std::set<std::string>& folders, 
     return true;
 }
 
-std::optional<nlohmann::json> read_backup_metadata(const fs::path& zip_path, std::string* error,
+std::optional<nlohmann::ordered_json> read_backup_metadata(const fs::path& zip_path, std::string* error,
                                                    const ExtractLimits& limits) {
     auto reader = BackupArchiveReader::open(zip_path, limits, error);
     if (!reader) return std::nullopt;

@@ -49,7 +49,7 @@ public:
                                                    std::string* error);
 
     // The parsed metadata.json; it must exist and hold a JSON object.
-    std::optional<nlohmann::json> read_metadata(std::string* error) const;
+    std::optional<nlohmann::ordered_json> read_metadata(std::string* error) const;
 
     // Unpacks the members below the given top-level folders into `dest`, which must
     // be an existing folder of the caller. False with `error` set on any failure.
@@ -63,7 +63,7 @@ private:
 };
 
 // metadata.json of an archive, for listing it before a restore.
-std::optional<nlohmann::json> read_backup_metadata(const std::filesystem::path& zip_path, std::string* error,
+std::optional<nlohmann::ordered_json> read_backup_metadata(const std::filesystem::path& zip_path, std::string* error,
                                                    const ExtractLimits& limits = {});
 
 }  // namespace quorvane

@@ -38,7 +38,7 @@ std::vector<std::string> restore_tasks(const std::vector<std::string>& selected_
     return tasks;
 }
 
-std::vector<std::pair<std::string, std::string>> restore_name_keys(const nlohmann::json& metadata) {
+std::vector<std::pair<std::string, std::string>> restore_name_keys(const nlohmann::ordered_json& metadata) {
     std::vector<std::pair<std::string, std::string>> out;
     if (!metadata.is_object()) return out;
     auto mapping = metadata.find("driver_mapping");
@@ -74,7 +74,7 @@ std::pair<int, std::string> DriverRestoreService::execute_pnputil(const fs::path
 }
 
 RestoreOutcome DriverRestoreService::run(const std::vector<std::string>& selected_names, const fs::path& zip_path,
-                                         const nlohmann::json& metadata, const RestoreCallbacks& cb) {
+                                         const nlohmann::ordered_json& metadata, const RestoreCallbacks& cb) {
     RestoreOutcome outcome;
     auto progress = [&](int v) {
         if (cb.progress) cb.progress(v);

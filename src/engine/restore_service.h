@@ -50,7 +50,7 @@ public:
     explicit DriverRestoreService(Options options);
 
     RestoreOutcome run(const std::vector<std::string>& selected_names, const std::filesystem::path& zip_path,
-                       const nlohmann::json& metadata, const RestoreCallbacks& callbacks = {});
+                       const nlohmann::ordered_json& metadata, const RestoreCallbacks& callbacks = {});
 
     // pnputil /add-driver <inf> /install: (exit code, output); (-1, error) when it could not run.
     std::pair<int, std::string> execute_pnputil(const std::filesystem::path& inf) const;
@@ -62,6 +62,6 @@ private:
 // The selected names without repeats, each at its first place.
 std::vector<std::string> restore_tasks(const std::vector<std::string>& selected_names);
 // Name -> mapping key from the metadata's `driver_mapping`; a name under several keys keeps the last.
-std::vector<std::pair<std::string, std::string>> restore_name_keys(const nlohmann::json& metadata);
+std::vector<std::pair<std::string, std::string>> restore_name_keys(const nlohmann::ordered_json& metadata);
 
 }  // namespace quorvane
