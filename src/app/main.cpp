@@ -1,18 +1,27 @@
 // Entry of the main program.
 
-#include <QApplication>
+#include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <spdlog/spdlog.h>
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/command_line.h"
 #include "app/entry.h"
+#include "app/main_window.h"
 #include "base/app_logger.h"
+#include "base/assets.h"
 #include "base/config.h"
+#include "ui/fonts.h"
+#include "ui/resources.h"
+#include "ui/styles/styles.h"
 
 namespace {
+
+quorvane::Vantrelle* _main_window_reference = nullptr;
 
 std::filesystem::path installation_folder() {
     std::error_code ec;
@@ -24,6 +33,7 @@ std::filesystem::path installation_folder() {
 
 int main(int argc, char* argv[]) {
     using namespace quorvane;
+    ui::load_resources();
     AppLogger::initialize();
 
     const auto app_dir = installation_folder();
@@ -46,6 +56,19 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    QApplication app(argc, argv);
-    return 0;
+    QuorvaneApplication app(argc, argv);
+    app.setWindowIcon(QIcon(QString::fromUtf8(assets::APP_ICON.data(), assets::APP_ICON.size())));
+    ui::install_font_substitutions();
+
+    Vantrelle window(command_line.auto_scan, command_line.pending_action);
+    _main_window_reference = &window;
+    window.center_window();
+    styles::apply_dark_theme(&window);
+    window.show();
+    QTimer::singleShot(0, &window, &Vantrelle::run_startup_checks);
+    QTimer::singleShot(5000, [] { AppLogger::clean_old_logs(); });
+
+    const int code = app.exec();
+    _main_window_reference = nullptr;
+    return code;
 }
