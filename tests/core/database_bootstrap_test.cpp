@@ -69,7 +69,7 @@ TEST_F(StoreBootstrap, FirstStartMakesAnEncryptedStoreInWalModeWithTheFullSchema
     }
     EXPECT_FALSE(fs::exists(snapshot()));
     EXPECT_NE(read_file(db()).substr(0, 15), "SQLite format 3");
-    EXPECT_FALSE(logs.has_any("Key mismatch"));
+    EXPECT_FALSE((logs.text().find("Key mismatch") != std::string::npos));
 
     // The passphrase opens it, nothing else does; a second construction changes nothing.
     EXPECT_THROW(raw_open(db(), "")->query("SELECT count(*) FROM sqlite_master"), DatabaseError);
@@ -77,7 +77,7 @@ TEST_F(StoreBootstrap, FirstStartMakesAnEncryptedStoreInWalModeWithTheFullSchema
     EXPECT_FALSE(again.is_fallback_mode());
     EXPECT_EQ(schema_names(again.connection()), FULL_SCHEMA);
     EXPECT_EQ(count_rows(again.connection(), TABLE_SYSTEM_LOGS), 1);
-    EXPECT_TRUE(logs.lines().empty()) << logs.dump();
+    EXPECT_TRUE(logs.text().empty()) << logs.text();
 }
 
 enum class Outcome { anomaly, reprovisioned };
@@ -112,8 +112,8 @@ TEST_P(KeyMismatch, IsClassifiedFromTheSnapshot) {
         EXPECT_EQ(read_file(db()), old_store) << "the store file must stay as it was";
         EXPECT_FALSE(fs::exists(dir / "system.reprovisioned.bak"));
         EXPECT_EQ(fs::exists(snapshot()) ? read_file(snapshot()) : "", old_snapshot);
-        EXPECT_TRUE(logs.has(spdlog::level::critical, "")) << logs.dump();
-        EXPECT_TRUE(logs.has(spdlog::level::warn, "cannot be used")) << logs.dump();
+        EXPECT_TRUE(logged(logs, "critical", "")) << logs.text();
+        EXPECT_TRUE(logged(logs, "warning", "cannot be used")) << logs.text();
         // The constructing thread still has a working (throw-away) store.
         store.log_system_event("in memory", "INFO");
         EXPECT_EQ(count_rows(store.connection(), TABLE_SYSTEM_LOGS), 1);
@@ -124,7 +124,7 @@ TEST_P(KeyMismatch, IsClassifiedFromTheSnapshot) {
         EXPECT_EQ(schema_names(store.connection()), FULL_SCHEMA);
         const auto saved = nlohmann::json::parse(read_file(snapshot()));
         EXPECT_EQ(saved, FingerprintSnapshot(snapshot(), machine.identity()).current_components());
-        EXPECT_TRUE(logs.has(spdlog::level::warn, "Pre-reprovisioning DB backed up to")) << logs.dump();
+        EXPECT_TRUE(logged(logs, "warning", "Pre-reprovisioning DB backed up to")) << logs.text();
     }
 }
 
@@ -176,10 +176,9 @@ TEST_F(StoreBootstrap, AnEmptySnapshotObjectLogsThatTheHardwareIsUnchanged) {
     write_file(snapshot(), "{}");
     machine.passphrase = std::string(64, 'e');
     Database store(settings_for(db(), machine));
-    EXPECT_TRUE(logs.has(spdlog::level::err,
-                         "Database authentication failed but hardware fingerprint is unchanged - NOT treating as "
+    EXPECT_TRUE(logged(logs, "error", "Database authentication failed but hardware fingerprint is unchanged - NOT treating as "
                          "re-provisioning: Database authentication failed."))
-        << logs.dump();
+        << logs.text();
 }
 
 TEST_F(StoreBootstrap, SnapshotIsOneLineOfDigestsInFixedOrder) {
@@ -212,7 +211,7 @@ TEST_F(StoreBootstrap, DamagedPagesAreBackedUpAndReplacedByANewStore) {
         EXPECT_EQ(schema_names(store.connection()), FULL_SCHEMA);
         EXPECT_EQ(count_rows(store.connection(), TABLE_SYSTEM_LOGS), 0);
         EXPECT_TRUE(fs::exists(snapshot()));
-        EXPECT_TRUE(logs.has(spdlog::level::warn, "Corrupt database backed up to")) << logs.dump();
+        EXPECT_TRUE(logged(logs, "warning", "Corrupt database backed up to")) << logs.text();
     }
     // Now that a snapshot exists, a later key mismatch on new hardware is classified.
     machine.passphrase = std::string(64, 'f');
@@ -242,7 +241,7 @@ TEST_P(BadStoreFile, EndsInALoggedOutcomeAndNeverDeletesAFileItCouldNotJudge) {
     const std::string before = is_folder ? "" : read_file(db());
 
     Database store(settings_for(db(), machine));
-    EXPECT_EQ(store.is_fallback_mode(), GetParam().fallback) << logs.dump();
+    EXPECT_EQ(store.is_fallback_mode(), GetParam().fallback) << logs.text();
     if (GetParam().file_untouched) {
         EXPECT_EQ(fs::is_directory(db()), is_folder);
         if (!is_folder) {
@@ -251,8 +250,8 @@ TEST_P(BadStoreFile, EndsInALoggedOutcomeAndNeverDeletesAFileItCouldNotJudge) {
         EXPECT_FALSE(fs::exists(dir / "system.corrupt.bak"));
     }
     if (GetParam().fallback) {
-        EXPECT_TRUE(logs.has(spdlog::level::critical, "")) << logs.dump();
-        EXPECT_TRUE(logs.has(spdlog::level::warn, "cannot be used")) << logs.dump();
+        EXPECT_TRUE(logged(logs, "critical", "")) << logs.text();
+        EXPECT_TRUE(logged(logs, "warning", "cannot be used")) << logs.text();
     }
     store.set_setting(AppDbSettings::LANGUAGE, "English");
     EXPECT_EQ(store.get_setting(AppDbSettings::LANGUAGE), "English");
@@ -294,7 +293,7 @@ TEST_F(StoreBootstrap, ALockedStoreIsLeftAloneAndTheRunGoesToMemory) {
     EXPECT_TRUE(store.is_fallback_mode());
     EXPECT_EQ(read_file(db()), before);
     EXPECT_FALSE(fs::exists(dir / "system.corrupt.bak"));
-    EXPECT_TRUE(logs.has(spdlog::level::critical, "Database bootstrap failed completely")) << logs.dump();
+    EXPECT_TRUE(logged(logs, "critical", "Database bootstrap failed completely")) << logs.text();
 
     holder->exec("ROLLBACK");
     holder.reset();

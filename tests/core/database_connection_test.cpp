@@ -268,8 +268,8 @@ TEST_F(StorePool, AFailedLaterOpenDegradesTheStoreToEmptyInMemoryConnections) {
     }).join();
     EXPECT_TRUE(store.is_fallback_mode());
     EXPECT_NE(worker_error.find("no such table"), std::string::npos) << worker_error;
-    EXPECT_TRUE(logs.has(spdlog::level::err, "Failed to lazily create thread connection")) << logs.dump();
-    EXPECT_TRUE(logs.has(spdlog::level::warn, "cannot be used")) << logs.dump();
+    EXPECT_TRUE(logged(logs, "error", "Failed to lazily create thread connection")) << logs.text();
+    EXPECT_TRUE(logged(logs, "warning", "cannot be used")) << logs.text();
 
     store.log_system_event("still on the file");
     EXPECT_EQ(count_rows(store.connection(), TABLE_SYSTEM_LOGS), 2);

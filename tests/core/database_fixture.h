@@ -2,16 +2,16 @@
 // Shared pieces of the store tests: a machine whose identifiers the test sets,
 // a capture of the log lines, and raw access to a store file.
 
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
+#include <openssl/evp.h>
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/database/database.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace quorvane::test {
@@ -40,9 +40,9 @@ inline StoreKeyMaterial fake_key_material(int* generated = nullptr) {
         const int n = generated ? ++*generated : 1;
         return std::make_pair("protected-private-" + std::to_string(n), "public-pem-" + std::to_string(n));
     };
-    material.decrypt_private_key = [](const std::string& blob) -> PrivateKeyPtr {
+    material.decrypt_private_key = [](const std::string& blob) -> PrivateKey {
         if (blob.rfind("protected-private-", 0) != 0) throw std::runtime_error("blob does not unprotect");
-        return PrivateKeyPtr(EVP_PKEY_new(), EVP_PKEY_free);
+        return PrivateKey(EVP_PKEY_new());
     };
     return material;
 }
@@ -56,55 +56,14 @@ inline StoreSettings settings_for(const std::filesystem::path& db, FakeMachine& 
     return settings;
 }
 
-struct LogLine {
-    spdlog::level::level_enum level;
-    std::string text;
-};
-
-// Replaces the default logger for the life of the object and keeps every line.
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<Sink>()) {
-        previous_ = spdlog::default_logger();
-        auto logger = std::make_shared<spdlog::logger>("capture", sink_);
-        logger->set_level(spdlog::level::trace);
-        spdlog::set_default_logger(logger);
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous_); }
-
-    std::vector<LogLine> lines() const {
-        std::lock_guard lock(sink_->lines_mutex);
-        return sink_->lines;
-    }
-    bool has(spdlog::level::level_enum level, const std::string& part) const {
-        for (const auto& line : lines())
-            if (line.level == level && line.text.find(part) != std::string::npos) return true;
-        return false;
-    }
-    bool has_any(const std::string& part) const {
-        for (const auto& line : lines())
-            if (line.text.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::string dump() const {
-        std::string out;
-        for (const auto& line : lines()) out += std::string(spdlog::level::to_string_view(line.level).data()) + ": " + line.text + "\n";
-        return out;
-    }
-
-private:
-    struct Sink : spdlog::sinks::base_sink<std::mutex> {
-        std::mutex lines_mutex;
-        std::vector<LogLine> lines;
-        void sink_it_(const spdlog::details::log_msg& msg) override {
-            std::lock_guard lock(lines_mutex);
-            lines.push_back({msg.level, std::string(msg.payload.data(), msg.payload.size())});
-        }
-        void flush_() override {}
-    };
-    std::shared_ptr<Sink> sink_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
+// True when a line logged at `level` ("warning", "error", "critical") holds `part`.
+inline bool logged(const LogCapture& logs, const std::string& level, const std::string& part = "") {
+    std::istringstream lines(logs.text());
+    const std::string prefix = "[" + level + "] ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) == 0 && line.find(part, prefix.size()) != std::string::npos) return true;
+    return false;
+}
 
 // A raw connection to a store file, for setting up and inspecting it.
 inline std::unique_ptr<Connection> raw_open(const std::filesystem::path& db, const std::string& key) {

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "base/app_state.h"
+#include "core/machine_identity.h"
 #include "database_fixture.h"
 
 using namespace quorvane;
@@ -312,7 +313,7 @@ TEST_F(Records, KeyRowsReadBackAsStoredAndMissingRowsAreNotErrors) {
     {
         LogCapture logs;
         EXPECT_EQ(store.fetch_decrypted_private_key(), nullptr);
-        EXPECT_TRUE(logs.has(spdlog::level::err, "Private key not found in database.")) << logs.dump();
+        EXPECT_TRUE(logged(logs, "error", "Private key not found in database.")) << logs.text();
     }
 
     const std::string binary("pub\0\xff", 5);
@@ -331,7 +332,7 @@ TEST_F(Records, KeyRowsReadBackAsStoredAndMissingRowsAreNotErrors) {
     for (int i = 0; i < 2; ++i) {
         LogCapture logs;
         EXPECT_EQ(store.fetch_decrypted_private_key(), nullptr);
-        EXPECT_TRUE(logs.has(spdlog::level::err, "Failed to decrypt and load private key: blob does not unprotect"));
+        EXPECT_TRUE(logged(logs, "error", "Failed to decrypt and load private key: blob does not unprotect"));
     }
 
     ASSERT_TRUE(store.save_key_id(" \t"));
@@ -346,8 +347,8 @@ TEST_F(Records, AnUnreadableKeyTableIsAnErrorNotAMissingKey) {
     EXPECT_FALSE(store.fetch_key_id().read_ok);
     EXPECT_FALSE(store.fetch_key_id().missing());
     EXPECT_FALSE(store.save_keys("a", "b"));
-    EXPECT_TRUE(logs.has(spdlog::level::err, "Failed to load security keys from DB: no such table")) << logs.dump();
-    EXPECT_TRUE(logs.has(spdlog::level::err, "Failed to save security keys to DB:")) << logs.dump();
+    EXPECT_TRUE(logged(logs, "error", "Failed to load security keys from DB: no such table")) << logs.text();
+    EXPECT_TRUE(logged(logs, "error", "Failed to save security keys to DB:")) << logs.text();
 }
 
 // --- first run
@@ -397,7 +398,7 @@ TEST_F(FirstRun, AKeyTableThatCannotBeReadIsNotReplaced) {
     LogCapture logs;
     CreateInitialSettings(store);
     EXPECT_EQ(generated, 0);
-    EXPECT_TRUE(logs.has(spdlog::level::err, "Silent key generation and storage failed:")) << logs.dump();
+    EXPECT_TRUE(logged(logs, "error", "Silent key generation and storage failed:")) << logs.text();
     EXPECT_EQ(store.get_setting(AppDbSettings::FIRST_RUN), "1");
 }
 
@@ -413,7 +414,34 @@ TEST_F(FirstRun, AFallbackStoreMakesAndKeepsNoKeys) {
     EXPECT_FALSE(fallback.save_keys("pub", "priv"));
     EXPECT_FALSE(fallback.save_key_id("machine"));
     EXPECT_TRUE(fallback.fetch_key_id().missing());
-    EXPECT_TRUE(logs.has(spdlog::level::warn, "no machine key pair is made")) << logs.dump();
+    EXPECT_TRUE(logged(logs, "warning", "no machine key pair is made")) << logs.text();
+}
+
+}  // namespace
+
+namespace {
+
+// The store with the machine's own passphrase and key functions.
+TEST(MachineStore, IsKeyedWithTheMachinePassphraseAndKeepsAWorkingKeyPair) {
+    TempDir dir;
+    setenv("HOME", dir.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    StoreSettings settings;
+    settings.db_path = dir / "data" / "system.bin";
+    Database store(std::move(settings));
+    ASSERT_FALSE(store.is_fallback_mode());
+    CreateInitialSettings(store);
+
+    const auto keys = store.load_keys();
+    ASSERT_TRUE(keys.public_key && keys.private_key);
+    EXPECT_EQ(keys.public_key->rfind("-----BEGIN PUBLIC KEY-----", 0), 0u);
+    EXPECT_EQ(keys.private_key->find("PRIVATE KEY"), std::string::npos) << "the private key is kept protected";
+    const PrivateKey key = store.fetch_decrypted_private_key();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(public_key_pem(key.get()), *keys.public_key);
+
+    auto raw = raw_open(dir / "data" / "system.bin", RAW_UUID());
+    EXPECT_EQ(count_rows(*raw, TABLE_SECURITY_KEYS), 2);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(StoreRecovery, AProcessKilledMidTransactionLeavesAnIntactStore) {
     ASSERT_TRUE(fs::exists(fs::path(db.string() + "-wal"))) << "the killed writer should leave its log behind";
 
     Database store(settings_for(db, machine));
-    EXPECT_FALSE(store.is_fallback_mode()) << logs.dump();
+    EXPECT_FALSE(store.is_fallback_mode()) << logs.text();
     EXPECT_EQ(sql_text(store.connection().query_one("PRAGMA integrity_check")->operator[](0)), "ok");
     EXPECT_EQ(count_rows(store.connection(), TABLE_SYSTEM_LOGS), 25);
     EXPECT_EQ(count_rows(store.connection(), TABLE_DRIVERS), 0);

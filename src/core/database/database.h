@@ -160,7 +160,7 @@ public:
     bool save_keys(const std::string& public_key_pem, const std::string& protected_private_key);
     KeyPairRead load_keys();
     KeyRowRead fetch_public_key_pem();
-    PrivateKeyPtr fetch_decrypted_private_key();
+    PrivateKey fetch_decrypted_private_key();
     bool save_key_id(const std::string& key_id);
     KeyRowRead fetch_key_id();
 

@@ -65,7 +65,7 @@ KeyRowRead Database::fetch_public_key_pem() {
     }
 }
 
-PrivateKeyPtr Database::fetch_decrypted_private_key() {
+PrivateKey Database::fetch_decrypted_private_key() {
     try {
         const auto row = _fetch_one(SELECT_KEY_SQL, {std::string("private_key")});
         const auto blob = row ? sql_text((*row)[0]) : std::nullopt;

@@ -1,33 +1,23 @@
 #include "core/database/store_identity.h"
 
-#include <stdexcept>
-
 #include "base/app_state.h"
+#include "core/machine_identity.h"
 
 namespace quorvane {
-namespace {
-
-[[noreturn]] void unavailable(const char* what) {
-    throw std::runtime_error(std::string(what) + " is not available in this build");
-}
-
-}  // namespace
 
 StoreIdentity StoreIdentity::machine() {
     StoreIdentity identity;
-    identity.passphrase = []() -> std::string { unavailable("The machine passphrase"); };
-    identity.os_machine_id = []() -> std::string { unavailable("The machine id reader"); };
-    identity.windows_device_id = []() -> std::string { unavailable("The device id reader"); };
-    identity.system_uuid_and_cpu_id = []() -> std::pair<std::string, std::string> {
-        unavailable("The system UUID reader");
-    };
+    identity.passphrase = [] { return RAW_UUID(); };
+    identity.os_machine_id = [] { return get_os_machine_id(); };
+    identity.windows_device_id = [] { return get_windows_device_id(); };
+    identity.system_uuid_and_cpu_id = [] { return get_system_uuid_and_cpu_id(); };
     return identity;
 }
 
 StoreKeyMaterial StoreKeyMaterial::machine() {
     StoreKeyMaterial material;
-    material.generate_key_pair = []() -> std::pair<std::string, std::string> { unavailable("Key generation"); };
-    material.decrypt_private_key = [](const std::string&) -> PrivateKeyPtr { unavailable("Key decryption"); };
+    material.generate_key_pair = [] { return quorvane::generate_key_pair(RAW_ENTROPY()); };
+    material.decrypt_private_key = [](const std::string& blob) { return quorvane::decrypt_private_key(blob, RAW_ENTROPY()); };
     return material;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include <openssl/evp.h>
+#include "core/key_material.h"
 
 namespace quorvane {
 
@@ -23,13 +23,11 @@ struct StoreIdentity {
     static StoreIdentity machine();
 };
 
-using PrivateKeyPtr = std::shared_ptr<EVP_PKEY>;
-
 struct StoreKeyMaterial {
     // (protected private key blob, public key PEM); throws on failure.
     std::function<std::pair<std::string, std::string>()> generate_key_pair;
     // The private key behind a protected blob; throws on failure.
-    std::function<PrivateKeyPtr(const std::string& blob)> decrypt_private_key;
+    std::function<PrivateKey(const std::string& blob)> decrypt_private_key;
 
     static StoreKeyMaterial machine();
 };
