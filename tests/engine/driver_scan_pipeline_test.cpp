@@ -111,7 +111,7 @@ class SamplePipeline : public ::testing::Test {
 protected:
     void SetUp() override { sim.activate(); }
     ordered_json run(const OptText& category = std::nullopt) {
-        return DriverScanPipeline(DriverScanner(test::winsim_runner()), sample_facts).run(category);
+        return DriverScanPipeline(DriverScanner(), sample_facts).run(category);
     }
     test::SimRoot sim;
 };

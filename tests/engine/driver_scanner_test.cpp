@@ -125,7 +125,7 @@ TEST(DriverScanner, MergePrecedence) {
 class SampleScan : public ::testing::Test {
 protected:
     void SetUp() override { sim.activate(); }
-    std::vector<Driver> scan() { return DriverScanner(test::winsim_runner()).scan(); }
+    std::vector<Driver> scan() { return DriverScanner().scan(); }
     SimRoot sim;
 };
 

@@ -2,19 +2,9 @@
 // Scanner tests run the real simulated tools in a simulated root.
 
 #include "engine/driver_scanner.h"
-#include "support/child_process.h"
 #include "support/sim_root.h"
 
 namespace quorvane::test {
-
-inline CommandRunner winsim_runner() {
-    return [](const std::vector<std::string>& argv, int) {
-        std::vector<std::string> args = argv;
-        args[0] = SimRoot::bin_dir() + "/" + args[0];
-        const ChildResult r = run_child(args);
-        return CommandOutput{r.exit_code, r.out, r.err};
-    };
-}
 
 // A device of a generated machine: fully known to every bulk query.
 inline nlohmann::json sim_device(int i) {
