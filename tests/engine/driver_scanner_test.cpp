@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/command_runner.h"
 #include "engine/driver_scanner.h"
 #include "scan_fixture.h"
 
@@ -246,6 +247,12 @@ TEST_F(SampleScan, BadToolOutputFailsTheScan) {
             sim.set_knob(command, json::object());
         }
     }
+}
+
+TEST_F(SampleScan, AQueryPastItsTimeOutFailsTheScan) {
+    sim.set_knob("registry_walk", {{"delay_ms", 5000}});
+    const DriverScanner scanner([](const std::vector<std::string>& argv, int) { return default_command_runner()(argv, 1); });
+    EXPECT_THROW(scanner.scan(), CommandTimeout);
 }
 
 TEST_F(SampleScan, NoOutputMeansNothingFound) {

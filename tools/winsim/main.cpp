@@ -28,7 +28,9 @@ int run(const std::string& tool, const std::vector<std::string>& args) {
         return answer.exit_code;
     }
     machine.log_invocation(tool, args, "");
-    throw SimError{2, tool + ": command line not simulated"};
+    std::string line = tool;
+    for (const auto& arg : args) line += " " + arg;
+    throw SimError{2, "command line not simulated: " + line.substr(0, 300)};
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ Answer run_powershell(const SimMachine& machine, const std::vector<std::string>&
     const std::string script = raw.starts_with(UTF8_PREFIX) ? raw.substr(UTF8_PREFIX.size()) : raw;
     const std::string name = recognise_script(raw);
     machine.log_invocation("powershell", args, name);
-    if (name.empty()) throw SimError{2, "powershell: script not simulated"};
+    if (name.empty()) throw SimError{2, "powershell: script not simulated: " + script.substr(0, 300)};
 
     const Knob knob = machine.knob("powershell", name);
     if (knob.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(knob.delay_ms));
