@@ -7,7 +7,6 @@
 #include <map>
 
 #include "engine/driver_scan_pipeline.h"
-#include "engine/json_text.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ void BM_ScanPipeline(benchmark::State& state) {
     for (auto _ : state) {
         ordered_json payload = pipeline.run();
         sort_payload_drivers(payload);
-        std::string text = to_json_text_indented(payload, 4);
+        std::string text = payload.dump(4, ' ', true, ordered_json::error_handler_t::replace);
         benchmark::DoNotOptimize(text);
     }
     set_counters(state, n);

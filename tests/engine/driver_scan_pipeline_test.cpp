@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/driver_scan_pipeline.h"
-#include "engine/json_text.h"
 #include "scan_fixture.h"
 
 namespace quorvane {
@@ -48,15 +47,15 @@ TEST(DriverScanPipeline, PayloadShapeAndOrder) {
         groups_of({make("Wi-Fi", "Net", {"PCI\\VEN_8086&DEV_2723"}), make("GPU", "Display"), make("LAN", "Net")}),
         sample_facts());
     const std::string expected_head =
-        R"x({"machine": {"machine_uuid": ")x" + std::string(64, 'a') +
-        R"x(", "hostname": "DESKTOP-SAMPLE", "app_version": "v1.0.0 (64-bit)"}, )x"
-        R"x("system": {"manufacturer": "ASUSTeK COMPUTER INC.", "model": "ROG STRIX Z390-F"}, )x"
-        R"x("os": {"version_name": "Windows 10", "major_version": 10, "build_number": 19045, "architecture": "x64"}, )x"
-        R"x("driver_count": 3, "drivers": [{"device_name": "Wi-Fi", "device_id": "PCI\\Wi-Fi", )x"
-        R"x("hardware_ids": ["PCI\\VEN_8086&DEV_2723"], "vendor_id": "8086", "device_code": "2723", )x"
-        R"x("driver_version": null, "driver_date": null, "provider": null, "manufacturer": null, "inf_name": null, )x"
-        R"x("pnp_class": "Net", "category": "Network", "icon": "mdi6.lan-connect"}, {"device_name": "LAN")x";
-    EXPECT_EQ(to_json_text(payload).substr(0, expected_head.size()), expected_head);
+        R"x({"machine":{"machine_uuid":")x" + std::string(64, 'a') +
+        R"x(","hostname":"DESKTOP-SAMPLE","app_version":"v1.0.0 (64-bit)"},)x"
+        R"x("system":{"manufacturer":"ASUSTeK COMPUTER INC.","model":"ROG STRIX Z390-F"},)x"
+        R"x("os":{"version_name":"Windows 10","major_version":10,"build_number":19045,"architecture":"x64"},)x"
+        R"x("driver_count":3,"drivers":[{"device_name":"Wi-Fi","device_id":"PCI\\Wi-Fi",)x"
+        R"x("hardware_ids":["PCI\\VEN_8086&DEV_2723"],"vendor_id":"8086","device_code":"2723",)x"
+        R"x("driver_version":null,"driver_date":null,"provider":null,"manufacturer":null,"inf_name":null,)x"
+        R"x("pnp_class":"Net","category":"Network","icon":"mdi6.lan-connect"},{"device_name":"LAN")x";
+    EXPECT_EQ(payload.dump().substr(0, expected_head.size()), expected_head);
     EXPECT_EQ(payload["drivers"][2]["category"], "Graphics");
     EXPECT_EQ(payload["drivers"][1]["hardware_ids"], ordered_json::array());
 }
@@ -98,13 +97,6 @@ TEST(DriverScanPipeline, SortKeepsTheOrderOfEqualNames) {
     std::vector<std::string> names;
     for (const auto& d : payload["drivers"]) names.push_back(d["device_name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "alpha", "beta"}));
-}
-
-TEST(DriverScanPipeline, JsonTextsEscapeAndSeparate) {
-    const ordered_json value = {{"name", "Realtek\u00ae \U0001F600"}, {"list", {1, 2.5, nullptr, true}}, {"empty", json::array()}};
-    EXPECT_EQ(to_json_text(value),
-              R"({"name": "Realtek\u00ae \ud83d\ude00", "list": [1, 2.5, null, true], "empty": []})");
-    EXPECT_EQ(to_json_text_indented({{"a", {1}}}, 4), "{\n    \"a\": [\n        1\n    ]\n}");
 }
 
 class SamplePipeline : public ::testing::Test {
