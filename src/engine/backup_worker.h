@@ -40,7 +40,7 @@ private:
     std::filesystem::path backup_root_;
     Database* database_;
     APIClient* api_client_;
-    ToolRunFn run_tool_;
+    ToolRunFn run_tool_ = run_tool_hidden;
     SystemEventFn log_event_;
     std::filesystem::path temp_parent_;
 };

@@ -65,7 +65,7 @@ private:
     APIClient* api_client_;
     std::atomic<bool> is_running_{true};
     bool create_restore_ = false;
-    ToolRunFn run_tool_;
+    ToolRunFn run_tool_ = run_tool_hidden;
     SystemEventFn log_event_;
     std::filesystem::path temp_parent_;
     bool reboot_required_ = false;

@@ -93,3 +93,25 @@ TEST(BackupWorker, FailureIsRecordedAndSignalled) {
 
 }  // namespace
 }  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST(BackupToolRunner, TurnsRunnerFailuresIntoOutcomes) {
+    ToolOutcome missing = run_tool_hidden({"/nonexistent/pnputil", "/export-driver"}, 5);
+    EXPECT_FALSE(missing.ran());
+    EXPECT_FALSE(missing.timed_out);
+
+    ToolOutcome slow = run_tool_hidden({"sleep", "5"}, 1);
+    EXPECT_TRUE(slow.timed_out);
+    EXPECT_FALSE(slow.ran());
+
+    ToolOutcome refused = run_tool_hidden({"sh", "-c", "echo out; echo err >&2; exit 3"}, 5);
+    EXPECT_TRUE(refused.ran());
+    EXPECT_EQ(refused.exit_code, 3);
+    EXPECT_EQ(refused.out, "out\n");
+    EXPECT_EQ(refused.err, "err\n");
+}
+
+}  // namespace
+}  // namespace quorvane
