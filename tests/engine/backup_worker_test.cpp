@@ -12,6 +12,7 @@
 namespace quorvane {
 namespace {
 namespace fs = std::filesystem;
+using test::drv;
 
 struct Signals {
     std::vector<int> progress;
@@ -61,7 +62,7 @@ TEST(BackupWorker, ReportsProgressAndTheArchiveOnTheGuiThread) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     test::TempDir dir;
-    DriverBackupWorker worker({{"A", "oem1.inf", "Network"}, {"B", "oem2.inf", "Audio"}}, dir / "Backups");
+    DriverBackupWorker worker({drv("A", "oem1.inf", "Network"), drv("B", "oem2.inf", "Audio")}, dir / "Backups");
     worker.set_tool_runner(exporting_pnputil());
     worker.set_temp_parent(dir.path());
     Signals seen = run_backup(worker);
@@ -77,7 +78,7 @@ TEST(BackupWorker, FailureIsRecordedAndSignalled) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
     test::TempDir dir;
-    DriverBackupWorker worker({{"Inbox", "machine.inf", "System"}}, dir / "Backups");
+    DriverBackupWorker worker({drv("Inbox", "machine.inf", "System")}, dir / "Backups");
     worker.set_tool_runner(exporting_pnputil());
     worker.set_temp_parent(dir.path());
     std::vector<std::string> rows;
