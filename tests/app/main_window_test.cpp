@@ -160,3 +160,45 @@ TEST_F(MainWindowTest, RightPanelSlidesInAndOut) {
 
 }  // namespace
 }  // namespace quorvane
+
+#include "app/tray_message_filter.h"
+#include "base/ipc_protocol.h"
+#include "platform/window_messages.h"
+#include "support/temp_dir.h"
+
+namespace quorvane {
+namespace {
+
+TEST_F(MainWindowTest, PostedMessagesReachTheWindowThroughTheFilter) {
+    test::TempDir runtime;
+    ::setenv("QRVN_RUNTIME_DIR", runtime.path().c_str(), 1);
+    auto window = make();
+    Vantrelle* raw = window.get();
+    TrayMessageFilter filter([raw] { return raw; });
+    const auto hwnd = platform::find_window(std::nullopt, IpcProtocol::MAIN_WINDOW_TITLE);
+    ASSERT_TRUE(hwnd);
+
+    window->showMinimized();
+    ASSERT_TRUE(platform::post_message(hwnd, platform::WM_SHOWWINDOW_REQUEST, 9, 0));
+    ASSERT_TRUE(platform::post_message(hwnd, IpcProtocol::WM_OPEN_PAGE, 4, 0));
+    ASSERT_TRUE(wait_until([&] { return window->stack->currentIndex() == AppPages::SETTINGS; }));
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+
+    EXPECT_TRUE(filter.nativeEventFilter({WM_SYSCOMMAND, SC_MAXIMIZE | 0x2, 0, 0}));
+    EXPECT_TRUE(filter.nativeEventFilter({WM_SYSCOMMAND, SC_MINIMIZE, 0, 0}));
+    EXPECT_FALSE(filter.nativeEventFilter({WM_SYSCOMMAND, 0xF060, 0, 0}));
+
+    ASSERT_TRUE(platform::post_message(hwnd, IpcProtocol::WM_QUIT_MAIN_APP, 0, 0));
+    EXPECT_TRUE(wait_until([&] { return !window->isVisible(); }));
+}
+
+TEST_F(MainWindowTest, FilterIgnoresMessagesBeforeTheWindowExists) {
+    test::TempDir runtime;
+    ::setenv("QRVN_RUNTIME_DIR", runtime.path().c_str(), 1);
+    TrayMessageFilter filter([] { return static_cast<Vantrelle*>(nullptr); });
+    EXPECT_FALSE(filter.nativeEventFilter({IpcProtocol::WM_OPEN_PAGE, 4, 0, 0}));
+    EXPECT_FALSE(filter.nativeEventFilter({IpcProtocol::WM_QUIT_MAIN_APP, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace quorvane
