@@ -150,6 +150,37 @@ TEST_F(InjectedPc, MissingCoreFactsFailTheCollection) {
     EXPECT_THROW(build_system_report(), std::exception);
 }
 
+namespace {
+
+SysInfoExtractor* run_worker(bool& on_receiver_thread) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    SysInfoWorker worker;
+    SysInfoExtractor* got = reinterpret_cast<SysInfoExtractor*>(1);
+    QEventLoop loop;
+    QObject::connect(&worker, &SysInfoWorker::finished, &loop, [&](SysInfoExtractor* e) {
+        got = e;
+        on_receiver_thread = QThread::currentThread() == app.thread();
+        loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    worker.start();
+    loop.exec();
+    worker.wait();
+    return got;
+}
+
+}  // namespace
+
+TEST_F(InjectedPc, WorkerReportsFailureAsNullOnStandardOutput) {
+    fs::remove(root / "proc/meminfo");
+    bool on_receiver = false;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_worker(on_receiver), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[Error] Failed to initialize SysInfoExtractor in background: "),
+              std::string::npos);
+}
+
 TEST_F(InjectedPc, ExtractorRetriesAfterFailureThenKeepsOneReport) {
     const auto meminfo = read_file(root / "proc/meminfo");
     fs::remove(root / "proc/meminfo");
@@ -162,6 +193,12 @@ TEST_F(InjectedPc, ExtractorRetriesAfterFailureThenKeepsOneReport) {
     EXPECT_EQ(second.get("hostname")["hostname"], "bench-pc");  // not collected again
     second.refresh_data();
     EXPECT_EQ(second.get("hostname")["hostname"], "renamed");
+}
+
+TEST_F(InjectedPc, WorkerHandsOverTheInstance) {
+    bool on_receiver = false;
+    EXPECT_EQ(run_worker(on_receiver), &SysInfoExtractor::instance());
+    EXPECT_TRUE(on_receiver);
 }
 
 TEST_F(InjectedPc, RequestsGoThroughTheAliasTable) {
@@ -199,41 +236,4 @@ TEST(DiskType, FirstMatchingWordDecides) {
         {"Solid state disk", "", "", "SSD"},
     };
     for (const auto& c : cases) EXPECT_EQ(classify_disk_type(c.media, c.model, c.caption), c.type) << c.media << "/" << c.model;
-}
-
-namespace {
-
-SysInfoExtractor* run_worker(bool& on_receiver_thread) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
-    SysInfoWorker worker;
-    SysInfoExtractor* got = reinterpret_cast<SysInfoExtractor*>(1);
-    QEventLoop loop;
-    QObject::connect(&worker, &SysInfoWorker::finished, &loop, [&](SysInfoExtractor* e) {
-        got = e;
-        on_receiver_thread = QThread::currentThread() == app.thread();
-        loop.quit();
-    });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    worker.start();
-    loop.exec();
-    worker.wait();
-    return got;
-}
-
-}  // namespace
-
-TEST_F(InjectedPc, WorkerHandsOverTheInstance) {
-    bool on_receiver = false;
-    EXPECT_EQ(run_worker(on_receiver), &SysInfoExtractor::instance());
-    EXPECT_TRUE(on_receiver);
-}
-
-TEST_F(InjectedPc, WorkerReportsFailureAsNullOnStandardOutput) {
-    fs::remove(root / "proc/meminfo");
-    bool on_receiver = false;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(run_worker(on_receiver), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("[Error] Failed to initialize SysInfoExtractor in background: "),
-              std::string::npos);
 }
