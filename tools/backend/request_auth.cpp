@@ -1,0 +1,105 @@
+#include "request_auth.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <cctype>
+#include <memory>
+
+namespace backend {
+namespace {
+
+std::optional<std::string> base64_decode(const std::string& text) {
+    if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+    for (char c : text)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')) return std::nullopt;
+    std::string out(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    size_t size = static_cast<size_t>(n);
+    if (text.back() == '=') --size;
+    if (text.size() >= 2 && text[text.size() - 2] == '=') --size;
+    out.resize(size);
+    return out;
+}
+
+bool verify_ed25519(const std::string& public_pem, const std::string& message, const std::string& signature) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(public_pem.data(), static_cast<int>(public_pem.size())),
+                                                  &BIO_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
+    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    return ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+           EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                            reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+}
+
+std::optional<long long> parse_seconds(const std::string& text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    size_t start = text[0] == '-' ? 1 : 0;
+    if (start == text.size()) return std::nullopt;
+    for (size_t i = start; i < text.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+    return std::stoll(text);
+}
+
+AuthOutcome refuse(const std::string& detail) { return {false, 401, detail, {}}; }
+
+}  // namespace
+
+std::string sha256_hex(const std::string& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < size; ++i) {
+        out.push_back(digits[digest[i] >> 4]);
+        out.push_back(digits[digest[i] & 15]);
+    }
+    return out;
+}
+
+RequestAuthenticator::RequestAuthenticator(BackendState& state, std::function<long long()> server_now,
+                                           long long window_seconds)
+    : state_(state), now_(std::move(server_now)), window_(window_seconds) {}
+
+bool RequestAuthenticator::remember_once(const std::string& signature, long long expires) {
+    std::lock_guard lock(mutex_);
+    const long long now = now_();
+    for (auto it = seen_.begin(); it != seen_.end();) it = it->second < now ? seen_.erase(it) : std::next(it);
+    return seen_.emplace(signature, expires).second;
+}
+
+AuthOutcome RequestAuthenticator::check(const SignedRequest& request, bool allow_unsigned) {
+    const bool any_signing = request.timestamp || request.signature || request.body_sha256;
+    if (!request.key_id || request.key_id->empty()) {
+        if (allow_unsigned && !any_signing) return {true, 200, {}, {}};
+        return refuse("Missing X-Key-ID header");
+    }
+    const auto machine = state_.find_machine(*request.key_id);
+    if (!machine) return refuse("Unknown machine key");
+    if (!request.timestamp || !request.signature || !request.body_sha256) return refuse("Missing request signature");
+
+    const auto timestamp = parse_seconds(*request.timestamp);
+    if (!timestamp) return refuse("Invalid X-Timestamp header");
+    const long long now = now_();
+    if (*timestamp < now - window_ || *timestamp > now + window_)
+        return refuse("Request timestamp outside the allowed window");
+
+    if (sha256_hex(request.body) != *request.body_sha256) return refuse("Body hash mismatch");
+
+    const auto signature = base64_decode(*request.signature);
+    if (!signature || signature->size() != 64) return refuse("Invalid signature encoding");
+    const std::string canonical =
+        request.method + "\n" + request.path + "\n" + *request.timestamp + "\n" + *request.body_sha256;
+    if (!verify_ed25519(machine->public_key_pem, canonical, *signature)) return refuse("Invalid signature");
+
+    // Ed25519 is deterministic: the same signature means the same request was sent again.
+    if (!remember_once(*signature, *timestamp + window_ + 1)) return refuse("Replayed request");
+    return {true, 200, {}, machine->machine_id};
+}
+
+}  // namespace backend

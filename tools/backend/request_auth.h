@@ -1,0 +1,48 @@
+#pragma once
+// Checks the signing headers of a client request: known key id, body digest,
+// Ed25519 signature over the canonical text, timestamp window, no replay.
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "backend_state.h"
+
+namespace backend {
+
+struct SignedRequest {
+    std::string method;
+    std::string path;  // as the client signed it, query included
+    std::optional<std::string> key_id, timestamp, signature, body_sha256;
+    std::string body;  // the bytes the digest covers
+};
+
+struct AuthOutcome {
+    bool ok = false;
+    int status = 401;
+    std::string detail;
+    std::string machine_id;  // empty for an accepted unsigned request
+};
+
+class RequestAuthenticator {
+public:
+    RequestAuthenticator(BackendState& state, std::function<long long()> server_now, long long window_seconds);
+
+    // `allow_unsigned`: a request without any key id may pass (first enrolment).
+    AuthOutcome check(const SignedRequest& request, bool allow_unsigned);
+
+private:
+    bool remember_once(const std::string& signature, long long expires);
+
+    BackendState& state_;
+    std::function<long long()> now_;
+    long long window_;
+    std::mutex mutex_;
+    std::map<std::string, long long> seen_;  // signature -> when it may be forgotten
+};
+
+std::string sha256_hex(const std::string& data);
+
+}  // namespace backend
