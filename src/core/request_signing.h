@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/digest.h"
 #include "core/key_material.h"
 
 namespace quorvane {
@@ -17,7 +18,6 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // order they were built, non-ASCII as \u escapes, no final line feed.
 std::string serialize_json_body(const nlohmann::ordered_json& data);
 
-std::string sha256_hex(std::string_view data);
 std::string base64_encode(std::string_view data);
 
 // METHOD \n path \n timestamp \n body digest, no final line feed.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include "core/log_capture.h"
+#include "support/log_capture.h"
 
 namespace quorvane {
 namespace {
@@ -39,8 +39,8 @@ TEST(KeyMaterial, WrongEntropyLogsBothLinesInOrder) {
     LogCapture log;
     EXPECT_THROW(decrypt_private_key(blob, std::string(64, 'x')), KeyMaterialError);
     const std::string text = log.text();
-    const auto dpapi = text.find("error|DPAPI decryption failed: ");
-    const auto loading = text.find("error|Private key decryption/loading failed: ");
+    const auto dpapi = text.find("[error] DPAPI decryption failed: ");
+    const auto loading = text.find("[error] Private key decryption/loading failed: ");
     ASSERT_NE(dpapi, std::string::npos) << text;
     ASSERT_NE(loading, std::string::npos) << text;
     EXPECT_LT(dpapi, loading);
@@ -52,7 +52,7 @@ TEST(KeyMaterial, ProtectedBytesThatAreNoKeyFailToLoad) {
     LogCapture log;
     EXPECT_THROW(decrypt_private_key(blob, ENTROPY), KeyMaterialError);
     EXPECT_NE(log.text().find("Private key decryption/loading failed: "), std::string::npos);
-    EXPECT_EQ(log.text().find("DPAPI"), std::string::npos);
+    EXPECT_EQ(log.count("DPAPI"), 0);
 }
 
 }  // namespace

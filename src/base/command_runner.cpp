@@ -1,0 +1,375 @@
+#include "base/command_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <spdlog/spdlog.h>
+#include <system_error>
+
+namespace quorvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+struct Pipe {
+    int read = -1, write = -1;
+    Pipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+        read = fds[0];
+        write = fds[1];
+    }
+    ~Pipe() {
+        close_fd(read);
+        close_fd(write);
+    }
+};
+
+// Reads what is there into `sink`, up to `limit`; false at end of stream.
+bool drain(int fd, std::string& sink, std::size_t limit, bool& truncated) {
+    char buffer[65536];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) return errno == EINTR || errno == EAGAIN;
+    if (n == 0) return false;
+    const std::size_t room = sink.size() < limit ? limit - sink.size() : 0;
+    const std::size_t take = std::min(room, static_cast<std::size_t>(n));
+    sink.append(buffer, take);
+    if (take < static_cast<std::size_t>(n)) truncated = true;
+    return true;
+}
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The last or first `count` characters of UTF-8 text, never cutting one in two.
+std::string last_chars(const std::string& text, std::size_t count) {
+    std::size_t start = text.size();
+    for (std::size_t seen = 0; start > 0 && seen < count; ++seen) {
+        --start;
+        while (start > 0 && continuation(text[start])) --start;
+    }
+    return text.substr(start);
+}
+
+std::string first_chars(const std::string& text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t seen = 0; end < text.size() && seen < count; ++seen) {
+        ++end;
+        while (end < text.size() && continuation(text[end])) ++end;
+    }
+    return text.substr(0, end);
+}
+
+// Writing to a command that has already ended must not kill this process:
+// SIGPIPE is held back on this thread while the runner feeds the input.
+class SigpipeBlock {
+public:
+    SigpipeBlock() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    }
+    ~SigpipeBlock() {
+        if (!was_pending_) {
+            const timespec none{0, 0};
+            while (sigtimedwait(&set_, nullptr, &none) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeBlock(const SigpipeBlock&) = delete;
+    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+private:
+    sigset_t set_{}, old_{};
+    bool was_pending_ = false;
+};
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return -WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+CommandTimeout::CommandTimeout(std::vector<std::string> args, double timeout_seconds)
+    : std::runtime_error(fmt::format("Command '{}' timed out after {} seconds", join_command_line(args), timeout_seconds)),
+      args_(std::move(args)),
+      timeout_(timeout_seconds) {}
+
+std::vector<std::string> split_command_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (in_word) words.push_back(std::move(word));
+            word.clear();
+            in_word = false;
+        } else if (c == '\'') {
+            const auto end = text.find('\'', i + 1);
+            if (end == std::string::npos) throw std::invalid_argument("No closing quotation");
+            word.append(text, i + 1, end - i - 1);
+            i = end;
+            in_word = true;
+        } else if (c == '"') {
+            bool closed = false;
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == '"') {
+                    closed = true;
+                    break;
+                }
+                // Inside double quotes a backslash escapes only these.
+                if (text[i] == '\\' && i + 1 < text.size() && std::string_view("\\\"$`\n").find(text[i + 1]) != std::string_view::npos)
+                    ++i;
+                word.push_back(text[i]);
+            }
+            if (!closed) throw std::invalid_argument("No closing quotation");
+            in_word = true;
+        } else if (c == '\\') {
+            if (i + 1 >= text.size()) throw std::invalid_argument("No escaped character");
+            word.push_back(text[++i]);
+            in_word = true;
+        } else {
+            word.push_back(c);
+            in_word = true;
+        }
+    }
+    if (in_word) words.push_back(std::move(word));
+    return words;
+}
+
+std::string join_command_line(const std::vector<std::string>& args) {
+    std::string line;
+    for (const auto& arg : args) {
+        if (!line.empty()) line += ' ';
+        const bool quote = arg.empty() || arg.find_first_of(" \t\"") != std::string::npos;
+        if (!quote) {
+            line += arg;
+            continue;
+        }
+        line += '"';
+        std::size_t backslashes = 0;
+        for (char c : arg) {
+            if (c == '\\') {
+                ++backslashes;
+            } else if (c == '"') {
+                line.append(backslashes * 2 + 1, '\\');
+                backslashes = 0;
+            } else {
+                line.append(backslashes, '\\');
+                backslashes = 0;
+            }
+            if (c != '\\') line += c;
+        }
+        line.append(backslashes * 2, '\\');
+        line += '"';
+    }
+    return line;
+}
+
+std::string decode_utf8_replacing(std::string_view bytes) {
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    while (i < bytes.size()) {
+        const unsigned char c = byte(i);
+        std::size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (c < 0x80) len = 1;
+        else if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        }
+        if (len == 0) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        std::size_t k = 1;
+        for (; k < len && i + k < bytes.size(); ++k) {
+            const unsigned char b = byte(i + k);
+            const bool ok = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
+            if (!ok) break;
+        }
+        if (k == len) {
+            out.append(bytes.substr(i, len));
+            i += len;
+        } else {
+            // The valid start of a broken sequence becomes one replacement.
+            out += kReplacement;
+            i += k;
+        }
+    }
+    return out;
+}
+
+std::string normalise_line_ends(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+CommandResult run_subprocess_cmd_text(const std::string& command, double timeout_seconds, const CommandOptions& options) {
+    if (command.find(' ') == std::string::npos) return run_subprocess_cmd(std::vector<std::string>{command}, timeout_seconds, options);
+    return run_subprocess_cmd(split_command_words(command), timeout_seconds, options);
+}
+
+CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double timeout_seconds,
+                                 const CommandOptions& options) {
+    if (command.empty() || command[0].empty())
+        throw std::system_error(EINVAL, std::generic_category(), "no command given");
+    const Environment env = options.environment ? *options.environment : current_environment();
+    const auto program = find_program(command[0], env);
+    if (!program) throw std::system_error(ENOENT, std::generic_category(), "cannot start " + command[0]);
+    ExecArrays arrays(command, env);
+
+    Pipe out, err, status, in;
+    const int null_fd = options.input ? -1 : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (!options.input && null_fd < 0) throw std::system_error(errno, std::generic_category(), "/dev/null");
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        const int e = errno;
+        if (null_fd >= 0) ::close(null_fd);
+        throw std::system_error(e, std::generic_category(), "fork");
+    }
+    if (pid == 0) {
+        // A group of its own, so a time-out can end everything the command started.
+        ::setpgid(0, 0);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::dup2(options.input ? in.read : null_fd, 0);
+        ::dup2(out.write, 1);
+        ::dup2(err.write, 2);
+        int e = 0;
+        if (options.working_dir && ::chdir(options.working_dir->c_str()) != 0) e = errno;
+        if (e == 0) {
+            ::execve(program->c_str(), arrays.argv_ptrs.data(), arrays.env_ptrs.data());
+            e = errno;
+        }
+        [[maybe_unused]] auto ignored = ::write(status.write, &e, sizeof e);
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);  // also from here, so the group exists before any kill
+    if (null_fd >= 0) ::close(null_fd);
+    close_fd(out.write);
+    close_fd(err.write);
+    close_fd(status.write);
+    close_fd(in.read);
+
+    int start_error = 0;
+    if (::read(status.read, &start_error, sizeof start_error) == static_cast<ssize_t>(sizeof start_error)) {
+        wait_for(pid);
+        throw std::system_error(start_error, std::generic_category(), "cannot start " + command[0]);
+    }
+
+    CommandResult result;
+    result.args = command;
+    std::string raw_out, raw_err;
+    std::string_view pending_input;
+    std::optional<SigpipeBlock> sigpipe_block;
+    if (options.input) {
+        sigpipe_block.emplace();
+        pending_input = *options.input;
+        ::fcntl(in.write, F_SETFL, O_NONBLOCK);
+        if (pending_input.empty()) close_fd(in.write);
+    }
+    const bool limited = timeout_seconds > 0 && std::isfinite(timeout_seconds);
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(limited ? timeout_seconds : 0));
+    bool timed_out = false;
+    while (out.read >= 0 || err.read >= 0) {
+        pollfd fds[3];
+        nfds_t count = 0;
+        int* owners[3];
+        for (int* fd : {&out.read, &err.read}) {
+            if (*fd >= 0) {
+                fds[count] = {*fd, POLLIN, 0};
+                owners[count++] = fd;
+            }
+        }
+        if (in.write >= 0) {
+            fds[count] = {in.write, POLLOUT, 0};
+            owners[count++] = &in.write;
+        }
+        int wait_ms = -1;
+        if (limited) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                timed_out = true;
+                break;
+            }
+            wait_ms = static_cast<int>(std::min<long long>(left, 1000));
+        }
+        const int ready = ::poll(fds, count, wait_ms);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        for (nfds_t k = 0; k < count; ++k) {
+            if (!fds[k].revents) continue;
+            int& fd = *owners[k];
+            if (&fd == &in.write) {
+                const ssize_t n = ::write(fd, pending_input.data(), pending_input.size());
+                if (n > 0) pending_input.remove_prefix(static_cast<std::size_t>(n));
+                if ((n < 0 && errno != EAGAIN && errno != EINTR) || pending_input.empty()) close_fd(fd);
+                continue;
+            }
+            std::string& sink = &fd == &out.read ? raw_out : raw_err;
+            if (!drain(fd, sink, options.max_output_bytes, result.truncated)) close_fd(fd);
+        }
+    }
+    close_fd(in.write);
+
+    if (timed_out) {
+        ::kill(-pid, SIGKILL);
+        wait_for(pid);
+        spdlog::error("PowerShell timed out after {}s: {}", timeout_seconds, last_chars(join_command_line(command), 200));
+        throw CommandTimeout(command, timeout_seconds);
+    }
+    result.returncode = wait_for(pid);
+    const auto decode = [&](const std::string& raw) {
+        return normalise_line_ends(options.decode_utf8 ? decode_utf8_replacing(raw) : raw);
+    };
+    result.out = decode(raw_out);
+    result.err = decode(raw_err);
+    if (result.returncode != 0)
+        spdlog::error("cmd failed rc={} stderr={}", result.returncode, first_chars(result.err, 500));
+    return result;
+}
+
+}  // namespace quorvane

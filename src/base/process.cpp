@@ -1,0 +1,139 @@
+#include "base/process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <system_error>
+
+extern char** environ;
+
+namespace quorvane {
+namespace {
+
+bool write_all(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool read_all(int fd, void* data, std::size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+Environment current_environment() {
+    Environment env;
+    for (char** e = environ; e && *e; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (!eq) continue;
+        env.emplace(std::string(*e, static_cast<std::size_t>(eq - *e)), std::string(eq + 1));
+    }
+    return env;
+}
+
+ExecArrays::ExecArrays(const std::vector<std::string>& argv, const Environment& env) {
+    for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
+    for (const auto& a : argv) argv_ptrs.push_back(const_cast<char*>(a.c_str()));
+    argv_ptrs.push_back(nullptr);
+    for (auto& s : env_strings) env_ptrs.push_back(s.data());
+    env_ptrs.push_back(nullptr);
+}
+
+std::optional<std::string> find_program(const std::string& name, const Environment& env) {
+    if (name.empty()) return std::nullopt;
+    if (name.find('/') != std::string::npos) return name;
+    const auto it = env.find("PATH");
+    std::istringstream dirs(it == env.end() ? std::string("/usr/local/bin:/usr/bin:/bin") : it->second);
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
+}
+
+pid_t start_detached(const StartRequest& request) {
+    if (request.argv.empty()) throw std::system_error(EINVAL, std::generic_category(), "no program given");
+    const Environment env = request.environment ? *request.environment : current_environment();
+    std::string program;
+    if (request.exec_fd < 0) {
+        auto found = find_program(request.argv[0], env);
+        if (!found) throw std::system_error(ENOENT, std::generic_category(), "cannot start " + request.argv[0]);
+        program = *found;
+    }
+    ExecArrays arrays(request.argv, env);
+
+    // The pipe carries the grandchild's pid and, when exec fails, its errno;
+    // it closes on a successful exec.
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        const int err = errno;
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        throw std::system_error(err, std::generic_category(), "fork");
+    }
+    if (middle == 0) {
+        ::close(pipe_fds[0]);
+        ::setsid();
+        const pid_t child = ::fork();
+        if (child < 0) {
+            const int err = errno;
+            const pid_t none = -1;
+            write_all(pipe_fds[1], &none, sizeof none);
+            write_all(pipe_fds[1], &err, sizeof err);
+            ::_exit(1);
+        }
+        if (child > 0) {
+            write_all(pipe_fds[1], &child, sizeof child);
+            ::_exit(0);
+        }
+        if (request.working_dir && ::chdir(request.working_dir->c_str()) != 0) {
+            const int err = errno;
+            write_all(pipe_fds[1], &err, sizeof err);
+            ::_exit(127);
+        }
+        if (request.exec_fd >= 0)
+            ::fexecve(request.exec_fd, arrays.argv_ptrs.data(), arrays.env_ptrs.data());
+        else
+            ::execve(program.c_str(), arrays.argv_ptrs.data(), arrays.env_ptrs.data());
+        const int err = errno;
+        write_all(pipe_fds[1], &err, sizeof err);
+        ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_t child = -1;
+    int err = 0;
+    const bool have_pid = read_all(pipe_fds[0], &child, sizeof child);
+    const bool exec_failed = read_all(pipe_fds[0], &err, sizeof err);
+    ::close(pipe_fds[0]);
+    if (!have_pid) throw std::system_error(ECHILD, std::generic_category(), "cannot start " + request.argv[0]);
+    if (exec_failed || child < 0)
+        throw std::system_error(err ? err : ECHILD, std::generic_category(), "cannot start " + request.argv[0]);
+    return child;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,96 @@
+#include "base/verified_executable.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <openssl/evp.h>
+
+#include "base/digest.h"
+
+namespace quorvane {
+namespace {
+
+constexpr std::size_t kSignatureSize = 64;
+constexpr std::size_t kPublicKeySize = 32;
+
+struct PkeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+
+// The whole content of a regular file behind `fd`.
+bool read_whole(int fd, std::string& out) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    out.clear();
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buffer, static_cast<std::size_t>(n));
+        offset += n;
+    }
+}
+
+bool read_path(const std::filesystem::path& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = read_whole(fd, out);
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+VerifiedExecutable::VerifiedExecutable(VerifiedExecutable&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+}
+
+VerifiedExecutable& VerifiedExecutable::operator=(VerifiedExecutable&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+VerifiedExecutable::~VerifiedExecutable() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<VerifiedExecutable> open_verified_executable(const std::filesystem::path& exe_path,
+                                                           const std::filesystem::path& sig_path,
+                                                           const std::string& public_key_hex) {
+    std::string key_bytes;
+    if (!from_hex(public_key_hex, key_bytes) || key_bytes.size() != kPublicKeySize) return std::nullopt;
+    std::unique_ptr<EVP_PKEY, PkeyFree> key(EVP_PKEY_new_raw_public_key(
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(key_bytes.data()), key_bytes.size()));
+    if (!key) return std::nullopt;
+
+    const int fd = ::open(exe_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    VerifiedExecutable exe(fd, exe_path);
+    std::string content, signature;
+    if (!read_whole(fd, content) || !read_path(sig_path, signature) || signature.size() != kSignatureSize)
+        return std::nullopt;
+
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return std::nullopt;
+    const int verdict = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                                         signature.size(), reinterpret_cast<const unsigned char*>(content.data()),
+                                         content.size());
+    if (verdict != 1) return std::nullopt;
+    return exe;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,25 @@
+#pragma once
+// How the backup and restore services run pnputil: through a callable, so the
+// workers hand them the hidden command runner and tests can watch the calls.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvane {
+
+struct ToolOutcome {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+    bool timed_out = false;
+    std::string error;  // set when the tool could not be run to its end
+
+    bool ran() const { return error.empty(); }
+};
+
+using ToolRunFn = std::function<ToolOutcome(const std::vector<std::string>& argv, int timeout_seconds)>;
+
+inline constexpr int PNPUTIL_TIMEOUT_SECONDS = 120;
+
+}  // namespace quorvane

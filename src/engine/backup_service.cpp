@@ -1,0 +1,227 @@
+#include "engine/backup_service.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "base/dates.h"
+#include "engine/backup_archive.h"
+#include "platform/private_files.h"
+
+namespace quorvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct InfGroup {
+    std::string inf_name;
+    std::vector<std::string> names;
+};
+
+std::string join(const std::vector<std::string>& items, const std::string& sep) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += sep;
+        out += items[i];
+    }
+    return out;
+}
+
+bool holds_inf_file(const fs::path& folder) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext == ".inf") return true;
+    }
+    return false;
+}
+
+std::string first_line(const std::string& text) {
+    auto start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return {};
+    auto end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+bool matches_oem_inf_pattern(const std::string& inf_name) {
+    static const std::regex pattern(R"(^oem\d+\.inf$)", std::regex::icase | std::regex::ECMAScript);
+    return std::regex_match(inf_name, pattern);
+}
+
+std::string backup_group_name(const std::string& name) {
+    std::string out = name;
+    for (auto& c : out) {
+        if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '_';
+    }
+    return out;
+}
+
+DriverBackupService::DriverBackupService(Options options) : options_(std::move(options)) {
+    if (!options_.now) options_.now = [] { return std::chrono::system_clock::now(); };
+    if (!options_.draw_number) {
+        options_.draw_number = [] {
+            static thread_local std::mt19937 gen{std::random_device{}()};
+            return std::uniform_int_distribution<int>(100, 999)(gen);
+        };
+    }
+}
+
+BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers, const fs::path& backup_root,
+                                       const BackupCallbacks& cb) {
+    BackupOutcome outcome;
+    auto progress = [&](int value) {
+        if (cb.progress) cb.progress(value);
+    };
+    auto status = [&](const std::string& text) {
+        if (cb.status) cb.status(text);
+    };
+
+    std::error_code ec;
+    fs::create_directories(backup_root, ec);
+    if (ec || !fs::is_directory(backup_root)) {
+        outcome.error = "Cannot create the backup folder " + backup_root.string() + ": " +
+                        (ec ? ec.message() : "not a folder");
+        return outcome;
+    }
+
+    // A private folder of this run: another backup in the same minute keeps its own.
+    const std::string stamp = get_currrent_date("%d.%m.%Y_%H%M", options_.now());
+    const fs::path temp_parent = options_.temp_parent.empty() ? platform::system_temp_folder() : options_.temp_parent;
+    std::string temp_error;
+    auto temp_root = platform::make_private_folder(temp_parent, "_driver_backup_" + stamp + "_", &temp_error);
+    if (!temp_root) {
+        outcome.error = "Cannot create a temporary folder in " + temp_parent.string() + ": " + temp_error;
+        return outcome;
+    }
+    struct RemoveOnExit {
+        fs::path path;
+        ~RemoveOnExit() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } cleanup{*temp_root};
+
+    nlohmann::ordered_json driver_names = nlohmann::ordered_json::array();
+    std::vector<InfGroup> groups;
+    std::vector<std::string> skipped;
+    for (const auto& driver : drivers) {
+        if (!driver.inf_name || driver.inf_name->empty()) continue;
+        nlohmann::ordered_json entry;
+        entry["name"] = driver.name;
+        entry["category"] = driver.category ? nlohmann::ordered_json(*driver.category) : nlohmann::ordered_json();
+        driver_names.push_back(std::move(entry));
+
+        const std::string& inf = *driver.inf_name;
+        if (!matches_oem_inf_pattern(inf)) {
+            skipped.push_back(inf);
+            continue;
+        }
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const InfGroup& g) { return g.inf_name == inf; });
+        if (it == groups.end()) {
+            groups.push_back({inf, {driver.name}});
+        } else {
+            it->names.push_back(driver.name);
+        }
+    }
+
+    if (!skipped.empty()) {
+        status("Skipped " + std::to_string(skipped.size()) +
+               " driver(s) with unexpected INF name(s): " + join(skipped, ", "));
+    }
+    if (groups.empty()) {
+        outcome.error = "No valid INF files selected.";
+        return outcome;
+    }
+
+    status("Exporting drivers...");
+    nlohmann::ordered_json mapping = nlohmann::ordered_json::object();
+    int exported = 0;
+    const std::size_t group_count = groups.size();
+    for (std::size_t k = 0; k < group_count; ++k) {
+        const auto& group = groups[k];
+        const std::string group_name = backup_group_name(group.names.front());
+        const fs::path export_folder = *temp_root / (group_name + "_" + group.inf_name);
+        fs::create_directories(export_folder, ec);
+        if (ec) {
+            outcome.error = "Cannot create the export folder for " + group.inf_name + ": " + ec.message();
+            return outcome;
+        }
+        ToolOutcome tool = options_.run_tool
+                               ? options_.run_tool({"pnputil", "/export-driver", group.inf_name,
+                                                    export_folder.string()},
+                                                   PNPUTIL_TIMEOUT_SECONDS)
+                               : ToolOutcome{-1, {}, {}, false, "no command runner"};
+        if (tool.timed_out) {
+            outcome.error = "Exporting " + group.inf_name + " timed out after " +
+                            std::to_string(PNPUTIL_TIMEOUT_SECONDS) + " seconds.";
+            return outcome;
+        }
+        std::string failure;
+        if (!tool.ran()) {
+            failure = tool.error;
+        } else if (tool.exit_code != 0) {
+            std::string detail = first_line(tool.err.empty() ? tool.out : tool.err);
+            failure = "pnputil exit code " + std::to_string(tool.exit_code) + (detail.empty() ? "" : " (" + detail + ")");
+        } else if (!holds_inf_file(export_folder)) {
+            failure = "pnputil wrote no INF file";
+        }
+        if (failure.empty()) {
+            ++exported;
+            mapping[group_name + "/" + group.inf_name] = group.names;
+        } else {
+            // An empty folder would leave nothing to restore: the group stays out of the mapping.
+            outcome.failed_exports.push_back(group.inf_name + ": " + failure);
+            fs::remove_all(export_folder, ec);
+        }
+        progress(static_cast<int>(std::floor(static_cast<double>(k + 1) / static_cast<double>(group_count) * 50.0)));
+    }
+
+    if (exported == 0) {
+        outcome.error = "No driver could be exported: " + join(outcome.failed_exports, "; ");
+        return outcome;
+    }
+
+    status("Creating archive...");
+    const std::string day = get_currrent_date("%d.%m.%Y", options_.now());
+    auto name_for = [&](int) { return "BackupDrivers-" + day + "-" + std::to_string(options_.draw_number()) + ".zip"; };
+    auto metadata = [&] {
+        nlohmann::ordered_json meta;
+        meta["creation_date"] = get_currrent_date("%d-%m-%Y %H:%M:%S", options_.now());
+        meta["number_of_drivers"] = driver_names.size();
+        meta["unique_inf_count"] = exported;
+        meta["driver_names"] = driver_names;
+        meta["driver_mapping"] = mapping;
+        return meta;
+    };
+    auto file_progress = [&](std::size_t done, std::size_t total) {
+        progress(50 + static_cast<int>(std::floor(static_cast<double>(done) / static_cast<double>(total) * 40.0)));
+    };
+    BackupArchiveResult archive = write_backup_archive(*temp_root, backup_root, name_for, metadata, file_progress);
+    if (!archive.ok) {
+        outcome.error = archive.error;
+        return outcome;
+    }
+
+    status("Finalizing...");
+    progress(100);
+    outcome.ok = true;
+    outcome.archive_path = fs::absolute(archive.path, ec);
+    if (!outcome.failed_exports.empty()) {
+        outcome.error = "Backup incomplete: " + std::to_string(outcome.failed_exports.size()) +
+                        " driver package(s) could not be exported (" + join(outcome.failed_exports, "; ") +
+                        "). The other drivers were saved to " + archive.path.filename().string() + ".";
+    }
+    return outcome;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,219 @@
+#include "engine/restore_service.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "platform/private_files.h"
+
+namespace quorvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string join(const std::vector<std::string>& items, const std::string& sep) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += sep;
+        out += items[i];
+    }
+    return out;
+}
+
+std::string trimmed(const std::string& text) {
+    auto start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return {};
+    auto end = text.find_last_not_of(" \t\r\n");
+    return text.substr(start, end - start + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> restore_tasks(const std::vector<std::string>& selected_names) {
+    std::vector<std::string> tasks;
+    std::set<std::string> seen;
+    for (const auto& name : selected_names) {
+        if (seen.insert(name).second) tasks.push_back(name);
+    }
+    return tasks;
+}
+
+std::vector<std::pair<std::string, std::string>> restore_name_keys(const nlohmann::ordered_json& metadata) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!metadata.is_object()) return out;
+    auto mapping = metadata.find("driver_mapping");
+    if (mapping == metadata.end() || !mapping->is_object()) return out;
+    std::map<std::string, std::size_t> position;
+    for (auto it = mapping->begin(); it != mapping->end(); ++it) {
+        if (!it.value().is_array()) continue;
+        for (const auto& name : it.value()) {
+            if (!name.is_string()) continue;
+            const auto& text = name.get_ref<const std::string&>();
+            auto found = position.find(text);
+            if (found == position.end()) {
+                position[text] = out.size();
+                out.emplace_back(text, it.key());
+            } else {
+                out[found->second].second = it.key();
+            }
+        }
+    }
+    return out;
+}
+
+DriverRestoreService::DriverRestoreService(Options options) : options_(std::move(options)) {}
+
+std::pair<int, std::string> DriverRestoreService::execute_pnputil(const fs::path& inf) const {
+    if (!options_.run_tool) return {-1, "no command runner"};
+    ToolOutcome tool = options_.run_tool({"pnputil", "/add-driver", inf.string(), "/install"}, PNPUTIL_TIMEOUT_SECONDS);
+    if (tool.timed_out) return {-1, "pnputil timed out after " + std::to_string(PNPUTIL_TIMEOUT_SECONDS) + " seconds"};
+    if (!tool.ran()) return {-1, tool.error};
+    std::string text = tool.out;
+    if (!tool.err.empty()) text += (text.empty() ? "" : "\n") + tool.err;
+    return {tool.exit_code, text};
+}
+
+RestoreOutcome DriverRestoreService::run(const std::vector<std::string>& selected_names, const fs::path& zip_path,
+                                         const nlohmann::ordered_json& metadata, const RestoreCallbacks& cb) {
+    RestoreOutcome outcome;
+    auto progress = [&](int v) {
+        if (cb.progress) cb.progress(v);
+    };
+    auto task_progress = [&](int v) {
+        if (cb.task_progress) cb.task_progress(v);
+    };
+    auto status = [&](const std::string& text) {
+        if (cb.status) cb.status(text);
+    };
+    auto log_event = [&](const std::string& message, const std::string& level, const std::string& context) {
+        if (!options_.log_event) return;
+        try {
+            options_.log_event(message, level, context);
+        } catch (...) {
+            // A failing log row must not change the run's outcome.
+        }
+    };
+
+    status("Extracting backup files...");
+    const auto tasks = restore_tasks(selected_names);
+    const auto name_keys = restore_name_keys(metadata);
+    auto key_of = [&](const std::string& name) -> const std::string* {
+        for (const auto& [n, key] : name_keys) {
+            if (n == name) return &key;
+        }
+        return nullptr;
+    };
+    std::set<std::string> folders;
+    for (const auto& name : tasks) {
+        if (const std::string* key = key_of(name)) {
+            if (auto folder = package_folder_for_key(*key)) folders.insert(*folder);
+        }
+    }
+
+    const fs::path temp_parent = options_.temp_parent.empty() ? platform::system_temp_folder() : options_.temp_parent;
+    std::string error;
+    auto temp_dir = platform::make_private_folder(temp_parent, "_driver_restore_", &error);
+    struct RemoveOnExit {
+        std::optional<fs::path> path;
+        ~RemoveOnExit() {
+            std::error_code ignored;
+            if (path) fs::remove_all(*path, ignored);
+        }
+    } cleanup{temp_dir};
+
+    auto extraction_failed = [&](const std::string& why) {
+        outcome.error = "Extraction failed: " + why;
+        log_event(outcome.error, "ERROR", "DriverRestoreWorker.run");
+        return outcome;
+    };
+    if (!temp_dir) return extraction_failed("cannot create a temporary folder in " + temp_parent.string() + ": " + error);
+    auto reader = BackupArchiveReader::open(zip_path, options_.limits, &error);
+    if (!reader) return extraction_failed(error);
+    if (!reader->read_metadata(&error)) return extraction_failed(error);
+    if (!reader->extract_folders(folders, *temp_dir, &error)) return extraction_failed(error);
+
+    try {
+        if (!(options_.is_admin && options_.is_admin())) {
+            outcome.error = "Administrator privileges required.";
+            return outcome;
+        }
+        if (options_.create_restore_point && !options_.create_restore_point()) {
+            log_event("Warning: Could not create restore point. Proceeding with installation...", "WARNING",
+                      "Restore Point Creator");
+        }
+        task_progress(100);
+
+        const std::size_t n = tasks.size();
+        if (n == 0) {
+            status("No drivers selected.");
+            outcome.ok = true;
+            return outcome;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            if (options_.running && !options_.running->load()) break;
+            const std::string& name = tasks[k];
+            task_progress(0);
+            status("Restoring: " + name + "...");
+            const std::string* key = key_of(name);
+            if (!key) {
+                outcome.failed.push_back(name + ": not in this backup's driver mapping");
+                continue;
+            }
+            const auto folder = package_folder_for_key(*key);
+            const auto infs = folder ? find_package_infs(*temp_dir, *folder) : std::vector<fs::path>{};
+            if (infs.empty()) {
+                outcome.failed.push_back(name + ": no driver package for it in the backup");
+            } else {
+                task_progress(50);
+                std::string failure;
+                bool reboot = false;
+                for (const auto& inf : infs) {
+                    auto [code, text] = execute_pnputil(inf);
+                    if (code == 0) continue;
+                    if (code == 3010) {
+                        reboot = true;
+                        continue;
+                    }
+                    std::string reason;
+                    if (code == -1) {
+                        reason = text;
+                    } else if (code == 259) {
+                        reason = "added to the driver store, but no device took it (pnputil exit code 259)";
+                    } else {
+                        reason = "pnputil exit code " + std::to_string(code);
+                        if (auto detail = trimmed(text); !detail.empty()) reason += ": " + detail;
+                    }
+                    log_event("Error installing " + name + ": " + reason, "WARNING", "Driver Restore");
+                    if (failure.empty()) failure = reason;
+                }
+                if (reboot) {
+                    outcome.reboot_required = true;
+                    outcome.trigger_drivers.push_back(name);
+                }
+                if (failure.empty()) {
+                    outcome.restored.push_back(name);
+                } else {
+                    outcome.failed.push_back(name + ": " + failure);
+                }
+                task_progress(100);
+            }
+            progress(static_cast<int>(std::floor(static_cast<double>(k + 1) / static_cast<double>(n) * 100.0)));
+        }
+
+        if (outcome.failed.empty()) {
+            status("Restoration Process Finished.");
+            outcome.ok = true;
+        } else {
+            status("Restoration finished with errors.");
+            outcome.error = std::to_string(outcome.failed.size()) + " of " + std::to_string(n) +
+                            " driver(s) could not be restored: " + join(outcome.failed, "; ");
+        }
+    } catch (const std::exception& e) {
+        outcome.ok = false;
+        outcome.error = std::string("Worker Crash: ") + e.what();
+        log_event(outcome.error, "CRITICAL", "DriverRestoreWorker.restore_logic");
+    }
+    return outcome;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,26 @@
+#pragma once
+// Where the stand-ins find the machine they describe. Tests point these at a
+// folder of their own to inject a machine.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvane::platform {
+
+// Root of the host's /proc, /sys and /etc: QRVN_HOST_ROOT, else "/".
+std::filesystem::path host_root();
+// An absolute host path such as "/proc/meminfo" placed under host_root().
+std::filesystem::path host_path(std::string_view absolute);
+// The text of a small host file (at most 1 MiB), or nothing when it is missing,
+// unreadable or not a regular file.
+std::optional<std::string> read_host_file(std::string_view absolute);
+
+// The simulated Windows root (QRVN_SIM_ROOT); nothing when it is not set.
+std::optional<std::filesystem::path> simulated_root();
+
+// Both ends stripped of white space.
+std::string trimmed(std::string_view text);
+
+}  // namespace quorvane::platform

@@ -1,0 +1,51 @@
+#include "platform/private_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/environment.h"
+
+namespace quorvane::platform {
+
+std::filesystem::path system_temp_folder() {
+    for (const char* name : {"TEMP", "TMP"}) {
+        if (auto value = environment_folder(name)) return *value;
+    }
+    std::error_code ec;
+    auto path = std::filesystem::temp_directory_path(ec);
+    return ec ? std::filesystem::path("/tmp") : path;
+}
+
+std::optional<std::filesystem::path> make_private_folder(const std::filesystem::path& parent,
+                                                         const std::string& prefix, std::string* error) {
+    std::string pattern = (parent / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) {  // mode 0700
+        if (error) *error = std::strerror(errno);
+        return std::nullopt;
+    }
+    return std::filesystem::path(pattern);
+}
+
+bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error,
+                       bool* exists) {
+    if (exists) *exists = false;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+        // File systems without the flag: a hard link fails on an existing name just as well.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
+        err = errno;
+    }
+    if (exists) *exists = (err == EEXIST);
+    if (error) *error = std::strerror(err);
+    return false;
+}
+
+}  // namespace quorvane::platform

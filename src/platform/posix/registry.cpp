@@ -1,0 +1,165 @@
+#include "platform/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/host_root.h"
+
+namespace quorvane::platform {
+namespace {
+
+using nlohmann::json;
+
+const char* hive_name(RegistryHive hive) {
+    return hive == RegistryHive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Registry paths accept either slash and ignore a trailing separator.
+std::string normal_key(const std::string& key) {
+    std::string out = key;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    while (!out.empty() && out.back() == '\\') out.pop_back();
+    while (!out.empty() && out.front() == '\\') out.erase(out.begin());
+    return out;
+}
+
+json* find_member(json& object, const std::string& name) {
+    if (!object.is_object()) return nullptr;
+    const std::string wanted = lower(name);
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (lower(it.key()) == wanted) return &it.value();
+    return nullptr;
+}
+
+std::optional<json> load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    json doc = json::parse(text.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    return doc;
+}
+
+class FileLock {
+public:
+    explicit FileLock(const std::filesystem::path& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+bool write_atomically(const std::filesystem::path& file, const std::string& text) {
+    const auto temp = file.string() + ".tmp." + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool ok = done == text.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Runs `change` on the parsed registry under the lock and writes the result.
+template <typename Change>
+bool modify(Change change) {
+    const auto file = registry_file();
+    if (!file) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(file->parent_path(), ec);
+    FileLock lock(file->string() + ".lock");
+    if (!lock.held()) return false;
+    json doc = json::object();
+    if (std::filesystem::exists(*file, ec)) {
+        auto loaded = load(*file);
+        if (!loaded) return false;  // never overwrite a file we cannot read
+        doc = std::move(*loaded);
+    }
+    if (!change(doc)) return true;
+    return write_atomically(*file, doc.dump(2));
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> registry_file() {
+    const auto root = simulated_root();
+    if (!root) return std::nullopt;
+    return *root / "registry.json";
+}
+
+std::optional<std::string> registry_get_value(RegistryHive hive, const std::string& key, const std::string& name) {
+    const auto file = registry_file();
+    if (!file) return std::nullopt;
+    auto doc = load(*file);
+    if (!doc) return std::nullopt;
+    json* h = find_member(*doc, hive_name(hive));
+    json* k = h ? find_member(*h, normal_key(key)) : nullptr;
+    json* v = k ? find_member(*k, name) : nullptr;
+    if (!v) return std::nullopt;
+    if (v->is_string()) return v->get<std::string>();
+    if (v->is_number_integer()) return std::to_string(v->get<long long>());
+    return std::nullopt;
+}
+
+bool registry_set_value(RegistryHive hive, const std::string& key, const std::string& name, const std::string& value) {
+    return modify([&](json& doc) {
+        json* h = find_member(doc, hive_name(hive));
+        if (!h) h = &(doc[hive_name(hive)] = json::object());
+        const std::string k_name = normal_key(key);
+        json* k = find_member(*h, k_name);
+        if (!k) k = &((*h)[k_name] = json::object());
+        if (json* v = find_member(*k, name)) *v = value;
+        else (*k)[name] = value;
+        return true;
+    });
+}
+
+bool registry_delete_value(RegistryHive hive, const std::string& key, const std::string& name) {
+    return modify([&](json& doc) {
+        json* h = find_member(doc, hive_name(hive));
+        json* k = h ? find_member(*h, normal_key(key)) : nullptr;
+        if (!k) return false;
+        const std::string wanted = lower(name);
+        for (auto it = k->begin(); it != k->end(); ++it) {
+            if (lower(it.key()) == wanted) {
+                k->erase(it);
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+}  // namespace quorvane::platform

@@ -1,0 +1,23 @@
+#pragma once
+// File operations that must not race with other users of a shared folder.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quorvane::platform {
+
+// The system's temporary folder: TEMP, else TMP, else the C++ library's answer.
+std::filesystem::path system_temp_folder();
+
+// Creates a new folder "<prefix><random>" in `parent`, readable by the owner only.
+// Nothing when it cannot be created; `error` then says why.
+std::optional<std::filesystem::path> make_private_folder(const std::filesystem::path& parent,
+                                                         const std::string& prefix, std::string* error = nullptr);
+
+// Moves `from` to `to` only when nothing exists at `to`; an existing file is never
+// replaced. False with `error` set otherwise (`exists` tells the clash apart).
+bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr,
+                       bool* exists = nullptr);
+
+}  // namespace quorvane::platform

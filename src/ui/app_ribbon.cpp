@@ -1,0 +1,134 @@
+#include "ui/app_ribbon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "base/assets.h"
+#include "base/config.h"
+
+namespace quorvane {
+
+namespace {
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+const nlohmann::json& entry(const nlohmann::json& batch, const char* key) {
+    static const nlohmann::json empty = nlohmann::json::object();
+    if (batch.is_object()) {
+        const auto it = batch.find(key);
+        if (it != batch.end() && it->is_object()) {
+            return *it;
+        }
+    }
+    return empty;
+}
+
+std::string text_field(const nlohmann::json& component, const char* key, const std::string& fallback) {
+    const auto it = component.find(key);
+    if (it == component.end() || it->is_null()) {
+        return fallback;
+    }
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// A total in gigabytes: whole numbers as they are, fractions shortest with at
+// least one digit after the point (16.0, 15.9, 15.89).
+std::string gigabytes(const nlohmann::json& ram) {
+    const auto it = ram.find("total_gb");
+    if (it == ram.end() || it->is_null()) {
+        return "0";
+    }
+    if (it->is_number_float()) {
+        std::string s = fmt::format("{}", it->get<double>());
+        if (s.find_first_of(".eEn") == std::string::npos) {
+            s += ".0";
+        }
+        return s;
+    }
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+}  // namespace
+
+AppRibbon::AppRibbon(QWidget* parent) : QFrame(parent) {
+    setObjectName("AppRibbon");
+    setFixedHeight(60);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 8, 20, 8);
+
+    auto* icon_column = new QVBoxLayout();
+    icon_column->setContentsMargins(0, 0, 5, 0);
+    icon_column->addItem(new QSpacerItem(0, -3, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    auto* icon = new QLabel(this);
+    icon->setFixedSize(48, 48);
+    icon->setPixmap(QPixmap(qs(std::string(assets::APP_ICON_PNG))));
+    icon->setScaledContents(true);
+    icon_column->addWidget(icon);
+
+    auto* text_column = new QVBoxLayout();
+    text_column->setContentsMargins(0, 0, 0, 0);
+    auto* name = new QLabel(qs(Config::APP_NAME), this);
+    name->setObjectName("RibbonAppName");
+    name->setTextFormat(Qt::PlainText);
+    QFont name_font("Segoe UI", 12);
+    name_font.setBold(true);
+    name->setFont(name_font);
+    auto* version = new QLabel(qs(Config::APP_VERSION), this);
+    version->setObjectName("RibbonVersion");
+    version->setTextFormat(Qt::PlainText);
+    version->setFont(QFont("Segoe UI", 9));
+    text_column->addWidget(name);
+    text_column->addWidget(version);
+
+    sys_info_ = new QLabel(QStringLiteral("Loading system info..."), this);
+    sys_info_->setObjectName("RibbonSystemInfo");
+    sys_info_->setTextFormat(Qt::PlainText);
+    sys_info_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sys_info_->setWordWrap(false);
+
+    layout->addLayout(icon_column);
+    layout->addLayout(text_column);
+    layout->addStretch();
+    layout->addWidget(sys_info_);
+}
+
+void AppRibbon::update_system_info_display(BatchReader extractor_instance) {
+    try {
+        report_ = std::move(extractor_instance);
+        sys_info_->setText(get_system_info());
+    } catch (...) {
+        sys_info_->setText(QStringLiteral("System Info Unavailable"));
+    }
+}
+
+QString AppRibbon::get_system_info() const {
+    try {
+        if (!report_) {
+            throw std::runtime_error("no system report");
+        }
+        const nlohmann::json batch = report_({"os", "cpu", "ram"});
+        const nlohmann::json& os = entry(batch, "os");
+        const nlohmann::json& cpu = entry(batch, "cpu");
+        const nlohmann::json& ram = entry(batch, "ram");
+        const std::string os_part = text_field(os, "edition", "") + " (" + text_field(os, "arch", "") + ")";
+        const std::string cpu_part = text_field(cpu, "name", "Unknown CPU");
+        const std::string ram_part = gigabytes(ram) + " GB RAM";
+        return qs(os_part + "  |  " + cpu_part + "  |  " + ram_part);
+    } catch (const std::exception& e) {
+        return QStringLiteral("System Info Unreachable: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("System Info Unreachable: unknown error");
+    }
+}
+
+}  // namespace quorvane

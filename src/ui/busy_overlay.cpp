@@ -1,0 +1,130 @@
+#include "ui/busy_overlay.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include "ui/spinning_loader.h"
+#include "ui/styles/styles.h"
+
+namespace quorvane {
+
+BusyOverlay::BusyOverlay(QWidget* parent, const QString& text) : QWidget(parent), base_text_(text) {
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 40);"));
+    setFocusPolicy(Qt::NoFocus);
+
+    container_ = new QWidget(this);
+    container_->setStyleSheet(styles::transparent_bg());
+    auto* layout = new QHBoxLayout(container_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->setAlignment(Qt::AlignCenter);
+    spinner_ = new SpinningLoader(container_, 20);
+    label_ = new QLabel(container_);
+    label_->setTextFormat(Qt::PlainText);
+    layout->addWidget(spinner_, 0, Qt::AlignVCenter);
+    layout->addWidget(label_, 0, Qt::AlignVCenter);
+
+    pulse_ = new QVariantAnimation(this);
+    pulse_->setStartValue(80);
+    pulse_->setEndValue(255);
+    pulse_->setDuration(1000);
+    pulse_->setEasingCurve(QEasingCurve::Linear);
+    connect(pulse_, &QVariantAnimation::valueChanged, this, &BusyOverlay::on_pulse);
+    connect(pulse_, &QVariantAnimation::finished, this, &BusyOverlay::on_pulse_finished);
+
+    dots_timer_ = new QTimer(this);
+    dots_timer_->setInterval(500);
+    connect(dots_timer_, &QTimer::timeout, this, &BusyOverlay::on_dots_tick);
+
+    if (parent != nullptr) {
+        setGeometry(parent->rect());
+        raise();
+    }
+    hide();
+}
+
+void BusyOverlay::show_overlay(const Position& pos) {
+    if (const auto* marker = std::get_if<QString>(&pos); marker != nullptr && *marker == CENTER_Y_MINUS_20) {
+        custom_pos_ = *marker;
+    } else if (const auto* point = std::get_if<QPoint>(&pos)) {
+        custom_pos_ = *point;
+    } else {
+        custom_pos_ = std::monostate{};
+    }
+    refresh_label();
+    update_container_position();
+    show();
+    raise();
+    spinner_->start();
+    pulse_->setDirection(QAbstractAnimation::Forward);
+    if (pulse_->state() != QAbstractAnimation::Running) {
+        pulse_->start();
+    }
+    dots_timer_->start();
+}
+
+void BusyOverlay::hide_overlay() {
+    spinner_->stop();
+    pulse_->stop();
+    dots_timer_->stop();
+    hide();
+}
+
+void BusyOverlay::set_text(const QString& text) {
+    base_text_ = text;
+    update_container_position();
+}
+
+void BusyOverlay::update_container_position() {
+    container_->adjustSize();
+    const int cx = (width() - container_->width()) / 2;
+    const int cy = (height() - container_->height()) / 2;
+    if (std::holds_alternative<QString>(custom_pos_)) {
+        container_->move(cx, cy - 20);
+    } else if (const auto* point = std::get_if<QPoint>(&custom_pos_)) {
+        container_->move(*point);
+    } else {
+        container_->move(cx, cy);
+    }
+}
+
+void BusyOverlay::resizeEvent(QResizeEvent* event) {
+    if (parentWidget() != nullptr) {
+        // Keep covering the parent whatever size is asked for.
+        const QRect whole = parentWidget()->rect();
+        if (geometry() != whole) {
+            setGeometry(whole);
+        }
+    }
+    update_container_position();
+    QWidget::resizeEvent(event);
+}
+
+void BusyOverlay::refresh_label() {
+    label_->setText(base_text_ + QLatin1Char(' ') + QString(dot_count_, QLatin1Char('.')));
+    label_->setStyleSheet(styles::busy_ovrlay_lbl_style(text_alpha_));
+}
+
+void BusyOverlay::on_pulse(const QVariant& value) {
+    text_alpha_ = value.toInt();
+    spinner_->set_opacity(text_alpha_);
+    refresh_label();
+}
+
+void BusyOverlay::on_pulse_finished() {
+    pulse_->setDirection(pulse_->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
+                                                                            : QAbstractAnimation::Forward);
+    pulse_->start();
+}
+
+void BusyOverlay::on_dots_tick() {
+    dot_count_ = dot_count_ % 3 + 1;
+    refresh_label();
+    update_container_position();
+}
+
+}  // namespace quorvane

@@ -1,0 +1,128 @@
+#include "ui/icons.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+
+#include <spdlog/spdlog.h>
+
+#include "ui/resources.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr auto kPrefix = QLatin1String("mdi6.");
+constexpr auto kDefaultGlyph = QLatin1String("mdi6.help-circle");
+
+const QHash<QString, char32_t>& glyph_map() {
+    static const QHash<QString, char32_t> map = [] {
+        ui::load_resources();
+        QHash<QString, char32_t> m;
+        QFile file(QStringLiteral(":/mdi/glyphs.tsv"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            spdlog::error("Icon glyph map missing from the resources");
+            return m;
+        }
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        m.reserve(lines.size());
+        for (const QByteArray& line : lines) {
+            const qsizetype tab = line.indexOf('\t');
+            if (tab <= 0) {
+                continue;
+            }
+            bool ok = false;
+            const uint code = line.mid(tab + 1).toUInt(&ok, 16);
+            if (ok) {
+                m.insert(QString::fromLatin1(line.left(tab)), static_cast<char32_t>(code));
+            }
+        }
+        return m;
+    }();
+    return map;
+}
+
+// Draws one glyph in white, scaled to whatever size the icon is asked for.
+class GlyphIconEngine final : public QIconEngine {
+public:
+    GlyphIconEngine(QString family, char32_t codepoint) : family_(std::move(family)), codepoint_(codepoint) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        QFont font(family_);
+        font.setPixelSize(qMax(1, rect.height()));
+        painter->save();
+        painter->setRenderHint(QPainter::TextAntialiasing);
+        painter->setFont(font);
+        QColor colour(Qt::white);
+        if (mode == QIcon::Disabled) {
+            colour.setAlpha(110);
+        }
+        painter->setPen(colour);
+        painter->drawText(rect, Qt::AlignCenter, QString::fromUcs4(&codepoint_, 1));
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pix(size);
+        pix.fill(Qt::transparent);
+        QPainter painter(&pix);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pix;
+    }
+
+    QIconEngine* clone() const override { return new GlyphIconEngine(family_, codepoint_); }
+    QString key() const override { return QStringLiteral("quorvane-glyph"); }
+
+private:
+    QString family_;
+    char32_t codepoint_;
+};
+
+}  // namespace
+
+namespace ui {
+
+char32_t icon_glyph_codepoint(const QString& name) {
+    QString glyph = name;
+    if (glyph.startsWith(kPrefix)) {
+        glyph.remove(0, kPrefix.size());
+    } else {
+        return 0;
+    }
+    return glyph_map().value(glyph, 0);
+}
+
+QString icon_font_family() {
+    static const QString family = [] {
+        load_resources();
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/mdi/materialdesignicons-webfont.ttf"));
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty()) {
+            spdlog::error("Icon glyph font could not be loaded");
+            return QString();
+        }
+        return families.front();
+    }();
+    return family;
+}
+
+}  // namespace ui
+
+QIcon get_qta_icon(const QString& name) {
+    const QString glyph = name.isEmpty() ? QString(kDefaultGlyph) : name;
+    const char32_t code = ui::icon_glyph_codepoint(glyph);
+    if (code == 0) {
+        spdlog::warn("Unknown icon glyph: {}", glyph.toStdString());
+        return {};
+    }
+    const QString family = ui::icon_font_family();
+    if (family.isEmpty()) {
+        return {};
+    }
+    return QIcon(new GlyphIconEngine(family, code));
+}
+
+}  // namespace quorvane

@@ -1,0 +1,151 @@
+#include "ui/message_box.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ui/styles/styles.h"
+
+namespace quorvane {
+
+AppMessageBox::AppMessageBox(const QString& title, const QString& message, const QString& msg_type, QWidget* parent,
+                             bool scrollable, bool is_confirm)
+    : QDialog(parent), msg_type_(msg_type) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setModal(true);
+    setStyleSheet(styles::transparent_bg());
+    resize(420, scrollable ? 300 : 180);
+    init_ui(title, message, scrollable, is_confirm);
+    animate_show();
+}
+
+QString AppMessageBox::accent() const {
+    return is_success() ? QStringLiteral("#2b7cff") : QStringLiteral("#e81123");
+}
+
+QString AppMessageBox::hover() const {
+    return is_success() ? QStringLiteral("#1f5fd6") : QStringLiteral("#c50f1f");
+}
+
+QString AppMessageBox::frame_style() const {
+    return QStringLiteral(R"(
+QFrame#DialogFrame {
+    background-color: #1a2033;
+    border: 2px solid %1;
+    border-radius: 10px;
+}
+QPushButton {
+    background-color: %1;
+    color: white;
+    border-radius: 6px;
+    padding: 6px 14px;
+}
+QPushButton:hover {
+    background-color: %2;
+}
+)")
+        .arg(accent(), hover());
+}
+
+void AppMessageBox::init_ui(const QString& title, const QString& message, bool scrollable, bool is_confirm) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* frame = new QFrame(this);
+    frame->setObjectName("DialogFrame");
+    frame->setStyleSheet(frame_style());
+    outer->addWidget(frame);
+
+    auto* card = new QVBoxLayout(frame);
+    card->setContentsMargins(25, 20, 25, 20);
+    card->setSpacing(12);
+
+    // Titles and messages often carry outside text (backend errors, paths): never markup.
+    title_label_ = new QLabel(title, frame);
+    title_label_->setTextFormat(Qt::PlainText);
+    title_label_->setWordWrap(false);
+    QFont title_font("Segoe UI", 14);
+    title_font.setBold(true);
+    title_label_->setFont(title_font);
+    title_label_->setStyleSheet(QStringLiteral("color: white;"));
+    card->addWidget(title_label_);
+
+    auto* rule = new QFrame(frame);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFixedHeight(2);
+    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(accent()));
+    card->addWidget(rule);
+    card->addSpacing(10);
+
+    message_label_ = new QLabel(message);
+    message_label_->setTextFormat(Qt::PlainText);
+    message_label_->setWordWrap(true);
+    message_label_->setFont(QFont("Segoe UI", 11));
+    message_label_->setStyleSheet(QStringLiteral("color: #d6dbe6;"));
+    if (scrollable) {
+        auto* scroll = new QScrollArea(frame);
+        scroll->setWidgetResizable(true);
+        scroll->setStyleSheet(styles::no_border());
+        auto* content = new QWidget();
+        auto* content_layout = new QVBoxLayout(content);
+        content_layout->setContentsMargins(0, 0, 0, 0);
+        content_layout->addWidget(message_label_);
+        content_layout->addStretch();
+        scroll->setWidget(content);
+        card->addWidget(scroll);
+    } else {
+        message_label_->setParent(frame);
+        card->addWidget(message_label_);
+    }
+    card->addStretch();
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    if (is_confirm) {
+        cancel_button_ = new QPushButton(QStringLiteral("Cancel"), frame);
+        cancel_button_->setMinimumHeight(36);
+        cancel_button_->setStyleSheet(
+            QStringLiteral("background: transparent; border: 1px solid #3a3a3a; color: #aab4c8;"));
+        connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
+        buttons->addWidget(cancel_button_);
+        buttons->addSpacing(10);
+    }
+    ok_button_ = new QPushButton(QStringLiteral("OK"), frame);
+    ok_button_->setMinimumHeight(36);
+    ok_button_->setStyleSheet(QStringLiteral("color: #d6dbe6; font-weight: bold; font-size: 15px;"));
+    connect(ok_button_, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(ok_button_);
+    card->addLayout(buttons);
+}
+
+void AppMessageBox::animate_show() {
+    setWindowOpacity(0.0);
+    fade_anim_ = new QPropertyAnimation(this, "windowOpacity", this);
+    fade_anim_->setDuration(250);
+    fade_anim_->setStartValue(0.0);
+    fade_anim_->setEndValue(1.0);
+    fade_anim_->setEasingCurve(QEasingCurve::OutCubic);
+    fade_anim_->start();
+}
+
+void AppMessageBox::success(const QString& title, const QString& message, QWidget* parent) {
+    AppMessageBox box(title, message, SUCCESS, parent);
+    box.exec();
+}
+
+void AppMessageBox::error(const QString& title, const QString& message, QWidget* parent) {
+    AppMessageBox box(title, message, ERROR, parent);
+    box.exec();
+}
+
+bool AppMessageBox::ask_confirm(const QString& title, const QString& message, QWidget* parent) {
+    AppMessageBox box(title, message, ERROR, parent, false, true);
+    return box.exec() == QDialog::Accepted;
+}
+
+}  // namespace quorvane

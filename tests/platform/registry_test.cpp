@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/registry.h"
+#include "support/temp_dir.h"
+
+using namespace quorvane::platform;
+using quorvane::test::TempDir;
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("QRVN_SIM_ROOT", root.path().c_str(), 1); }
+    void TearDown() override { ::unsetenv("QRVN_SIM_ROOT"); }
+    TempDir root;
+};
+
+constexpr auto HKLM = RegistryHive::LocalMachine;
+
+}  // namespace
+
+TEST_F(RegistryTest, ReadsValuesIgnoringLetterCase) {
+    quorvane::test::write_file(root / "registry.json",
+                               R"({"HKEY_LOCAL_MACHINE": {"SOFTWARE\\Microsoft\\Cryptography": {"MachineGuid": "abc"},
+                                  "SOFTWARE\\Numbers": {"Count": 7, "Odd": [1]}}})");
+    EXPECT_EQ(registry_get_value(HKLM, "software\\microsoft\\cryptography", "machineguid"), "abc");
+    EXPECT_EQ(registry_get_value(HKLM, "SOFTWARE\\Numbers", "Count"), "7");
+    EXPECT_FALSE(registry_get_value(HKLM, "SOFTWARE\\Numbers", "Odd"));
+    EXPECT_FALSE(registry_get_value(HKLM, "SOFTWARE\\Numbers", "Missing"));
+    EXPECT_FALSE(registry_get_value(RegistryHive::CurrentUser, "SOFTWARE\\Numbers", "Count"));
+}
+
+TEST_F(RegistryTest, MissingOrBrokenFileReadsNothingAndIsNotOverwritten) {
+    EXPECT_FALSE(registry_get_value(HKLM, "SOFTWARE\\X", "Y"));
+    quorvane::test::write_file(root / "registry.json", "{not json");
+    EXPECT_FALSE(registry_get_value(HKLM, "SOFTWARE\\X", "Y"));
+    EXPECT_FALSE(registry_set_value(HKLM, "SOFTWARE\\X", "Y", "z"));
+    EXPECT_EQ(quorvane::test::read_file(root / "registry.json"), "{not json");
+}
+
+TEST_F(RegistryTest, WritesAndDeletesValues) {
+    ASSERT_TRUE(registry_set_value(HKLM, "SOFTWARE\\X", "Y", "one"));
+    ASSERT_TRUE(registry_set_value(HKLM, "software\\x", "y", "two"));
+    EXPECT_EQ(registry_get_value(HKLM, "SOFTWARE\\X", "Y"), "two");
+    EXPECT_TRUE(registry_delete_value(HKLM, "SOFTWARE\\X", "y"));
+    EXPECT_FALSE(registry_get_value(HKLM, "SOFTWARE\\X", "Y"));
+    EXPECT_TRUE(registry_delete_value(HKLM, "SOFTWARE\\Never", "There"));
+}
+
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 8; ++i)
+        writers.emplace_back([i] {
+            for (int j = 0; j < 10; ++j)
+                registry_set_value(HKLM, "SOFTWARE\\Many", "v" + std::to_string(i * 10 + j), std::to_string(j));
+        });
+    for (auto& t : writers) t.join();
+    for (int k = 0; k < 80; ++k) EXPECT_EQ(registry_get_value(HKLM, "SOFTWARE\\Many", "v" + std::to_string(k)), std::to_string(k % 10));
+}
+
+TEST(RegistryWithoutRoot, ReadsAndWritesNothing) {
+    ::unsetenv("QRVN_SIM_ROOT");
+    EXPECT_FALSE(registry_file());
+    EXPECT_FALSE(registry_get_value(HKLM, "SOFTWARE\\X", "Y"));
+    EXPECT_FALSE(registry_set_value(HKLM, "SOFTWARE\\X", "Y", "z"));
+}
