@@ -21,8 +21,6 @@ using test::BackendProcess;
 using test::LogCapture;
 using test::MemoryClientStore;
 
-bool has(const LogCapture& log, const std::string& line) { return log.count(line) > 0; }
-
 std::string error_of(const ApiResult& result) { return result.body.value("error", "<no error>"); }
 
 json requests_to(const BackendProcess& backend, const std::string& target) {
@@ -127,7 +125,7 @@ TEST_F(EnrolledClient, KeyIdWithoutUsableKeyGoesUnsignedAndIsRetriedNextTime) {
     const auto refused = client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 1}});
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(error_of(refused), "Missing request signature");
-    EXPECT_TRUE(has(log, "Failed to decrypt and load private key: ")) << log.text();
+    EXPECT_TRUE(log.contains("Failed to decrypt and load private key: ")) << log.text();
     auto sent = requests_to(backend, "/api/client/check-update");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["headers"].size(), 2u);  // X-Key-ID and Content-Type
@@ -144,7 +142,7 @@ TEST_F(EnrolledClient, OffsetReadFailureLogsAndSendsKeyIdAlone) {
     const auto headers = client._build_headers(true, "GET", "/api/client/x", "");
     ASSERT_EQ(headers.size(), 1u);
     EXPECT_EQ(headers[0].first, "X-Key-ID");
-    EXPECT_TRUE(has(log, "[error] Failed to sign request: database is locked")) << log.text();
+    EXPECT_TRUE(log.contains("[error] Failed to sign request: database is locked")) << log.text();
 }
 
 TEST_F(EnrolledClient, HeadersFollowTheStoredOffset) {
@@ -204,7 +202,7 @@ TEST(ApiClientClock, FailedSyncKeepsThePreviousOffset) {
         LogCapture log;
         client.sync_clock_offset();
         EXPECT_EQ(*store.clock_offset, 42) << c.fault.dump();
-        EXPECT_EQ(has(log, "[warning] Clock offset sync failed, using previous offset: "), c.logged) << c.fault.dump();
+        EXPECT_EQ(log.contains("[warning] Clock offset sync failed, using previous offset: "), c.logged) << c.fault.dump();
     }
     backend.arm_fault({{"path", "/api/time"}, {"status", 200}, {"body", R"({"server_time": "1000"})"}});
     client.sync_clock_offset();
@@ -213,7 +211,7 @@ TEST(ApiClientClock, FailedSyncKeepsThePreviousOffset) {
     backend.stop();
     LogCapture log;
     client.sync_clock_offset();
-    EXPECT_TRUE(has(log, "[warning] Clock offset sync failed, using previous offset: Server not reachable")) << log.text();
+    EXPECT_TRUE(log.contains("[warning] Clock offset sync failed, using previous offset: Server not reachable")) << log.text();
 }
 
 TEST_F(EnrolledClient, AnswersBecomeResultsWithThePartsTexts) {
@@ -261,9 +259,9 @@ TEST_F(EnrolledClient, RateLimitAnswerStartsTheCooldown) {
         LogCapture log;
         const auto limited = fresh.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 100}});
         EXPECT_EQ(error_of(limited), "Rate limit exceeded. Please wait before trying again.");
-        EXPECT_TRUE(has(log, "[warning] Server returned 429. Cooling down for " + std::to_string(c.cooldown) + "s."))
+        EXPECT_TRUE(log.contains("[warning] Server returned 429. Cooling down for " + std::to_string(c.cooldown) + "s."))
             << log.text();
-        EXPECT_EQ(has(log, "[warning] Unparseable Retry-After header: '" + c.retry_after + "'"), c.warns) << log.text();
+        EXPECT_EQ(log.contains("[warning] Unparseable Retry-After header: '" + c.retry_after + "'"), c.warns) << log.text();
 
         const size_t sent = backend.requests().size();
         const auto refused = fresh.get("/drivers/download/none");

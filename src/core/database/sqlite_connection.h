@@ -1,0 +1,98 @@
+#pragma once
+// A thin owner of one SQLCipher connection: bound parameters only, cached
+// prepared statements, rows readable by column name and by position.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quorvane {
+
+// Bytes stored in a BLOB column (kept apart from text so the column type survives).
+struct Blob {
+    std::string bytes;
+    bool operator==(const Blob&) const = default;
+};
+
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
+
+// Text of a text or blob value; nothing for NULL; numbers in decimal.
+std::optional<std::string> sql_text(const SqlValue& value);
+
+// Any error SQLite reports; `code` is the primary result code.
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+    int code() const { return code_; }
+    // A busy, locked, full, unreadable or unwritable file: a matter of the
+    // file's surroundings, not of its content, so never a reason to replace it.
+    bool is_environmental() const;
+
+private:
+    int code_;
+};
+
+class Row {
+public:
+    Row(std::shared_ptr<const std::vector<std::string>> names, std::vector<SqlValue> values)
+        : names_(std::move(names)), values_(std::move(values)) {}
+    std::size_t size() const { return values_.size(); }
+    const SqlValue& operator[](std::size_t index) const { return values_.at(index); }
+    // Throws std::out_of_range for a column the row does not have.
+    const SqlValue& operator[](std::string_view name) const;
+    const std::vector<std::string>& names() const { return *names_; }
+    const std::vector<SqlValue>& values() const { return values_; }
+
+private:
+    std::shared_ptr<const std::vector<std::string>> names_;
+    std::vector<SqlValue> values_;
+};
+
+class Connection {
+public:
+    // Opens `path` (created when absent), or a private in-memory database.
+    static std::unique_ptr<Connection> open(const std::string& path, bool in_memory);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void key(const std::string& passphrase);
+    void set_busy_timeout(int milliseconds);
+
+    // Runs statements without parameters or results (pragmas, schema).
+    void exec(std::string_view sql);
+    std::vector<Row> query(std::string_view sql, const std::vector<SqlValue>& params = {});
+    std::optional<Row> query_one(std::string_view sql, const std::vector<SqlValue>& params = {});
+    // Runs one statement and returns the number of changed rows. A data change
+    // opens a write transaction first when none is open; it lasts until commit.
+    int execute(std::string_view sql, const std::vector<SqlValue>& params = {});
+
+    void begin();
+    void commit();
+    void rollback();
+    bool in_transaction() const;
+    std::int64_t last_insert_rowid() const;
+
+    // Closes the handle; a failure is reported and the handle is gone all the same.
+    void close();
+
+private:
+    explicit Connection(sqlite3* db) : db_(db) {}
+    sqlite3_stmt* prepared(std::string_view sql);
+    void bind_all(sqlite3_stmt* stmt, const std::vector<SqlValue>& params);
+    [[noreturn]] void fail(int rc) const;
+
+    sqlite3* db_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,120 @@
+// The part of ConnectionManager that decides, at construction, what to do
+// with a store file that the passphrase does not open or that is damaged.
+
+#include <system_error>
+
+#include <spdlog/spdlog.h>
+
+#include "core/database/connection_manager.h"
+
+namespace quorvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path with_suffix(fs::path path, const char* suffix) {
+    path += suffix;
+    return path;
+}
+
+// Copies the store with its write-ahead log and shared-memory index (so the
+// copy opens with every committed page), keeping the file times, then removes
+// them, log first: a new store must never pick up pages of the old log.
+void move_store_to_backup(const fs::path& store, const fs::path& backup) {
+    fs::copy_file(store, backup, fs::copy_options::overwrite_existing);
+    fs::last_write_time(backup, fs::last_write_time(store));
+    for (const char* side : {"-wal", "-shm"}) {
+        const fs::path from = with_suffix(store, side);
+        const fs::path to = with_suffix(backup, side);
+        if (fs::exists(from)) {
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+            fs::last_write_time(to, fs::last_write_time(from));
+        } else {
+            fs::remove(to);
+        }
+    }
+    fs::remove(with_suffix(store, "-wal"));
+    fs::remove(with_suffix(store, "-shm"));
+    if (!fs::remove(store)) throw fs::filesystem_error("the store file vanished", store, std::error_code());
+}
+
+}  // namespace
+
+void ConnectionManager::save_fingerprint_snapshot() {
+    try {
+        snapshot_.save(snapshot_.current_components());
+    } catch (const std::exception& e) {
+        spdlog::error("Fingerprint snapshot save failed: {}", e.what());
+    }
+}
+
+std::unique_ptr<Connection> ConnectionManager::_bootstrap_database() {
+    try {
+        return _create_connection(db_path_, true, true);
+    } catch (const KeyProofFailure& failure) {
+        const auto snapshot = snapshot_.load();
+        const auto current = snapshot_.current_components();
+        std::error_code ec;
+        const bool exists = fs::exists(db_path_, ec);
+        if (!snapshot) {
+            if (exists)
+                spdlog::warn(
+                    "Key mismatch with an existing DB but no fingerprint snapshot on file - cannot confirm hardware "
+                    "change.");
+            throw DatabaseKeyMismatchAnomaly(failure.what());
+        }
+        if (!snapshot->is_object())
+            throw std::runtime_error("the fingerprint snapshot " + snapshot_.path().string() +
+                                     " holds no JSON object and cannot be classified");
+        if (FingerprintSnapshot::classify_change(*snapshot, current)) {
+            spdlog::warn(
+                "Database authentication failed AND hardware fingerprint changed meaningfully - treating as "
+                "legitimate re-provisioning: {}",
+                failure.what());
+            return _reprovision_database(current);
+        }
+        spdlog::error(
+            "Database authentication failed but hardware fingerprint is unchanged - NOT treating as "
+            "re-provisioning: {}",
+            failure.what());
+        throw DatabaseKeyMismatchAnomaly(failure.what());
+    } catch (const DatabaseError& error) {
+        // Busy, locked, full or failing files are not damage: they go to the
+        // constructor's fallback and the file stays as it is.
+        if (error.is_environmental()) throw;
+        spdlog::warn("Database integrity check failed or file corrupted: {}. Attempting recovery...", error.what());
+        std::error_code ec;
+        if (fs::exists(db_path_, ec)) {
+            const fs::path backup = fs::path(db_path_).replace_extension(".corrupt.bak");
+            try {
+                move_store_to_backup(db_path_, backup);
+            } catch (const std::exception& e) {
+                spdlog::error("Failed to backup/remove corrupted database file: {}", e.what());
+                throw;
+            }
+            spdlog::warn("Corrupt database backed up to {}", backup.string());
+        }
+        auto connection = _create_connection(db_path_, true, false);
+        snapshot_.save(snapshot_.current_components());
+        return connection;
+    }
+}
+
+std::unique_ptr<Connection> ConnectionManager::_reprovision_database(const nlohmann::ordered_json& components) {
+    std::error_code ec;
+    if (fs::exists(db_path_, ec)) {
+        const fs::path backup = fs::path(db_path_).replace_extension(".reprovisioned.bak");
+        try {
+            move_store_to_backup(db_path_, backup);
+        } catch (const std::exception& e) {
+            spdlog::error("Failed to backup/remove DB during re-provisioning: {}", e.what());
+            throw;
+        }
+        spdlog::warn("Pre-reprovisioning DB backed up to {}", backup.string());
+    }
+    auto connection = _create_connection(db_path_, true, false);
+    snapshot_.save(components);
+    return connection;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,28 @@
+#include "core/database/store_identity.h"
+
+#include "base/app_state.h"
+#include "core/machine_identity.h"
+
+namespace quorvane {
+
+StoreIdentity StoreIdentity::machine() {
+    StoreIdentity identity;
+    identity.passphrase = [] { return RAW_UUID(); };
+    identity.os_machine_id = [] { return get_os_machine_id(); };
+    identity.windows_device_id = [] { return get_windows_device_id(); };
+    identity.system_uuid_and_cpu_id = [] { return get_system_uuid_and_cpu_id(); };
+    return identity;
+}
+
+StoreKeyMaterial StoreKeyMaterial::machine() {
+    StoreKeyMaterial material;
+    material.generate_key_pair = [] { return quorvane::generate_key_pair(RAW_ENTROPY()); };
+    material.decrypt_private_key = [](const std::string& blob) { return quorvane::decrypt_private_key(blob, RAW_ENTROPY()); };
+    return material;
+}
+
+std::filesystem::path default_db_path() {
+    return std::filesystem::path(AppConstants::APP_PATH) / AppConstants::APP_DB_NAME;
+}
+
+}  // namespace quorvane
