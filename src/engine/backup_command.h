@@ -22,4 +22,8 @@ using ToolRunFn = std::function<ToolOutcome(const std::vector<std::string>& argv
 
 inline constexpr int PNPUTIL_TIMEOUT_SECONDS = 120;
 
+// The hidden command runner as a ToolRunFn: a time-out or a program that cannot be
+// started becomes an outcome with `error` set.
+ToolOutcome run_tool_hidden(const std::vector<std::string>& argv, int timeout_seconds);
+
 }  // namespace quorvane

@@ -63,6 +63,8 @@ void BusyOverlay::show_overlay(const Position& pos) {
     pulse_->setDirection(QAbstractAnimation::Forward);
     if (pulse_->state() != QAbstractAnimation::Running) {
         pulse_->start();
+        // The animation reports no change when its start value is already current.
+        on_pulse(pulse_->currentValue());
     }
     dots_timer_->start();
 }

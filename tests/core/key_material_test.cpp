@@ -2,29 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
-#include <sstream>
+#include "support/log_capture.h"
 
 namespace quorvane {
 namespace {
 
-// Captures what the code logs while the object lives.
-class LogCapture {
-public:
-    LogCapture() : previous_(spdlog::default_logger()) {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out_);
-        sink->set_pattern("%l|%v");
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous_); }
-    std::string text() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
+using test::LogCapture;
 
 const std::string ENTROPY(64, 'e');
 
@@ -55,8 +39,8 @@ TEST(KeyMaterial, WrongEntropyLogsBothLinesInOrder) {
     LogCapture log;
     EXPECT_THROW(decrypt_private_key(blob, std::string(64, 'x')), KeyMaterialError);
     const std::string text = log.text();
-    const auto dpapi = text.find("error|DPAPI decryption failed: ");
-    const auto loading = text.find("error|Private key decryption/loading failed: ");
+    const auto dpapi = text.find("[error] DPAPI decryption failed: ");
+    const auto loading = text.find("[error] Private key decryption/loading failed: ");
     ASSERT_NE(dpapi, std::string::npos) << text;
     ASSERT_NE(loading, std::string::npos) << text;
     EXPECT_LT(dpapi, loading);

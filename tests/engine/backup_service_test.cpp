@@ -14,6 +14,7 @@
 namespace quorvane {
 namespace {
 namespace fs = std::filesystem;
+using test::drv;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -77,10 +78,10 @@ std::string today(const char* pattern) {
 
 TEST(BackupService, GroupsByExactInfNameAndSkipsInboxInfs) {
     BackupRun r;
-    auto outcome = r.run({{"Wi-Fi Adapter", "oem12.inf", "Network"},
-                          {"Wi-Fi Adapter 2", "OEM12.INF", "Network"},
-                          {"Inbox Mouse", "msmouse.inf", "Mouse"},
-                          {"No Inf", std::nullopt, "Other"}});
+    auto outcome = r.run({drv("Wi-Fi Adapter", "oem12.inf", "Network"),
+                          drv("Wi-Fi Adapter 2", "OEM12.INF", "Network"),
+                          drv("Inbox Mouse", "msmouse.inf", "Mouse"),
+                          drv("No Inf", std::nullopt, "Other")});
     ASSERT_TRUE(outcome.complete()) << outcome.error;
     EXPECT_EQ(r.status.front(), "Skipped 1 driver(s) with unexpected INF name(s): msmouse.inf");
     EXPECT_THAT(r.status, ElementsAre(r.status.front(), "Exporting drivers...", "Creating archive...", "Finalizing..."));
@@ -101,7 +102,7 @@ TEST(BackupService, GroupsByExactInfNameAndSkipsInboxInfs) {
 TEST(BackupService, ArchiveHoldsExportFoldersThenMetadataInItsExactForm) {
     BackupRun r;
     r.pnputil.files_per_inf = {{"oem3.inf", 2}};
-    auto outcome = r.run({{"Port: A/B", "oem3.inf", std::nullopt}, {"Caf\xc3\xa9 Audio", "oem3.inf", "Audio"}});
+    auto outcome = r.run({drv("Port: A/B", "oem3.inf", std::nullopt), drv("Caf\xc3\xa9 Audio", "oem3.inf", "Audio")});
     ASSERT_TRUE(outcome.complete()) << outcome.error;
 
     auto names = test::zip_member_names(outcome.archive_path);
@@ -143,14 +144,14 @@ TEST(BackupService, ArchiveHoldsExportFoldersThenMetadataInItsExactForm) {
 TEST(BackupService, ProgressCoversExportThenArchiveFiles) {
     BackupRun r;
     r.pnputil.files_per_inf = {{"oem1.inf", 4}, {"oem2.inf", 3}, {"oem3.inf", 3}};
-    auto outcome = r.run({{"A", "oem1.inf", "X"}, {"B", "oem2.inf", "X"}, {"C", "oem3.inf", "X"}});
+    auto outcome = r.run({drv("A", "oem1.inf", "X"), drv("B", "oem2.inf", "X"), drv("C", "oem3.inf", "X")});
     ASSERT_TRUE(outcome.complete()) << outcome.error;
     EXPECT_THAT(r.progress, ElementsAreArray({16, 33, 50, 54, 58, 62, 66, 70, 74, 78, 82, 86, 90, 100}));
 }
 
 TEST(BackupService, FailsWithoutUsableInfAndLeavesNothing) {
     BackupRun r;
-    auto outcome = r.run({{"Inbox", "machine.inf", "System"}, {"None", std::nullopt, "Other"}});
+    auto outcome = r.run({drv("Inbox", "machine.inf", "System"), drv("None", std::nullopt, "Other")});
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, "No valid INF files selected.");
     EXPECT_TRUE(r.pnputil.calls.empty());
@@ -162,7 +163,7 @@ TEST(BackupService, FailedExportIsReportedNotHidden) {
     {
         BackupRun r;
         r.pnputil.exit_codes = {{"oem2.inf", 5}};
-        auto outcome = r.run({{"A", "oem1.inf", "X"}, {"B", "oem2.inf", "X"}});
+        auto outcome = r.run({drv("A", "oem1.inf", "X"), drv("B", "oem2.inf", "X")});
         ASSERT_TRUE(outcome.ok);
         EXPECT_FALSE(outcome.complete());
         EXPECT_THAT(outcome.failed_exports, ElementsAre("oem2.inf: pnputil exit code 5 (export refused)"));
@@ -174,7 +175,7 @@ TEST(BackupService, FailedExportIsReportedNotHidden) {
     {
         BackupRun r;
         r.pnputil.exit_codes = {{"oem1.inf", 1}};
-        auto outcome = r.run({{"A", "oem1.inf", "X"}});
+        auto outcome = r.run({drv("A", "oem1.inf", "X")});
         EXPECT_FALSE(outcome.ok);
         EXPECT_THAT(outcome.error, ::testing::StartsWith("No driver could be exported: oem1.inf"));
         EXPECT_TRUE(fs::is_empty(r.backup_root()));
@@ -191,7 +192,7 @@ TEST(BackupService, ExportTimeOutEndsTheRun) {
                                  },
                                  r.temp_parent(), {}, {}});
     fs::create_directories(r.temp_parent());
-    auto outcome = service.run({{"A", "oem1.inf", "X"}}, r.backup_root());
+    auto outcome = service.run({drv("A", "oem1.inf", "X")}, r.backup_root());
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, "Exporting oem1.inf timed out after 120 seconds.");
     EXPECT_TRUE(fs::is_empty(r.backup_root()));
@@ -203,7 +204,7 @@ TEST(BackupService, NeverReplacesAnExistingArchive) {
     r.numbers = {500, 500, 731};
     const fs::path taken = r.backup_root() / ("BackupDrivers-" + today("%d.%m.%Y") + "-500.zip");
     test::write_file(taken, "earlier backup");
-    auto outcome = r.run({{"A", "oem1.inf", "X"}});
+    auto outcome = r.run({drv("A", "oem1.inf", "X")});
     ASSERT_TRUE(outcome.complete()) << outcome.error;
     EXPECT_EQ(outcome.archive_path.filename(), "BackupDrivers-" + today("%d.%m.%Y") + "-731.zip");
     EXPECT_EQ(test::read_file(taken), "earlier backup");

@@ -68,3 +68,20 @@ inline void write_zip(const std::filesystem::path& path, const std::vector<ZipMe
 }
 
 }  // namespace quorvane::test
+
+#include <optional>
+
+#include "engine/backup_service.h"
+
+namespace quorvane::test {
+
+// A ticked driver of the Backup page: its name, INF name and listed category.
+inline BackupDriver drv(const std::string& name, std::optional<std::string> inf, std::optional<std::string> category) {
+    BackupDriver d{};
+    d.name = name;
+    d.inf_name = std::move(inf);
+    d.category = std::move(category);
+    return d;
+}
+
+}  // namespace quorvane::test

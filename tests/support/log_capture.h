@@ -24,6 +24,7 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::string text() const { return stream_.str(); }
+    bool contains(const std::string& needle) const { return text().find(needle) != std::string::npos; }
     int count(const std::string& needle) const {
         const std::string t = text();
         int n = 0;

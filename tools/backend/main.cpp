@@ -1,5 +1,7 @@
 // quorvane-backend: the reference backend for development and tests.
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -92,12 +94,19 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     backend::BackendServer server(options);
+    std::atomic<bool> finished{false};
     std::thread stopper([&] {
         int sig = 0;
         sigwait(&signals, &sig);
+        if (finished) return;
         server.stop();
+        // Idle keep-alive connections can hold the worker threads for their whole
+        // time-out; the state is committed, so do not wait for them.
+        for (int i = 0; i < 100 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!finished) std::_Exit(0);
     });
     const int code = server.run();
+    finished = true;
     if (stopper.joinable()) {
         pthread_kill(stopper.native_handle(), SIGTERM);
         stopper.join();

@@ -1,0 +1,30 @@
+#pragma once
+// Process-wide pieces of the main program's start: the fatal box, the companion
+// checks and the single-instance test.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/verified_executable.h"
+
+namespace quorvane {
+
+// "Global\" + product name + "_SingleInstance".
+extern const std::string SINGLE_INSTANCE_MUTEX_NAME;
+
+inline constexpr int EXIT_FATAL = 1;
+
+// Shows the "Installation Corrupted" box (on a real display; the text always
+// goes to stderr) and ends the process with exit code 1. Needs no Qt application.
+[[noreturn]] void show_crash_dialog(const std::string& message);
+
+// Returns the checked companion, kept open so that the file later started is
+// the one that was verified. On failure logs, shows the fatal box and does not return.
+VerifiedExecutable verify_companion(const std::filesystem::path& exe_path, const std::filesystem::path& sig_path,
+                                    const std::string& component_name);
+
+// True when this process is the only instance. The lock is held until the process ends.
+bool acquire_single_instance_lock();
+
+}  // namespace quorvane

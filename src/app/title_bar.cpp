@@ -1,0 +1,87 @@
+#include "app/title_bar.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "base/assets.h"
+#include "base/config.h"
+
+namespace quorvane {
+
+namespace {
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+}  // namespace
+
+TitleBar::TitleBar(QWidget* window) : window_(window) {
+    setObjectName("TitleBar");
+    setFixedHeight(42);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(15, 0, 15, 0);
+
+    app_icon = new QLabel(this);
+    app_icon->setFixedSize(24, 24);
+    QPixmap picture(qs(assets::APP_ICON_PNG));
+    if (!picture.isNull()) app_icon->setPixmap(picture.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    row->addWidget(app_icon);
+
+    title = new QLabel(QString::fromStdString(Config::APP_NAME), this);
+    title->setObjectName("TitleLabel");
+    QFont font("Segoe UI", 11);
+    font.setBold(true);
+    title->setFont(font);
+    row->addWidget(title);
+    row->addStretch(1);
+
+    side_menu_btn = new QPushButton(this);
+    side_menu_btn->setObjectName("MenuButton");
+    side_menu_btn->setIcon(QIcon(qs(assets::MENU_ICON)));
+    side_menu_btn->setIconSize(QSize(20, 20));
+    side_menu_btn->setFixedSize(34, 28);
+    connect(side_menu_btn, &QPushButton::clicked, this, [this] {
+        // Only a window that has a right menu panel offers the toggle.
+        if (window_ && window_->metaObject()->indexOfMethod("toggle_right_sidebar()") >= 0) {
+            QMetaObject::invokeMethod(window_, "toggle_right_sidebar", Qt::DirectConnection);
+        }
+    });
+    row->addWidget(side_menu_btn);
+
+    min_btn = new QPushButton(QString::fromUtf8("\u2014"), this);
+    min_btn->setObjectName("WindowButton");
+    min_btn->setFixedSize(34, 28);
+    connect(min_btn, &QPushButton::clicked, this, [this] {
+        if (window_) window_->showMinimized();
+    });
+    row->addWidget(min_btn);
+
+    close_btn = new QPushButton(QString::fromUtf8("\u2715"), this);
+    close_btn->setObjectName("CloseButton");
+    close_btn->setFixedSize(34, 28);
+    connect(close_btn, &QPushButton::clicked, this, [this] {
+        if (window_) window_->close();
+    });
+    row->addWidget(close_btn);
+}
+
+void TitleBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    QWidget* under = childAt(event->position().toPoint());
+    if (under) return;
+    start = event->globalPosition().toPoint();
+    pressing = true;
+}
+
+void TitleBar::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressing || !(event->buttons() & Qt::LeftButton) || !window_) return;
+    const QPoint now = event->globalPosition().toPoint();
+    window_->move(window_->pos() + (now - start));
+    start = now;
+}
+
+void TitleBar::mouseReleaseEvent(QMouseEvent*) { pressing = false; }
+
+}  // namespace quorvane

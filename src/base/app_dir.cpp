@@ -1,0 +1,15 @@
+#include "base/app_dir.h"
+
+#include <filesystem>
+
+namespace quorvane {
+
+std::string get_app_dir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return exe.parent_path().string();
+    // Without /proc the working folder is the best remaining guess.
+    return std::filesystem::current_path(ec).string();
+}
+
+}  // namespace quorvane

@@ -1,0 +1,165 @@
+#include "base/launch_auth.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <spdlog/spdlog.h>
+#include <stdexcept>
+#include <system_error>
+
+#include "base/app_state.h"
+#include "base/command_runner.h"
+#include "base/digest.h"
+#include "base/process.h"
+
+namespace quorvane {
+namespace {
+
+constexpr std::size_t kTokenBytes = 32;
+constexpr std::size_t kMaxTokenFile = 4096;
+
+std::string trim(std::string_view text) {
+    const auto space = [](char c) { return std::strchr(" \t\r\n\f\v", c) != nullptr && c != '\0'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+bool ascii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
+}
+
+// The file's text when it is a small regular file of valid UTF-8; else "".
+std::string read_token_file(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(kMaxTokenFile)) {
+        char buffer[kMaxTokenFile + 1];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0 && static_cast<std::size_t>(n) <= kMaxTokenFile) text.assign(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (decode_utf8_replacing(text) != text) return {};
+    return text;
+}
+
+std::string draw_token() {
+    unsigned char bytes[kTokenBytes];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no secure random bytes");
+    return to_hex(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
+}  // namespace
+
+LaunchTokens::LaunchTokens() : folder_(AppConstants::APP_PATH) {}
+
+std::filesystem::path LaunchTokens::token_file_path(const std::string& token_filename) const {
+    if (token_filename.empty() || token_filename == "." || token_filename == ".." ||
+        token_filename.find('/') != std::string::npos || token_filename.find('\0') != std::string::npos)
+        throw std::invalid_argument("not a token file name: " + token_filename);
+    return folder_ / token_filename;
+}
+
+std::string LaunchTokens::write(const std::string& token_filename) const {
+    const auto path = token_file_path(token_filename);
+    try {
+        const std::string token = draw_token();
+        // Whatever stands there goes first, so the new file is made owner-only
+        // from the start and a planted link is never written through.
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            throw std::system_error(errno, std::generic_category(), "cannot replace the old file");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create the file");
+        const bool written = ::write(fd, token.data(), token.size()) == static_cast<ssize_t>(token.size());
+        const int err = errno;
+        ::close(fd);
+        if (!written) {
+            ::unlink(path.c_str());
+            throw std::system_error(err ? err : EIO, std::generic_category(), "cannot write the file");
+        }
+        _restrict_to_current_user(path);
+        return token;
+    } catch (const std::exception& e) {
+        spdlog::error("launch_auth: failed to write token file {}: {}", path.string(), e.what());
+        throw;
+    }
+}
+
+pid_t LaunchTokens::spawn_request(std::vector<std::string> argv, int exec_fd, const std::string& token_filename) const {
+    const std::string token = write(token_filename);
+    StartRequest request;
+    request.argv = std::move(argv);
+    request.exec_fd = exec_fd;
+    request.environment = current_environment();
+    (*request.environment)[LaunchAuth::ENV_VAR_NAME] = token;
+    try {
+        return start_detached(request);
+    } catch (...) {
+        ::unlink(token_file_path(token_filename).c_str());
+        throw;
+    }
+}
+
+pid_t LaunchTokens::spawn(const std::vector<std::string>& cmd, const std::string& token_filename) const {
+    if (cmd.empty()) throw std::invalid_argument("no program to start");
+    return spawn_request(cmd, -1, token_filename);
+}
+
+pid_t LaunchTokens::spawn(const VerifiedExecutable& exe, const std::vector<std::string>& args,
+                          const std::string& token_filename) const {
+    std::vector<std::string> argv{exe.path().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return spawn_request(std::move(argv), exe.fd(), token_filename);
+}
+
+bool LaunchTokens::verify(const std::string& token_filename) const {
+    const char* value = std::getenv(LaunchAuth::ENV_VAR_NAME.c_str());
+    const std::string from_env = value ? value : "";
+    // Children of the companion must not inherit a token that has served.
+    ::unsetenv(LaunchAuth::ENV_VAR_NAME.c_str());
+
+    std::filesystem::path path;
+    try {
+        path = token_file_path(token_filename);
+    } catch (...) {
+        return false;
+    }
+    const std::string from_file = trim(read_token_file(path));
+    ::unlink(path.c_str());  // a link goes, its target stays; a folder is left alone
+
+    if (from_env.empty() || from_file.empty()) return false;
+    if (!ascii(from_env) || !ascii(from_file)) return false;
+    if (from_env.size() != from_file.size()) return false;
+    return CRYPTO_memcmp(from_env.data(), from_file.data(), from_env.size()) == 0;
+}
+
+std::filesystem::path _token_file_path(const std::string& token_filename) {
+    return LaunchTokens().token_file_path(token_filename);
+}
+
+void _restrict_to_current_user(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    if (!ok) spdlog::warn("launch_auth: could not restrict ACL on {}: {}", path.string(), std::strerror(err));
+}
+
+std::string write_launch_token(const std::string& token_filename) { return LaunchTokens().write(token_filename); }
+
+pid_t spawn_with_token(const std::vector<std::string>& cmd, const std::string& token_filename) {
+    return LaunchTokens().spawn(cmd, token_filename);
+}
+
+bool verify_launch_token(const std::string& token_filename) { return LaunchTokens().verify(token_filename); }
+
+}  // namespace quorvane

@@ -1,0 +1,23 @@
+#include "engine/backup_command.h"
+
+#include "base/command_runner.h"
+
+namespace quorvane {
+
+ToolOutcome run_tool_hidden(const std::vector<std::string>& argv, int timeout_seconds) {
+    ToolOutcome outcome;
+    try {
+        CommandResult result = run_subprocess_cmd(argv, timeout_seconds);
+        outcome.exit_code = result.returncode;
+        outcome.out = std::move(result.out);
+        outcome.err = std::move(result.err);
+    } catch (const CommandTimeout& e) {
+        outcome.timed_out = true;
+        outcome.error = e.what();
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+    }
+    return outcome;
+}
+
+}  // namespace quorvane

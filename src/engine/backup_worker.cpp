@@ -1,0 +1,40 @@
+#include "engine/backup_worker.h"
+
+namespace quorvane {
+
+DriverBackupWorker::DriverBackupWorker(std::vector<BackupDriver> drivers, std::filesystem::path backup_root,
+                                       Database* database, APIClient* api_client, QObject* parent)
+    : QThread(parent),
+      drivers_(std::move(drivers)),
+      backup_root_(std::move(backup_root)),
+      database_(database),
+      api_client_(api_client) {}
+
+void DriverBackupWorker::run() {
+    std::string failure;
+    try {
+        DriverBackupService service({run_tool_, temp_parent_, {}, {}});
+        BackupOutcome outcome = service.run(
+            drivers_, backup_root_,
+            {[this](int p) { emit progress(p); }, [this](const std::string& s) { emit status(QString::fromStdString(s)); }});
+        if (outcome.complete()) {
+            emit finished(QString::fromStdString(outcome.archive_path.string()));
+            return;
+        }
+        failure = outcome.error;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "Unexpected error";
+    }
+    if (log_event_) {
+        try {
+            log_event_(failure, "ERROR", "DriverBackupWorker.run");
+        } catch (...) {
+            // The failure is still reported below.
+        }
+    }
+    emit error(QString::fromStdString(failure));
+}
+
+}  // namespace quorvane

@@ -1,0 +1,48 @@
+#pragma once
+// Runs the manual backup on a thread of its own and reports to the Backup page.
+
+#include <QString>
+#include <QThread>
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/backup_service.h"
+#include "engine/restore_service.h"
+
+namespace quorvane {
+
+class Database;
+class APIClient;
+
+class DriverBackupWorker : public QThread {
+    Q_OBJECT
+public:
+    DriverBackupWorker(std::vector<BackupDriver> drivers, std::filesystem::path backup_root,
+                       Database* database = nullptr, APIClient* api_client = nullptr, QObject* parent = nullptr);
+
+    // The command runner and the failure row; set before start.
+    void set_tool_runner(ToolRunFn run_tool) { run_tool_ = std::move(run_tool); }
+    void set_event_logger(SystemEventFn log_event) { log_event_ = std::move(log_event); }
+    void set_temp_parent(std::filesystem::path folder) { temp_parent_ = std::move(folder); }
+
+signals:
+    void progress(int percent);
+    void finished(const QString& archive_path);
+    void status(const QString& text);
+    void error(const QString& text);
+
+protected:
+    void run() override;
+
+private:
+    std::vector<BackupDriver> drivers_;
+    std::filesystem::path backup_root_;
+    Database* database_;
+    APIClient* api_client_;
+    ToolRunFn run_tool_ = run_tool_hidden;
+    SystemEventFn log_event_;
+    std::filesystem::path temp_parent_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,85 @@
+#include "engine/restore_worker.h"
+
+#include "platform/user_rights.h"
+
+namespace quorvane {
+
+DriverRestoreWorker::DriverRestoreWorker(Database* database, std::vector<std::string> selected_driver_names,
+                                         std::filesystem::path zip_path, nlohmann::ordered_json metadata_json,
+                                         APIClient* api_client, QObject* parent)
+    : QThread(parent),
+      selected_drivers(std::move(selected_driver_names)),
+      zip_path_(std::move(zip_path)),
+      metadata_(std::move(metadata_json)),
+      database_(database),
+      api_client_(api_client) {}
+
+bool DriverRestoreWorker::is_admin() { return platform::is_user_admin(); }
+
+void DriverRestoreWorker::log_event(const std::string& message, const std::string& level,
+                                    const std::string& context) const {
+    if (!log_event_) return;
+    try {
+        log_event_(message, level, context);
+    } catch (...) {
+        // A failing row never changes the run.
+    }
+}
+
+std::pair<int, std::string> DriverRestoreWorker::execute_pnputil(const std::filesystem::path& inf) const {
+    return DriverRestoreService({run_tool_, {}, {}, {}, {}, {}, nullptr}).execute_pnputil(inf);
+}
+
+bool DriverRestoreWorker::create_restore_point() {
+    emit status("Creating System Restore Point...");
+    if (!run_tool_) {
+        log_event("Failed to trigger restore point: no command runner", "WARNING", "Restore Point Creator");
+        return false;
+    }
+    ToolOutcome out = run_tool_({"powershell", "-Command",
+                                 "Checkpoint-Computer -Description 'Driver Restore Backup' -RestorePointType "
+                                 "'MODIFY_SETTINGS'"},
+                                120);
+    if (!out.ran()) {
+        log_event("Failed to trigger restore point: " + out.error, "WARNING", "Restore Point Creator");
+        return false;
+    }
+    if (out.exit_code != 0) {
+        log_event("Restore point notice: " + out.err, "WARNING", "Restore Point Creator");
+        return false;
+    }
+    return true;
+}
+
+void DriverRestoreWorker::run() {
+    RestoreOutcome outcome;
+    try {
+        DriverRestoreService::Options options;
+        options.run_tool = run_tool_;
+        options.is_admin = [] { return is_admin(); };
+        if (create_restore_) options.create_restore_point = [this] { return create_restore_point(); };
+        options.log_event = [this](const std::string& m, const std::string& l, const std::string& c) {
+            log_event(m, l, c);
+        };
+        options.temp_parent = temp_parent_;
+        options.running = &is_running_;
+        DriverRestoreService service(options);
+        outcome = service.run(selected_drivers, zip_path_, metadata_,
+                              {[this](int p) { emit progress(p); }, [this](int p) { emit task_progress(p); },
+                               [this](const std::string& s) { emit status(QString::fromStdString(s)); }});
+    } catch (const std::exception& e) {
+        outcome.ok = false;
+        outcome.error = std::string("Worker Crash: ") + e.what();
+        log_event(outcome.error, "CRITICAL", "DriverRestoreWorker.restore_logic");
+    }
+    reboot_required_ = outcome.reboot_required;
+    trigger_drivers_ = outcome.trigger_drivers;
+    failed_drivers_ = outcome.failed;
+    if (outcome.ok) {
+        emit finished();
+    } else {
+        emit error(QString::fromStdString(outcome.error));
+    }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,76 @@
+#pragma once
+// Runs a restore from a backup archive on a thread of its own for the Restore page.
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/restore_service.h"
+
+namespace quorvane {
+
+class Database;
+class APIClient;
+
+class DriverRestoreWorker : public QThread {
+    Q_OBJECT
+public:
+    DriverRestoreWorker(Database* database, std::vector<std::string> selected_driver_names, std::filesystem::path zip_path,
+                        nlohmann::ordered_json metadata_json, APIClient* api_client = nullptr,
+                        QObject* parent = nullptr);
+
+    // Clears the run flag; the run ends before the next driver. Any thread.
+    void stop() { is_running_ = false; }
+    static bool is_admin();
+
+    // The command runner and the store rows; set before start.
+    void set_tool_runner(ToolRunFn run_tool) { run_tool_ = std::move(run_tool); }
+    void set_event_logger(SystemEventFn log_event) { log_event_ = std::move(log_event); }
+    void set_create_restore(bool on) { create_restore_ = on; }
+    void set_temp_parent(std::filesystem::path folder) { temp_parent_ = std::move(folder); }
+
+    // (exit code, output) of pnputil /add-driver <inf> /install; (-1, error) when it could not run.
+    std::pair<int, std::string> execute_pnputil(const std::filesystem::path& inf) const;
+    // Checkpoint-Computer through PowerShell; false (with a row) when it fails.
+    bool create_restore_point();
+
+    // Read after `finished` or `error`.
+    const std::vector<std::string> selected_drivers;
+    bool reboot_required() const { return reboot_required_; }
+    const std::vector<std::string>& trigger_drivers() const { return trigger_drivers_; }
+    const std::vector<std::string>& failed_drivers() const { return failed_drivers_; }
+
+signals:
+    void progress(int percent);
+    void task_progress(int percent);
+    void status(const QString& text);
+    void finished();
+    void error(const QString& text);
+
+protected:
+    void run() override;
+
+private:
+    void log_event(const std::string& message, const std::string& level, const std::string& context) const;
+
+    std::filesystem::path zip_path_;
+    nlohmann::ordered_json metadata_;
+    Database* database_;
+    APIClient* api_client_;
+    std::atomic<bool> is_running_{true};
+    bool create_restore_ = false;
+    ToolRunFn run_tool_ = run_tool_hidden;
+    SystemEventFn log_event_;
+    std::filesystem::path temp_parent_;
+    bool reboot_required_ = false;
+    std::vector<std::string> trigger_drivers_;
+    std::vector<std::string> failed_drivers_;
+};
+
+}  // namespace quorvane

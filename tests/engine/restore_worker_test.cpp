@@ -1,0 +1,142 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "engine/backup_test_zip.h"
+#include "engine/restore_worker.h"
+#include "support/temp_dir.h"
+
+namespace quorvane {
+namespace {
+namespace fs = std::filesystem;
+
+struct Seen {
+    std::vector<std::string> order;  // signal names and values, as the page receives them
+    bool finished = false;
+    std::string error;
+};
+
+Seen run_restore(DriverRestoreWorker& worker) {
+    Seen seen;
+    QObject receiver;
+    QEventLoop loop;
+    QObject::connect(&worker, &DriverRestoreWorker::progress, &receiver,
+                     [&](int p) { seen.order.push_back("progress " + std::to_string(p)); });
+    QObject::connect(&worker, &DriverRestoreWorker::task_progress, &receiver,
+                     [&](int p) { seen.order.push_back("task " + std::to_string(p)); });
+    QObject::connect(&worker, &DriverRestoreWorker::status, &receiver,
+                     [&](const QString& s) { seen.order.push_back(s.toStdString()); });
+    QObject::connect(&worker, &DriverRestoreWorker::finished, &receiver, [&] {
+        seen.finished = true;
+        loop.quit();
+    });
+    QObject::connect(&worker, &DriverRestoreWorker::error, &receiver, [&](const QString& e) {
+        seen.error = e.toStdString();
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    worker.start();
+    loop.exec();
+    worker.wait();
+    return seen;
+}
+
+struct Fixture {
+    test::TempDir dir;
+    fs::path zip = dir / "backup.zip";
+    std::vector<std::string> calls;
+    std::map<std::string, int> codes;
+
+    Fixture() {
+        test::write_zip(zip, {{"A_oem1.inf/a.inf", "[Version]"},
+                              {"B_oem2.inf/b.inf", "[Version]"},
+                              {"metadata.json", R"({"driver_mapping": {"A/oem1.inf": ["A"], "B/oem2.inf": ["B"]}})"}});
+        fs::create_directories(dir / "tmp");
+    }
+    void prepare(DriverRestoreWorker& worker) {
+        worker.set_tool_runner([this](const std::vector<std::string>& argv, int) {
+            calls.push_back(argv.at(0) == "pnputil" ? fs::path(argv.at(2)).filename().string() : argv.at(0));
+            auto it = codes.find(calls.back());
+            return ToolOutcome{it == codes.end() ? 0 : it->second, "", "", false, ""};
+        });
+        worker.set_temp_parent(dir / "tmp");
+    }
+    nlohmann::ordered_json metadata() const {
+        return nlohmann::ordered_json::parse(R"({"driver_mapping": {"A/oem1.inf": ["A"], "B/oem2.inf": ["B"]}})");
+    }
+};
+
+TEST(RestoreWorker, RestoresAndOffersTheRestart) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    ::setenv("QRVN_SIM_ADMIN", "1", 1);
+    Fixture f;
+    f.codes = {{"b.inf", 3010}};
+    DriverRestoreWorker worker(nullptr, {"A", "B"}, f.zip, f.metadata());
+    f.prepare(worker);
+    Seen seen = run_restore(worker);
+    ASSERT_TRUE(seen.finished) << seen.error;
+    EXPECT_THAT(seen.order, ::testing::ElementsAre("Extracting backup files...", "task 100", "task 0", "Restoring: A...",
+                                                   "task 50", "task 100", "progress 50", "task 0", "Restoring: B...",
+                                                   "task 50", "task 100", "progress 100",
+                                                   "Restoration Process Finished."));
+    EXPECT_TRUE(worker.reboot_required());
+    EXPECT_THAT(worker.trigger_drivers(), ::testing::ElementsAre("B"));
+    EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
+}
+
+TEST(RestoreWorker, FailedInstallIsAnErrorNotASuccess) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    ::setenv("QRVN_SIM_ADMIN", "1", 1);
+    Fixture f;
+    f.codes = {{"a.inf", 5}};
+    DriverRestoreWorker worker(nullptr, {"A", "B"}, f.zip, f.metadata());
+    f.prepare(worker);
+    Seen seen = run_restore(worker);
+    EXPECT_FALSE(seen.finished);
+    EXPECT_THAT(seen.error, ::testing::StartsWith("1 of 2 driver(s) could not be restored: A: pnputil exit code 5"));
+    EXPECT_THAT(worker.failed_drivers(), ::testing::SizeIs(1));
+}
+
+TEST(RestoreWorker, RestorePointFailureDoesNotStopTheRestore) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    ::setenv("QRVN_SIM_ADMIN", "1", 1);
+    Fixture f;
+    f.codes = {{"powershell", 1}};
+    DriverRestoreWorker worker(nullptr, {"A"}, f.zip, f.metadata());
+    f.prepare(worker);
+    worker.set_create_restore(true);
+    std::vector<std::string> rows;
+    worker.set_event_logger([&](const std::string& m, const std::string&, const std::string& c) {
+        rows.push_back(c + ": " + m);
+    });
+    Seen seen = run_restore(worker);
+    ASSERT_TRUE(seen.finished) << seen.error;
+    EXPECT_EQ(f.calls, (std::vector<std::string>{"powershell", "a.inf"}));
+    EXPECT_THAT(rows, ::testing::ElementsAre(
+                          "Restore Point Creator: Restore point notice: ",
+                          "Restore Point Creator: Warning: Could not create restore point. Proceeding with installation..."));
+}
+
+TEST(RestoreWorker, RefusesWithoutAdministratorRights) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    ::setenv("QRVN_SIM_ADMIN", "0", 1);
+    Fixture f;
+    DriverRestoreWorker worker(nullptr, {"A"}, f.zip, f.metadata());
+    f.prepare(worker);
+    Seen seen = run_restore(worker);
+    EXPECT_EQ(seen.error, "Administrator privileges required.");
+    EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,121 @@
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "base/ipc_protocol.h"
+#include "platform/window_messages.h"
+#include "support/child_process.h"
+#include "support/peer_log.h"
+#include "support/temp_dir.h"
+
+using namespace quorvane;
+using namespace quorvane::platform;
+using namespace quorvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Windows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QRVN_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        ::setenv("QRVN_PEER_OUT", out.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("QRVN_RUNTIME_DIR");
+        ::unsetenv("QRVN_PEER_OUT");
+    }
+    TempDir dir;
+    fs::path out = dir / "peer.log";
+};
+
+}  // namespace
+
+TEST_F(Windows, TwoProcessesExchangePostedMessages) {
+    const int child = start_child({helper_path("window_peer"), "serve", "notifier", "TrayNotifierHiddenWindow", "1"});
+    ASSERT_TRUE(wait_for_text(out, "ready " + std::to_string(child)));
+
+    const WindowHandle tray = find_window(IpcProtocol::TRAY_WINDOW_CLASS, std::nullopt);
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(tray.owner_pid, child);
+    EXPECT_EQ(window_process_id(tray), child);
+    EXPECT_FALSE(find_window(std::string("other"), std::nullopt));
+    EXPECT_FALSE(find_window(IpcProtocol::TRAY_WINDOW_CLASS, std::string("wrong title")));
+    EXPECT_TRUE(find_window(IpcProtocol::TRAY_WINDOW_CLASS, std::string("TrayNotifierHiddenWindow")));
+    ASSERT_TRUE(post_message(tray, IpcProtocol::WM_EXIT_TRAY_APP, 0, -5));
+    EXPECT_EQ(wait_child(child), 0);
+    EXPECT_NE(read_file(out).find("msg 1029 0 -5 " + std::to_string(::getpid())), std::string::npos) << read_file(out);
+    EXPECT_FALSE(post_message(tray, IpcProtocol::WM_EXIT_TRAY_APP, 0, 0));  // its window has closed
+
+    // And the other way round, to a window of this process.
+    MessageWindow main_window("Qt", IpcProtocol::MAIN_WINDOW_TITLE);
+    const auto poster = run_child({helper_path("window_peer"), "post", "Quorvane", "1027", "2"});
+    EXPECT_EQ(poster.exit_code, 0);
+    pollfd p{main_window.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    const auto message = main_window.receive();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->message, IpcProtocol::WM_OPEN_PAGE);
+    EXPECT_EQ(message->wparam, 2u);
+    EXPECT_GT(message->sender_pid, 0);
+    EXPECT_NE(message->sender_pid, ::getpid());
+    EXPECT_FALSE(main_window.receive());
+}
+
+TEST_F(Windows, StaleSocketOfAnEndedProcessIsNoWindow) {
+    // A window whose process died without cleaning up leaves its socket file.
+    const fs::path folder = window_runtime_folder();
+    MessageWindow probe("notifier", "x");
+    const fs::path stale = folder / (probe.socket_path().filename().string().substr(0, 34) + "1-0.sock");
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, stale.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(fs::exists(stale));
+    const WindowHandle found = find_window(std::string("notifier"), std::string("x"));
+    EXPECT_EQ(found.socket, probe.socket_path());  // the live one, not the stale one
+    EXPECT_FALSE(fs::exists(stale));
+}
+
+TEST_F(Windows, NoWindowWhenNothingListens) {
+    EXPECT_FALSE(find_window(IpcProtocol::TRAY_WINDOW_CLASS, std::nullopt));
+    EXPECT_FALSE(post_message(WindowHandle{}, 1, 0, 0));
+    EXPECT_EQ(window_process_id(WindowHandle{}), 0);
+}
+
+TEST_F(Windows, RuntimeFolderIsPrivate) {
+    const fs::path open_folder = dir / "open";
+    fs::create_directory(open_folder);
+    ::chmod(open_folder.c_str(), 0777);
+    ::setenv("QRVN_RUNTIME_DIR", open_folder.c_str(), 1);
+    window_runtime_folder();
+    struct stat st {};
+    ::stat(open_folder.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    fs::create_directory_symlink(open_folder, dir / "link");
+    ::setenv("QRVN_RUNTIME_DIR", (dir / "link").c_str(), 1);
+    EXPECT_THROW(window_runtime_folder(), std::system_error);
+    EXPECT_FALSE(find_window(std::nullopt, std::string("Quorvane")));
+    EXPECT_THROW(MessageWindow("a", "b"), std::system_error);
+}
+
+TEST(ProcessImage, IsTheRunningProgramAndNamesDropExe) {
+    EXPECT_EQ(process_image_path(::getpid()), fs::read_symlink("/proc/self/exe").string());
+    EXPECT_FALSE(process_image_path(0));
+    EXPECT_EQ(native_executable_name("Quorvane.exe"), "Quorvane");
+    EXPECT_EQ(native_executable_name("notifier.EXE"), "notifier");
+    EXPECT_EQ(native_executable_name("Mirkwell"), "Mirkwell");
+}

@@ -1,0 +1,104 @@
+// Shows a window built like the main window's chrome, with the dark theme,
+// on the current display, then saves a grab of it to argv[1] and prints the
+// window-relative rectangles of its parts, one "name x y w h" per line.
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "ui/app_ribbon.h"
+#include "ui/bottom_ribbon.h"
+#include "ui/fonts.h"
+#include "ui/resources.h"
+#include "ui/styles/styles.h"
+
+using namespace quorvane;
+
+namespace {
+
+void print_rect(const char* name, QWidget* w, QWidget* window) {
+    const QPoint p = w->mapTo(window, QPoint(0, 0));
+    std::printf("%s %d %d %d %d\n", name, p.x(), p.y(), w->width(), w->height());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ui::load_resources();
+    QApplication app(argc, argv);
+    ui::install_font_substitutions();
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ui_theme_shot <png>\n");
+        return 2;
+    }
+
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setFixedSize(800, 400);
+    auto* root = new QVBoxLayout(&window);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* title_bar = new QFrame();
+    title_bar->setObjectName("TitleBar");
+    title_bar->setFixedHeight(42);
+    auto* title_layout = new QHBoxLayout(title_bar);
+    auto* caption = new QLabel("Quorvane");
+    caption->setObjectName("TitleLabel");
+    auto* close = new QPushButton("✕");
+    close->setObjectName("CloseButton");
+    close->setFixedSize(34, 28);
+    title_layout->addWidget(caption);
+    title_layout->addStretch();
+    title_layout->addWidget(close);
+
+    auto* ribbon = new AppRibbon();
+    auto* content = new QWidget();
+    content->setObjectName("ContentArea");
+    auto* content_layout = new QVBoxLayout(content);
+    auto* button = new QPushButton("Start");
+    button->setFixedSize(160, 40);
+    content_layout->addWidget(button, 0, Qt::AlignCenter);
+
+    auto* bottom = new QWidget();
+    bottom->setObjectName("BottomRibbonContainer");
+    auto* bottom_layout = new QVBoxLayout(bottom);
+    bottom_layout->setContentsMargins(0, 0, 0, 0);
+    auto* status = new BottomRibbon();
+    bottom_layout->addWidget(status);
+    status->set_status("Backup failed. Please try again.", "error");
+
+    root->addWidget(title_bar);
+    root->addWidget(ribbon);
+    root->addWidget(content, 1);
+    root->addWidget(bottom);
+
+    styles::apply_dark_theme(&window);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "window never exposed\n");
+        return 1;
+    }
+    QTest::qWait(200);
+
+    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]), "png")) {
+        std::fprintf(stderr, "cannot grab or save the window\n");
+        return 1;
+    }
+    print_rect("title_bar", title_bar, &window);
+    print_rect("ribbon", ribbon, &window);
+    print_rect("content", content, &window);
+    print_rect("button", button, &window);
+    print_rect("bottom", bottom, &window);
+    print_rect("status_value", status->status_value(), &window);
+    print_rect("status_title", status->status_title(), &window);
+    return 0;
+}

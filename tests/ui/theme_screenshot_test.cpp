@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
+#include <QStringList>
+
+#include <map>
+#include <sstream>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "ui/ui_test_app.h"
+
+using namespace quorvane;
+
+namespace {
+
+std::map<std::string, QRect> parse_rects(const std::string& out) {
+    std::map<std::string, QRect> rects;
+    std::istringstream in(out);
+    std::string name;
+    int x, y, w, h;
+    while (in >> name >> x >> y >> w >> h) {
+        rects[name] = QRect(x, y, w, h);
+    }
+    return rects;
+}
+
+// Looks for the colour anywhere in the rectangle (text is antialiased).
+bool has_colour(const QImage& image, const QRect& rect, const QColor& colour, int tolerance = 8) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// A themed window on a real X server (Xvfb): the theme's colours at key points.
+TEST(ThemeScreenshot, ThemedWindowShowsTheThemeColours) {
+    test::TempDir dir;
+    const std::string png = (dir.path() / "shot.png").string();
+    const auto result = test::run_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", test::helper_path("ui_theme_shot"), png},
+                                        {{"QT_QPA_PLATFORM", "xcb"}});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const auto rects = parse_rects(result.out);
+    ASSERT_EQ(rects.size(), 7U) << result.out;
+
+    QImage shot(QString::fromStdString(png));
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_EQ(shot.size(), QSize(800, 400));
+    const auto at = [&](const QPoint& p) { return shot.pixelColor(p); };
+
+    const QRect title = rects.at("title_bar");
+    EXPECT_EQ(at({title.left() + 200, title.center().y()}), QColor("#252730"));
+
+    const QRect ribbon = rects.at("ribbon");
+    EXPECT_EQ(at({ribbon.left() + 300, ribbon.center().y()}), QColor("#1a2033"));
+    EXPECT_EQ(at({ribbon.left() + 300, ribbon.bottom()}), QColor("#3a3a3a")) << "the ribbon's bottom border";
+
+    const QRect content = rects.at("content");
+    EXPECT_EQ(at({content.left() + 10, content.top() + 10}), QColor("#212840"));
+    const QRect button = rects.at("button");
+    EXPECT_EQ(at({button.left() + 4, button.center().y()}), QColor("#2b7cff"));
+    EXPECT_TRUE(has_colour(shot, button, Qt::white, 40)) << "white caption";
+
+    const QRect bottom = rects.at("bottom");
+    EXPECT_EQ(at({bottom.left() + 10, bottom.top()}), QColor("#5e5e5e")) << "container's top border";
+    EXPECT_EQ(at({bottom.left() + 10, bottom.center().y()}), QColor("#1A2035"))
+        << "the status line paints no background of its own";
+    EXPECT_TRUE(has_colour(shot, rects.at("status_value"), QColor("#ef4444"))) << "error state colour";
+    EXPECT_TRUE(has_colour(shot, rects.at("status_title"), QColor("#94a3b8"))) << "grey title";
+}

@@ -1,0 +1,50 @@
+// winsim: answers the Windows command lines the program sends, from a
+// simulated machine. Unknown command lines fail loudly; nothing is faked.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "powershell.h"
+#include "sim_machine.h"
+
+namespace {
+
+using namespace quorvane::winsim;
+
+std::string tool_name(const char* argv0) {
+    std::string name = std::filesystem::path(argv0).filename().string();
+    if (name.size() > 4 && name.ends_with(".exe")) name.resize(name.size() - 4);
+    return name;
+}
+
+int run(const std::string& tool, const std::vector<std::string>& args) {
+    const SimMachine machine = SimMachine::load();
+    if (tool == "powershell") {
+        const Answer answer = run_powershell(machine, args);
+        std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
+        std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);
+        return answer.exit_code;
+    }
+    machine.log_invocation(tool, args, "");
+    std::string line = tool;
+    for (const auto& arg : args) line += " " + arg;
+    throw SimError{2, "command line not simulated: " + line.substr(0, 300)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string tool = tool_name(argc > 0 ? argv[0] : "winsim");
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    try {
+        return run(tool, args);
+    } catch (const SimError& e) {
+        std::cerr << "winsim: " << e.message << "\n";
+        return e.exit_code;
+    } catch (const std::exception& e) {
+        std::cerr << "winsim: " << tool << ": " << e.what() << "\n";
+        return 4;
+    }
+}
