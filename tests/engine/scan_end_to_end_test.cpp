@@ -154,6 +154,9 @@ TEST_F(ScanEndToEnd, RateLimitedCheckHaltsAndStoresNothing) {
     out = scan(client);
     EXPECT_EQ(std::get<0>(out.reports.back()), "Halted");
     EXPECT_FALSE(store.get_latest_scan_id());
+    int checks = 0;
+    for (const auto& r : backend.requests()) checks += r["target"] == "/api/client/drivers/check-updates";
+    EXPECT_EQ(checks, 1);
 }
 
 TEST_F(ScanEndToEnd, UnreachableBackendIsAWarning) {
