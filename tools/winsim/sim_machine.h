@@ -2,6 +2,7 @@
 // The simulated machine: $QRVN_SIM_ROOT/machine.json and the invocation log beside it.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     // Appends one JSON line {tool, args, command} to winsim.log under a file lock.
     void log_invocation(const std::string& tool, const std::vector<std::string>& args,
                         const std::string& command) const;
+
+    // Changes machine.json under a file lock: re-reads it, applies `change` and
+    // writes the result atomically (temporary file, then rename).
+    void update(const std::function<void(nlohmann::json&)>& change) const;
 
 private:
     std::filesystem::path root_;
