@@ -17,6 +17,7 @@
 // pnp_entities, hardware_id_fallback.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ public:
     // Appends one JSON line {tool, args, command} to winsim.log under a file lock.
     void log_invocation(const std::string& tool, const std::vector<std::string>& args,
                         const std::string& command) const;
+
+    // Changes machine.json under a file lock: re-reads it, applies `change` and
+    // writes the result atomically (temporary file, then rename).
+    void update(const std::function<void(nlohmann::json&)>& change) const;
 
 private:
     std::filesystem::path root_;
