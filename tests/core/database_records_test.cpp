@@ -446,7 +446,9 @@ TEST(MachineStore, IsKeyedWithTheMachinePassphraseAndKeepsAWorkingKeyPair) {
     EXPECT_EQ(client_store.fetch_public_key_pem(), keys.public_key);
     EXPECT_NE(client_store.fetch_decrypted_private_key(), nullptr);
 
-    auto raw = raw_open(dir / "data" / "system.bin", RAW_UUID());
+    // Keyed as the key pragma with the double-quoted passphrase keys it.
+    auto raw = raw_open(dir / "data" / "system.bin", "");
+    raw->exec("PRAGMA key = \"" + RAW_UUID() + "\";");
     EXPECT_EQ(count_rows(*raw, TABLE_SECURITY_KEYS), 2);
 }
 
