@@ -1,6 +1,7 @@
 #include "base/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,7 @@ pid_t start_detached(const StartRequest& request) {
             write_all(pipe_fds[1], &child, sizeof child);
             ::_exit(0);
         }
+        ::signal(SIGPIPE, SIG_DFL);  // an ignored SIGPIPE would be inherited through exec
         if (request.working_dir && ::chdir(request.working_dir->c_str()) != 0) {
             const int err = errno;
             write_all(pipe_fds[1], &err, sizeof err);

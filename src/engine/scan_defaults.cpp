@@ -8,6 +8,8 @@ namespace quorvane {
 CommandRunner default_command_runner() {
     return [](const std::vector<std::string>& argv, int timeout_seconds) {
         CommandResult result = run_subprocess_cmd(argv, timeout_seconds);
+        // Cut output would be read as a smaller inventory than the machine has.
+        if (result.truncated) throw DriverScanError("The output of " + argv.front() + " went past the capture limit");
         return CommandOutput{result.returncode, std::move(result.out), std::move(result.err)};
     };
 }
