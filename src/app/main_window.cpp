@@ -157,8 +157,7 @@ bool Vantrelle::auto_scan_setting() const {
 void Vantrelle::load_heavy_components() {
     database_owner_ = std::make_unique<Database>(setup_.store);
     database = database_owner_.get();
-    client_store_ = std::make_unique<DatabaseClientStore>(*database);
-    api_client_owner_ = std::make_unique<APIClient>(setup_.api_base, *client_store_, setup_.ca_bundle);
+    api_client_owner_ = std::make_unique<APIClient>(setup_.api_base, *database, setup_.ca_bundle);
     api_client = api_client_owner_.get();
 
     connect(&global_signals(), &GlobalSignals::show_error, this, &Vantrelle::show_error_box, Qt::UniqueConnection);

@@ -13,7 +13,7 @@
 #include "base/api_paths.h"
 #include "core/api_client.h"
 #include "core/database/database.h"
-#include "core/database_client_store.h"
+#include "core/database/database.h"
 
 class QStackedWidget;
 class QThread;
@@ -135,7 +135,6 @@ private:
 
     ShellSetup setup_;
     std::unique_ptr<Database> database_owner_;
-    std::unique_ptr<DatabaseClientStore> client_store_;
     std::unique_ptr<APIClient> api_client_owner_;
     bool loaded_ = false;
     bool startup_checks_requested_ = false;
