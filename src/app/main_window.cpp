@@ -288,7 +288,7 @@ void Vantrelle::on_startup_check_finished(bool reachable) {
 }
 
 void Vantrelle::start_registration_check() {
-    if (client_store_->fetch_key_id()) {
+    if (database->fetch_key_id()) {
         _run_pending_tray_action();
         return;
     }

@@ -90,7 +90,7 @@ TEST_F(StartupChain, BackendUpEnrolsThenRunsThePendingActionOnce) {
     EXPECT_EQ(failed->count(), 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(window->busy_overlay->isVisible());
-    EXPECT_TRUE(window->database->fetch_key_id().value.has_value());
+    EXPECT_TRUE(window->database->fetch_key_id().has_value());
     EXPECT_EQ(window->stack->currentIndex(), AppPages::BACKUP);
     EXPECT_FALSE(window->pending_action.has_value());
     EXPECT_EQ(enrolments(), 1);
@@ -120,7 +120,7 @@ TEST_F(StartupChain, BackendDownShowsNoInternetAndQuitsNonZero) {
               (std::vector<Event>{{"API server unreachable.", "WARNING", "Startup Network Validation"}}));
     EXPECT_FALSE(window->busy_overlay->isVisible());
     EXPECT_NE(window->stack->currentIndex(), AppPages::SETTINGS);  // the pending action did not run
-    EXPECT_FALSE(window->database->fetch_key_id().value.has_value());
+    EXPECT_FALSE(window->database->fetch_key_id().has_value());
 }
 
 TEST_F(StartupChain, RefusedEnrolmentShowsRegistrationFailed) {
@@ -131,7 +131,7 @@ TEST_F(StartupChain, RefusedEnrolmentShowsRegistrationFailed) {
     EXPECT_EQ(boxes[0].first, "Registration failed");
     EXPECT_EQ(warnings(*window),
               (std::vector<Event>{{"Machine registration failed.", "WARNING", "Startup Registration"}}));
-    EXPECT_FALSE(window->database->fetch_key_id().value.has_value());
+    EXPECT_FALSE(window->database->fetch_key_id().has_value());
     EXPECT_NE(window->stack->currentIndex(), AppPages::SETTINGS);
 }
 
