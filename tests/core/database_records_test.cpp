@@ -369,7 +369,7 @@ TEST_F(FirstRun, SeedsDefaultsMakesFoldersAndAKeyPairOnce) {
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {AppDbSettings::UPDATED_DRIVER_COUNT, "0"}, {AppDbSettings::OLD_DRIVER_COUNT, "0"},
              {AppDbSettings::RESTORE_POINT_CREATION, "1"}, {AppDbSettings::FIRST_RUN, "1"},
-             {AppDbSettings::SEND_TELEMETRY, "1"}})
+             {AppDbSettings::SEND_TELEMETRY, "0"}})
         EXPECT_EQ(store.get_setting(key), value) << key;
     EXPECT_EQ(store.get_setting(AppDbSettings::AUTO_SCAN_LAUNCH), std::nullopt);
     EXPECT_EQ(generated, 1);
