@@ -6,6 +6,8 @@
 #include "base/api_paths.h"
 #include "base/config.h"
 #include "core/api_client.h"
+#include "core/database/database.h"
+#include "core/database_fixture.h"
 #include "core/machine_enrolment.h"
 #include "core/machine_identity.h"
 #include "core/memory_client_store.h"
@@ -195,6 +197,34 @@ TEST(StartupCheck, WorkerOnItsOwnThreadReportsAnUnreachableServer) {
     delete thread;
     ASSERT_TRUE(result);
     EXPECT_FALSE(*result);
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The program's own path: the encrypted store file holds the keys, the id and the offset.
+TEST(EnrolmentWithStore, EnrolsSignsAndKeepsTheOffsetInTheEncryptedStore) {
+    test::TempDir dir;
+    test::FakeMachine machine;
+    StoreSettings settings;
+    settings.db_path = dir / "system.bin";
+    settings.identity = machine.identity();
+    Database database(settings);
+    BackendProcess backend({"--clock-skew", "-700"});
+    APIClient client(backend.client_base(), database, backend.ca_bundle());
+
+    const auto outcome = register_machine(client, WINDOWS_PC);
+    ASSERT_TRUE(outcome.success);
+    EXPECT_EQ(database.fetch_key_id().value, outcome.machine_id.toString().toStdString());
+    EXPECT_TRUE(database.fetch_public_key_pem().value);
+
+    client.sync_clock_offset();
+    EXPECT_NEAR(static_cast<double>(database.get_clock_offset()), -700.0, 1.0);
+    const auto signed_call = client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 100}});
+    EXPECT_TRUE(signed_call.ok) << signed_call.body.dump();
 }
 
 }  // namespace
