@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "base/api_paths.h"
-#include "core/database_client_store.h"
 #include "core/http_session.h"
 
 namespace quorvane {
@@ -120,15 +119,8 @@ std::string APIClient::default_ca_bundle() {
     return (value && *value) ? std::string(value) : std::string();
 }
 
-APIClient::APIClient(std::string base_url, ClientStore& store, std::string ca_bundle)
-    : database(&store), base_url_(std::move(base_url)), database_(store), ca_bundle_(std::move(ca_bundle)),
-      session_(std::make_unique<HttpSession>(ca_bundle_)) {
-    while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
-}
-
-APIClient::APIClient(std::string base_url, Database& store, std::string ca_bundle)
-    : owned_store_(std::make_unique<DatabaseClientStore>(store)), database(owned_store_.get()),
-      base_url_(std::move(base_url)), database_(*owned_store_), ca_bundle_(std::move(ca_bundle)),
+APIClient::APIClient(std::string base_url, ClientStore& database, std::string ca_bundle)
+    : base_url_(std::move(base_url)), database_(database), ca_bundle_(std::move(ca_bundle)),
       session_(std::make_unique<HttpSession>(ca_bundle_)) {
     while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
 }

@@ -38,7 +38,6 @@ private:
     long status_;
 };
 
-class Database;
 class HttpSession;
 class HttpTransfer;
 
@@ -70,8 +69,6 @@ public:
     // `ca_bundle`: extra trusted certificates (PEM file); empty trusts the system roots.
     // Verification is never switched off.
     APIClient(std::string base_url, ClientStore& database, std::string ca_bundle = default_ca_bundle());
-    // The program's own store.
-    APIClient(std::string base_url, Database& database, std::string ca_bundle = default_ca_bundle());
     ~APIClient();
     APIClient(const APIClient&) = delete;
     APIClient& operator=(const APIClient&) = delete;
@@ -88,6 +85,7 @@ public:
     void sync_clock_offset();
 
     const std::string& base_url() const { return base_url_; }
+    ClientStore& database() { return database_; }
     // The TLS trust in use, for downloads made outside this client.
     const std::string& ca_bundle() const { return ca_bundle_; }
 
@@ -109,13 +107,6 @@ private:
     ApiResult result_of(long status, const std::string& body, const std::string& retry_after);
     std::string server_url(const std::string& point) const;
 
-    std::unique_ptr<ClientStore> owned_store_;
-
-public:
-    // The store the client signs from; callers reach it through the client too.
-    ClientStore* const database;
-
-private:
     std::string base_url_;
     ClientStore& database_;
     std::string ca_bundle_;

@@ -14,7 +14,7 @@ RegistrationWorker::RegistrationWorker(APIClient& client, ReportSection report, 
 bool RegistrationWorker::enrol(std::string& machine_id) {
     nlohmann::ordered_json payload;
     try {
-        payload = build_machine_payload(*api_client->database, report_);
+        payload = build_machine_payload(api_client->database(), report_);
     } catch (const std::exception&) {
         return false;  // logged where it failed
     }
@@ -25,7 +25,7 @@ bool RegistrationWorker::enrol(std::string& machine_id) {
     machine_id = id->is_string() ? id->get<std::string>() : id->dump();
     if (machine_id.empty()) return false;
     // An id the store did not keep would leave every later request unsigned.
-    return api_client->database->save_key_id(machine_id);
+    return api_client->database().save_key_id(machine_id);
 }
 
 void RegistrationWorker::run() { releases_db_connection(*this, &RegistrationWorker::run_once); }
