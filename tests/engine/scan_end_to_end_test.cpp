@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <map>
 #include <set>
 
 #include "base/api_paths.h"
@@ -141,6 +142,30 @@ TEST_F(ScanEndToEnd, StoresTheScanAndTheUpdatesTheBackendOffers) {
     EXPECT_EQ(names.count("Intel(R) Core(TM) i7-9700K CPU @ 3.60GHz"), 2u);
     EXPECT_EQ(names.count("Intel(R) Ethernet Connection (7) I219-V"), 0u);
     EXPECT_TRUE(system_logs().empty());
+
+    // The stored scan is all the results list needs: its drivers joined with the
+    // updates by device id give the driver rows.
+    std::map<std::string, json> update_of;
+    for (const auto& u : updates) update_of[QString::fromStdString(u["device_id"]).toUpper().toStdString()] = u;
+    std::vector<json> rows;
+    for (const auto& d : payload["drivers"]) {
+        const std::string id = d["device_id"];
+        const auto u = update_of.find(QString::fromStdString(id).toUpper().toStdString());
+        const bool outdated = u != update_of.end();
+        rows.push_back({{"driver_id", id}, {"device_id", id},
+                        {"hardware_id", d["hardware_ids"].empty() ? json(nullptr) : d["hardware_ids"][0]},
+                        {"device_name", d["device_name"]}, {"category", d["category"]}, {"driver_date", d["driver_date"]},
+                        {"publisher", d["provider"]},
+                        {"installed_version", outdated ? u->second["current_version"] : d["driver_version"]},
+                        {"latest_version", outdated ? u->second["latest_version"] : d["driver_version"]},
+                        {"update_date", outdated ? u->second["release_date"] : d["driver_date"]},
+                        {"update_status", outdated ? "outdated" : "upto_date"}, {"status", "active"}});
+    }
+    store.bulk_upsert_drivers(rows, latest->scan_id);
+    const auto counts = store.get_driver_counts();
+    EXPECT_EQ(counts.outdated, 9);
+    EXPECT_EQ(counts.upto_date, 27);
+    EXPECT_EQ(store.get_outdated_drivers_for_view(latest->scan_id).size(), 9u);
 }
 
 TEST_F(ScanEndToEnd, RateLimitedCheckHaltsAndStoresNothing) {
