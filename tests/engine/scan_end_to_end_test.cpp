@@ -206,6 +206,19 @@ TEST_F(ScanEndToEnd, UnreachableBackendIsAWarning) {
     EXPECT_EQ(sql_text(logs[0]["context"]), "DriverScanWorker.run -> error_type=ScanApiError");
 }
 
+TEST_F(ScanEndToEnd, UnsignedCheckIsRefusedAndStoresNothing) {
+    test::MemoryClientStore no_keys;
+    APIClient unsigned_client{backend.client_base(), no_keys, backend.ca_bundle()};
+    const Outcome out = scan(unsigned_client);
+    EXPECT_EQ(out.errors, 1);
+    ASSERT_EQ(out.boxes.size(), 1u);
+    EXPECT_EQ(out.boxes[0]["message"].toString().toStdString(), GENERIC_SCAN_ERROR_MSG);
+    EXPECT_FALSE(store.get_latest_scan_id());
+    const auto logs = system_logs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(sql_text(logs[0]["log_level"]), "WARNING");
+}
+
 TEST_F(ScanEndToEnd, ToolGarbageFailsTheInventoryStep) {
     sim.set_knob("pnp_devices", {{"mode", "garbage"}});
     const Outcome out = scan(client);
