@@ -156,6 +156,21 @@ bool device_matches(const json& device, const std::vector<std::string>& ids) {
     return false;
 }
 
+// Every source of the device reports the installed package afterwards.
+void install_on(json& device, const std::string& version, long long date, const std::string& published) {
+    device["driver_version"] = version;
+    device["driver_date"] = date;
+    device["inf_name"] = published;
+    if (auto reg = device.find("registry"); reg != device.end() && reg->is_object()) {
+        (*reg)["driver_version"] = version;
+        (*reg)["inf_path"] = published;
+    }
+    if (auto props = device.find("properties"); props != device.end() && props->is_object()) {
+        if (props->contains("DEVPKEY_Device_DriverVersion")) (*props)["DEVPKEY_Device_DriverVersion"] = version;
+        if (props->contains("DEVPKEY_Device_DriverInfPath")) (*props)["DEVPKEY_Device_DriverInfPath"] = published;
+    }
+}
+
 Answer add_driver(const SimMachine& machine, const fs::path& inf, const Knob& knob) {
     std::error_code ec;
     if (!fs::is_regular_file(inf, ec))
@@ -193,9 +208,7 @@ Answer add_driver(const SimMachine& machine, const fs::path& inf, const Knob& kn
         }
         for (auto& device : data["devices"]) {
             if (!device_matches(device, package.ids)) continue;
-            device["driver_version"] = package.version;
-            device["driver_date"] = date_millis(package.date);
-            device["inf_name"] = published;
+            install_on(device, package.version, date_millis(package.date), published);
             ++installed;
         }
     });
