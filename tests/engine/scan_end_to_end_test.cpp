@@ -45,14 +45,15 @@ protected:
             static QCoreApplication app(argc, argv);
         }
         sim.activate();
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        keys.make_keys();
+        // The store keeps the machine's keys and signs, as in the program.
+        generate_and_store_keys(store);
+        const auto public_pem = store.fetch_public_key_pem();
+        ASSERT_TRUE(public_pem);
         client.set_min_request_interval(0);
         const auto answer = client.post(ApiPaths::ADD_MACHINE_ENDPOINT,
-                                        ordered_json{{"public_key", *keys.public_pem}, {"machine_uuid", std::string(64, 'f')}});
+                                        ordered_json{{"public_key", *public_pem}, {"machine_uuid", std::string(64, 'f')}});
         ASSERT_TRUE(answer.ok) << answer.body.dump();
-        keys.key_id = answer.body["machine_id"].get<std::string>();
+        ASSERT_TRUE(store.save_key_id(answer.body["machine_id"].get<std::string>()));
     }
 
     static std::string catalogue() {
@@ -93,13 +94,14 @@ protected:
     test::SimRoot sim;
     test::TempDir home;
     test::BackendProcess backend{{"--catalogue", catalogue()}};
-    test::MemoryClientStore keys;
-    APIClient client{backend.client_base(), keys, backend.ca_bundle()};
     Database store{[this] {
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         StoreSettings settings;
         settings.db_path = home / "data" / "system.bin";
         return settings;
     }()};
+    APIClient client{backend.client_base(), store, backend.ca_bundle()};
 };
 
 TEST_F(ScanEndToEnd, StoresTheScanAndTheUpdatesTheBackendOffers) {
@@ -190,7 +192,7 @@ TEST_F(ScanEndToEnd, RateLimitedCheckHaltsAndStoresNothing) {
 }
 
 TEST_F(ScanEndToEnd, UnreachableBackendIsAWarning) {
-    APIClient nowhere{"https://127.0.0.1:1/api/client", keys, backend.ca_bundle()};
+    APIClient nowhere{"https://127.0.0.1:1/api/client", store, backend.ca_bundle()};
     const Outcome out = scan(nowhere);
     ASSERT_TRUE(out.finished);
     EXPECT_EQ(out.errors, 1);
