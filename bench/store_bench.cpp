@@ -56,7 +56,6 @@ void BM_BulkUpsertDrivers(benchmark::State& state) {
     settings.identity.windows_device_id = [] { return std::string("bench"); };
     settings.identity.system_uuid_and_cpu_id = [] { return std::make_pair(std::string("b"), std::string("b")); };
     quorvane::Database store(std::move(settings));
-    if (getenv("CS")) store.connection().exec(std::string("PRAGMA cache_size=") + getenv("CS"));
     const auto rows = driver_rows();
     for (auto _ : state) {
         state.PauseTiming();

@@ -11,6 +11,7 @@
 
 #include "app/left_sidebar.h"
 #include "app/shell_pages.h"
+#include "app/telemetry_consent_dialog.h"
 #include "app/title_bar.h"
 #include "base/app_state.h"
 #include "core/global_signals.h"
@@ -45,7 +46,7 @@ int floor_div(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0
 
 }  // namespace
 
-Vantrelle::Vantrelle(bool is_auto_scan, std::optional<int> pending, QWidget* parent) : QMainWindow(parent) {
+Vantrelle::Vantrelle(bool is_auto_scan, std::optional<int> pending, ShellSetup setup) : setup_(std::move(setup)) {
     setWindowFlags(Qt::FramelessWindowHint);
     setWindowTitle(QString::fromStdString(Config::APP_NAME));
     pending_action = pending;
@@ -66,7 +67,11 @@ Vantrelle::Vantrelle(bool is_auto_scan, std::optional<int> pending, QWidget* par
     });
 }
 
-Vantrelle::~Vantrelle() = default;
+// The pages and dialogs hold the store and the client: they go first.
+Vantrelle::~Vantrelle() {
+    delete takeCentralWidget();
+    delete _telemetry_dialog;
+}
 
 void Vantrelle::center_window() {
     resize(BASE_WIDTH, BASE_HEIGHT);
@@ -140,13 +145,19 @@ void Vantrelle::_init_ui_shell() {
 }
 
 bool Vantrelle::auto_scan_setting() const {
-    // The settings store is not part of this build yet: the flag reads off.
-    return false;
+    return database && database->get_bool(AppDbSettings::AUTO_SCAN_LAUNCH);
 }
 
 void Vantrelle::load_heavy_components() {
+    database_owner_ = std::make_unique<Database>(setup_.store);
+    database = database_owner_.get();
+    api_client_owner_ = std::make_unique<APIClient>(setup_.api_base, *database, setup_.ca_bundle);
+    api_client = api_client_owner_.get();
+
     connect(&global_signals(), &GlobalSignals::show_error, this, &Vantrelle::show_error_box, Qt::UniqueConnection);
     connect(&global_signals(), &GlobalSignals::show_app_busy, this, &Vantrelle::set_app_busy, Qt::UniqueConnection);
+
+    CreateInitialSettings(*database);
 
     bottom_ribbon = new BottomRibbon;
     bottom_layout->addWidget(bottom_ribbon);
@@ -156,7 +167,9 @@ void Vantrelle::load_heavy_components() {
     auto* restore = new PreScreen(stack, RESTORE_CONFIG(), database, bottom_ribbon, api_client);
     auto* cleaner = new PreScreen(stack, CLEANER_CONFIG(), database, bottom_ribbon, api_client);
     QWidget* settings = make_settings_page(database, bottom_ribbon);
-    QWidget* scan = new PreScreen(stack, SCAN_CONFIG(), database, bottom_ribbon, api_client);
+    QWidget* scan = database->get_latest_scan_id()
+                        ? make_scan_page(database, bottom_ribbon, api_client, false)
+                        : new PreScreen(stack, SCAN_CONFIG(), database, bottom_ribbon, api_client);
     overview_page = overview;
 
     for (QWidget* page : {overview, scan, static_cast<QWidget*>(backup), static_cast<QWidget*>(restore),
@@ -171,9 +184,21 @@ void Vantrelle::load_heavy_components() {
     loaded_ = true;
     if (is_auto_scan_launch || auto_scan_setting()) {
         QTimer::singleShot(100, this, &Vantrelle::run_automatic_scan);
+    } else if (database->get_bool(AppDbSettings::FIRST_RUN)) {
+        _telemetry_dialog = new TelemetryConsentDialog(database, this);
+        connect(_telemetry_dialog, &QDialog::finished, this, &Vantrelle::_on_telemetry_dialog_closed);
+        QPointer<TelemetryConsentDialog> dialog = _telemetry_dialog;
+        QTimer::singleShot(1500, this, [dialog] {
+            if (dialog) dialog->show();
+        });
     }
     emit heavy_components_loaded();
     if (startup_checks_requested_) run_startup_checks();
+}
+
+void Vantrelle::_on_telemetry_dialog_closed(int) {
+    if (_telemetry_dialog) _telemetry_dialog->deleteLater();
+    _telemetry_dialog = nullptr;
 }
 
 void Vantrelle::resizeEvent(QResizeEvent* event) {
@@ -350,7 +375,7 @@ void Vantrelle::_on_auto_scan_finished() {
 }
 
 void Vantrelle::open_check_updates() {
-    spdlog::info("Check for updates requested.");
+    if (database) database->log_system_event("Check for updates requested.", "INFO");
 }
 
 void Vantrelle::toggle_right_sidebar() {
@@ -403,7 +428,7 @@ void Vantrelle::set_app_busy(bool busy) {
 void Vantrelle::show_error_box(const QVariantMap& error_data) {
     const QString title = error_data.value("title").toString();
     const QString message = error_data.value("message").toString();
-    spdlog::warn("{}: {}", title.toStdString(), message.toStdString());
+    if (database) database->log_system_event(message.toStdString(), "WARNING", title.toStdString());
     AppMessageBox box(title, message, AppMessageBox::ERROR, this, true);
     box.exec();
 }

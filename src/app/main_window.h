@@ -10,19 +10,31 @@
 #include <optional>
 #include <vector>
 
+#include "base/api_paths.h"
+#include "core/api_client.h"
+#include "core/database/database.h"
+#include "core/database/database.h"
+
 class QAbstractNativeEventFilter;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace quorvane {
 
-class APIClient;
 class AppRibbon;
 class BottomRibbon;
 class BusyOverlay;
-class Database;
 class LeftSidebar;
+class TelemetryConsentDialog;
 class TitleBar;
+
+// Where the window's store and backend client come from; the defaults are the
+// program's own (tests point them elsewhere).
+struct ShellSetup {
+    StoreSettings store;
+    std::string api_base = ApiPaths::API_BASE_URL;
+    std::string ca_bundle = APIClient::default_ca_bundle();
+};
 
 class Vantrelle : public QMainWindow {
     Q_OBJECT
@@ -32,7 +44,7 @@ public:
     static constexpr int PAGE_TRANSITION_MS = 350;
 
     explicit Vantrelle(bool is_auto_scan = false, std::optional<int> pending_action = std::nullopt,
-                       QWidget* parent = nullptr);
+                       ShellSetup setup = {});
     ~Vantrelle() override;
 
     void center_window();
@@ -59,6 +71,7 @@ public:
     BusyOverlay* busy_overlay = nullptr;
     BottomRibbon* bottom_ribbon = nullptr;
     QWidget* overview_page = nullptr;
+    TelemetryConsentDialog* _telemetry_dialog = nullptr;
 
     bool is_loaded() const { return loaded_; }
     bool transition_running() const { return !_anims.empty(); }
@@ -97,7 +110,11 @@ private:
     void _on_auto_scan_finished();
     void _sidebar_anim_finished(bool is_open);
     void _run_pending_tray_action();
+    void _on_telemetry_dialog_closed(int result);
 
+    ShellSetup setup_;
+    std::unique_ptr<Database> database_owner_;
+    std::unique_ptr<APIClient> api_client_owner_;
     bool loaded_ = false;
     bool startup_checks_requested_ = false;
     bool _auto_scan_in_progress = false;

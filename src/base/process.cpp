@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <system_error>
 
@@ -52,7 +53,12 @@ Environment current_environment() {
 }
 
 ExecArrays::ExecArrays(const std::vector<std::string>& argv, const Environment& env) {
-    for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
+    for (const auto& [name, value] : env) {
+        std::string entry = name;
+        entry += '=';
+        entry += value;
+        env_strings.push_back(std::move(entry));
+    }
     for (const auto& a : argv) argv_ptrs.push_back(const_cast<char*>(a.c_str()));
     argv_ptrs.push_back(nullptr);
     for (auto& s : env_strings) env_ptrs.push_back(s.data());
@@ -65,9 +71,10 @@ std::optional<std::string> find_program(const std::string& name, const Environme
     const auto it = env.find("PATH");
     std::istringstream dirs(it == env.end() ? std::string("/usr/local/bin:/usr/bin:/bin") : it->second);
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (dir.empty()) dir = ".";
-        const std::string candidate = dir + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        const std::filesystem::path candidate = (dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir)) / name;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
     }
     return std::nullopt;
 }

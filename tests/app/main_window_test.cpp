@@ -11,6 +11,7 @@
 #include "base/app_state.h"
 #include "ui/busy_overlay.h"
 #include "ui/pre_screen.h"
+#include "support/temp_dir.h"
 #include "window_fixture.h"
 
 namespace quorvane {
@@ -22,16 +23,23 @@ using test::wait_until;
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { test::qt_app(); }
+    ShellSetup setup() const {
+        ShellSetup s;
+        s.store.db_path = dir / "system.bin";
+        s.api_base = "https://127.0.0.1:9";  // nothing listens there
+        return s;
+    }
     std::unique_ptr<Vantrelle> make(bool auto_scan = false, std::optional<int> action = std::nullopt) {
-        auto window = std::make_unique<Vantrelle>(auto_scan, action);
+        auto window = std::make_unique<Vantrelle>(auto_scan, action, setup());
         window->show();
         EXPECT_TRUE(wait_until([&] { return window->is_loaded(); }));
         return window;
     }
+    test::TempDir dir;
 };
 
 TEST_F(MainWindowTest, FramelessFixedCentredWithSixSlots) {
-    Vantrelle window;
+    Vantrelle window(false, std::nullopt, setup());
     EXPECT_EQ(window.windowTitle(), "Quorvane");
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window.size(), QSize(1100, 640));
@@ -125,7 +133,7 @@ TEST_F(MainWindowTest, JumpShowsAContinuedIntroScreenFullyOpaque) {
 }
 
 TEST_F(MainWindowTest, PendingActionRunsOnceAfterLoading) {
-    Vantrelle window(false, 4);
+    Vantrelle window(false, 4, setup());
     window.show();
     window.run_startup_checks();  // asked before loading: waits for it
     EXPECT_TRUE(window.busy_overlay->isVisible());

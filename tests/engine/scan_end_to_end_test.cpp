@@ -15,6 +15,7 @@
 #include "core/database/database.h"
 #include "core/global_signals.h"
 #include "core/memory_client_store.h"
+#include "core/system_info.h"
 #include "engine/driver_scan_worker.h"
 #include "support/backend_fixture.h"
 #include "support/sim_root.h"
@@ -116,6 +117,10 @@ TEST_F(ScanEndToEnd, StoresTheScanAndTheUpdatesTheBackendOffers) {
     const json& payload = latest->scan_payload;
     EXPECT_EQ(payload["driver_count"], 36);
     EXPECT_EQ(payload["machine"]["machine_uuid"].get<std::string>().size(), 64u);
+    const auto report = SysInfoExtractor::instance().get_batch({"hostname", "os"});
+    EXPECT_EQ(payload["machine"]["hostname"], report["hostname"]["hostname"]);
+    EXPECT_EQ(payload["os"]["version_name"],
+              report["os"]["os"].get<std::string>() + " " + report["os"]["release"].get<std::string>());
     std::string previous;
     for (const auto& d : payload["drivers"]) {
         const QString name = QString::fromStdString(d["device_name"].get<std::string>()).toLower();
