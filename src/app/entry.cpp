@@ -11,7 +11,13 @@
 #include <spdlog/spdlog.h>
 
 #include "base/config.h"
-#include "app/runtime_folder.h"
+#include "app/main_window.h"
+#include "base/app_state.h"
+#include "base/ipc_protocol.h"
+#include "base/launch_auth.h"
+#include "core/database/database.h"
+#include "platform/tray_ipc.h"
+#include "platform/window_messages.h"
 
 namespace quorvane {
 
@@ -76,14 +82,71 @@ bool acquire_single_instance_lock() {
     std::string file_name = SINGLE_INSTANCE_MUTEX_NAME;
     for (auto& c : file_name)
         if (c == '\\' || c == '/') c = '_';
-    const auto folder = runtime_folder();
-    if (!folder) return true;  // a failed creation counts as the only instance
-    const auto path = *folder / (file_name + ".lock");
+    std::filesystem::path folder;
+    try {
+        folder = platform::window_runtime_folder();
+    } catch (const std::exception& e) {
+        spdlog::warn("Single-instance lock unavailable: {}", e.what());
+        return true;  // a failed creation counts as the only instance
+    }
+    const auto path = folder / (file_name + ".lock");
     instance_mutex = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (instance_mutex < 0) return true;
     if (::flock(instance_mutex, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
     return true;
+}
+
+void forward_action_to_running_instance(std::optional<int> pending_action) {
+    try {
+        const User32& user32 = configure_ipc_argtypes();
+        const auto hwnd = user32.FindWindowW(std::nullopt, IpcProtocol::MAIN_WINDOW_TITLE);
+        if (!hwnd) {
+            spdlog::warn(
+                "Another instance is running (single-instance lock held) but its window could not be located via "
+                "FindWindowW - nothing to forward the tray action to. Something may be overwriting the window title "
+                "that the main window sets.");
+            return;
+        }
+        user32.ShowWindow(hwnd, Win32Const::SW_RESTORE);
+        user32.SetForegroundWindow(hwnd);
+        if (pending_action) {
+            user32.PostMessageW(hwnd, IpcProtocol::WM_OPEN_PAGE, static_cast<std::uint64_t>(*pending_action), 0);
+        }
+    } catch (const std::exception& e) {
+        spdlog::error("Failed to forward action to running instance: {}", e.what());
+    }
+}
+
+void start_notifier_if_absent(const VerifiedExecutable& notifier) {
+    try {
+        const User32& user32 = configure_ipc_argtypes();
+        if (user32.FindWindowW(IpcProtocol::TRAY_WINDOW_CLASS, std::nullopt)) return;
+        LaunchTokens().spawn(notifier, {}, AppConstants::TRAY_APP_TOKEN);
+    } catch (const std::exception& e) {
+        spdlog::error("Failed to launch tray app: {}", e.what());
+    }
+}
+
+void notify_tray_on_exit(Vantrelle* window) {
+    try {
+        bool exit_on_close = false;
+        if (window && window->database) exit_on_close = window->database->get_bool(AppDbSettings::EXIT_ON_CLOSE);
+        const User32& user32 = configure_ipc_argtypes();
+        const auto hwnd = user32.FindWindowW(IpcProtocol::TRAY_WINDOW_CLASS, std::nullopt);
+        if (!hwnd) return;
+        user32.PostMessageW(hwnd, exit_on_close ? IpcProtocol::WM_EXIT_TRAY_APP : IpcProtocol::WM_MAIN_APP_CLOSED, 0, 0);
+    } catch (const std::exception& e) {
+        spdlog::error("Failed to notify tray app on close: {}", e.what());
+    }
+}
+
+std::filesystem::path companion_exe(const std::filesystem::path& app_dir, const std::string& windows_name) {
+    return app_dir / platform::native_executable_name(windows_name);
+}
+
+std::filesystem::path companion_sig(const std::filesystem::path& app_dir, const std::string& windows_name) {
+    return app_dir / (platform::native_executable_name(windows_name) + ".sig");
 }
 
 }  // namespace quorvane

@@ -27,4 +27,19 @@ VerifiedExecutable verify_companion(const std::filesystem::path& exe_path, const
 // True when this process is the only instance. The lock is held until the process ends.
 bool acquire_single_instance_lock();
 
+// A second start: brings the running window up and posts the action to it.
+void forward_action_to_running_instance(std::optional<int> pending_action);
+
+// Starts the checked notifier with a launch token unless a notifier window exists.
+void start_notifier_if_absent(const VerifiedExecutable& notifier);
+
+class Vantrelle;
+// Tells the notifier that the main program quits: it ends too when the
+// exit_on_close setting is on, else it keeps running and says so.
+void notify_tray_on_exit(Vantrelle* window);
+
+// The companion files as they are named on this platform, beside the main program.
+std::filesystem::path companion_exe(const std::filesystem::path& app_dir, const std::string& windows_name);
+std::filesystem::path companion_sig(const std::filesystem::path& app_dir, const std::string& windows_name);
+
 }  // namespace quorvane

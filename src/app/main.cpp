@@ -1,36 +1,46 @@
 // Entry of the main program.
 
-#include <QApplication>
+#include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <spdlog/spdlog.h>
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/command_line.h"
 #include "app/entry.h"
+#include "app/main_window.h"
+#include "app/tray_message_filter.h"
+#include "base/app_dir.h"
+#include "platform/tray_ipc.h"
 #include "base/app_logger.h"
+#include "base/assets.h"
 #include "base/config.h"
+#include "ui/fonts.h"
+#include "ui/resources.h"
+#include "ui/styles/styles.h"
 
 namespace {
 
-std::filesystem::path installation_folder() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
+quorvane::Vantrelle* _main_window_reference = nullptr;
+
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     using namespace quorvane;
+    ui::load_resources();
     AppLogger::initialize();
 
-    const auto app_dir = installation_folder();
-    auto notifier = verify_companion(app_dir / Config::TRAY_APP_EXE, app_dir / Config::TRAY_APP_SIG, "Tray application");
-    auto crash_reporter = verify_companion(app_dir / Config::MIRKWELL_EXE, app_dir / Config::MIRKWELL_SIG, "Crash reporter");
-    (void)notifier;
-    (void)crash_reporter;
+    configure_ipc_argtypes();
+    const std::filesystem::path app_dir = get_app_dir();
+    const auto notifier = verify_companion(companion_exe(app_dir, Config::TRAY_APP_EXE),
+                                           companion_sig(app_dir, Config::TRAY_APP_EXE), "Tray application");
+    verify_companion(companion_exe(app_dir, Config::MIRKWELL_EXE), companion_sig(app_dir, Config::MIRKWELL_EXE),
+                     "Crash reporter");
+    start_notifier_if_absent(notifier);
 
     const CommandLine command_line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (command_line.outcome == CommandLine::Outcome::Help) {
@@ -43,9 +53,32 @@ int main(int argc, char* argv[]) {
     }
 
     if (!acquire_single_instance_lock()) {
+        forward_action_to_running_instance(command_line.pending_action);
         return 0;
     }
 
-    QApplication app(argc, argv);
-    return 0;
+    QuorvaneApplication app(argc, argv);
+    app.setWindowIcon(QIcon(QString::fromUtf8(assets::APP_ICON.data(), assets::APP_ICON.size())));
+    ui::install_font_substitutions();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { notify_tray_on_exit(_main_window_reference); });
+
+    std::unique_ptr<TrayMessageFilter> filter;
+    try {
+        filter = std::make_unique<TrayMessageFilter>([] { return _main_window_reference; });
+    } catch (const std::exception& e) {
+        spdlog::error("The window message socket could not be opened: {}", e.what());
+    }
+
+    Vantrelle window(command_line.auto_scan, command_line.pending_action);
+    _main_window_reference = &window;
+    window._tray_message_filter = std::move(filter);
+    window.center_window();
+    styles::apply_dark_theme(&window);
+    window.show();
+    QTimer::singleShot(0, &window, &Vantrelle::run_startup_checks);
+    QTimer::singleShot(5000, [] { AppLogger::clean_old_logs(); });
+
+    const int code = app.exec();
+    _main_window_reference = nullptr;
+    return code;
 }

@@ -15,7 +15,7 @@ std::string sha256_hex(std::string_view bytes);
 // when the file cannot be opened or read.
 std::string calculate_sha256(const std::filesystem::path& path, std::size_t chunk_size = 1048576);
 
-// Lower-case hexadecimal text of bytes, and back (nothing on malformed text).
+// Lower-case hexadecimal text of bytes, and back (false on malformed text).
 std::string to_hex(std::string_view bytes);
 bool from_hex(std::string_view text, std::string& bytes);
 

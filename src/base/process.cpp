@@ -1,11 +1,13 @@
 #include "base/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <system_error>
 
@@ -51,7 +53,12 @@ Environment current_environment() {
 }
 
 ExecArrays::ExecArrays(const std::vector<std::string>& argv, const Environment& env) {
-    for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
+    for (const auto& [name, value] : env) {
+        std::string entry = name;
+        entry += '=';
+        entry += value;
+        env_strings.push_back(std::move(entry));
+    }
     for (const auto& a : argv) argv_ptrs.push_back(const_cast<char*>(a.c_str()));
     argv_ptrs.push_back(nullptr);
     for (auto& s : env_strings) env_ptrs.push_back(s.data());
@@ -64,9 +71,10 @@ std::optional<std::string> find_program(const std::string& name, const Environme
     const auto it = env.find("PATH");
     std::istringstream dirs(it == env.end() ? std::string("/usr/local/bin:/usr/bin:/bin") : it->second);
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (dir.empty()) dir = ".";
-        const std::string candidate = dir + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        const std::filesystem::path candidate = (dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir)) / name;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
     }
     return std::nullopt;
 }
@@ -108,6 +116,7 @@ pid_t start_detached(const StartRequest& request) {
             write_all(pipe_fds[1], &child, sizeof child);
             ::_exit(0);
         }
+        ::signal(SIGPIPE, SIG_DFL);  // an ignored SIGPIPE would be inherited through exec
         if (request.working_dir && ::chdir(request.working_dir->c_str()) != 0) {
             const int err = errno;
             write_all(pipe_fds[1], &err, sizeof err);

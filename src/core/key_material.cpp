@@ -6,6 +6,7 @@
 #include <openssl/pem.h>
 #include <spdlog/spdlog.h>
 
+#include "core/machine_identity.h"
 #include "platform/secret_protector.h"
 
 namespace quorvane {
@@ -109,5 +110,9 @@ PrivateKey decrypt_private_key(std::string_view blob, std::string_view entropy) 
         throw;
     }
 }
+
+std::pair<std::string, std::string> generate_key_pair() { return generate_key_pair(RAW_ENTROPY()); }
+
+PrivateKey decrypt_private_key(std::string_view blob) { return decrypt_private_key(blob, RAW_ENTROPY()); }
 
 }  // namespace quorvane

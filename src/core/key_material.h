@@ -28,7 +28,12 @@ std::string dpapi_encrypt(std::string_view data, std::string_view entropy,
                           std::string_view description = DEFAULT_SECRET_DESCRIPTION);
 std::string dpapi_decrypt(std::string_view blob, std::string_view entropy);
 
-// (protected PKCS #8 PEM of a new private key, SubjectPublicKeyInfo PEM of its public key).
+// (protected PKCS #8 PEM of a new private key, SubjectPublicKeyInfo PEM of its public key),
+// protected with the machine's entropy secret.
+std::pair<std::string, std::string> generate_key_pair();
+PrivateKey decrypt_private_key(std::string_view blob);
+
+// The same with an explicit entropy.
 std::pair<std::string, std::string> generate_key_pair(std::string_view entropy);
 PrivateKey decrypt_private_key(std::string_view blob, std::string_view entropy);
 

@@ -9,7 +9,8 @@ namespace quorvane {
 
 namespace detail {
 
-// Closes the worker's own store, else its backend client's store, if any.
+// Closes the worker's own store, else its backend client's store (a member
+// or an accessor), if any.
 template <typename Worker>
 void close_store_of(Worker& worker) noexcept {
     try {
@@ -21,6 +22,8 @@ void close_store_of(Worker& worker) noexcept {
         }
         if constexpr (requires { worker.api_client->database->close(); }) {
             if (worker.api_client && worker.api_client->database) worker.api_client->database->close();
+        } else if constexpr (requires { worker.api_client->database().close(); }) {
+            if (worker.api_client) worker.api_client->database().close();
         }
     } catch (...) {
         // A failing close must not hide the run's own outcome.

@@ -86,6 +86,10 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
         if (cb.status) cb.status(text);
     };
 
+    if (backup_root.empty()) {
+        outcome.error = "No backup folder is set.";
+        return outcome;
+    }
     std::error_code ec;
     fs::create_directories(backup_root, ec);
     if (ec || !fs::is_directory(backup_root)) {

@@ -9,17 +9,12 @@
 #include <vector>
 
 #include "engine/backup_command.h"
+#include "engine/driver.h"
 
 namespace quorvane {
 
-// TEMPORARY: the fields of the shared driver record that a backup reads, until
-// that record is in the engine.
-struct BackupDriverRecord {
-    std::string name;
-    std::optional<std::string> inf_name;
-    std::optional<std::string> category;
-};
-using BackupDriver = BackupDriverRecord;
+// A ticked driver: the backup reads its name, INF name and listed category.
+using BackupDriver = Driver;
 
 // An INF name that Windows gives a published package: "oem<digits>.inf", any case.
 bool matches_oem_inf_pattern(const std::string& inf_name);

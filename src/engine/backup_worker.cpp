@@ -1,5 +1,7 @@
 #include "engine/backup_worker.h"
 
+#include "core/database/database.h"
+
 namespace quorvane {
 
 DriverBackupWorker::DriverBackupWorker(std::vector<BackupDriver> drivers, std::filesystem::path backup_root,
@@ -8,7 +10,13 @@ DriverBackupWorker::DriverBackupWorker(std::vector<BackupDriver> drivers, std::f
       drivers_(std::move(drivers)),
       backup_root_(std::move(backup_root)),
       database_(database),
-      api_client_(api_client) {}
+      api_client_(api_client) {
+    if (database_) {
+        log_event_ = [db = database_](const std::string& m, const std::string& l, const std::string& c) {
+            db->log_system_event(m, l, c);
+        };
+    }
+}
 
 void DriverBackupWorker::run() {
     std::string failure;

@@ -1,5 +1,7 @@
 #include "engine/restore_worker.h"
 
+#include "base/app_state.h"
+#include "core/database/database.h"
 #include "platform/user_rights.h"
 
 namespace quorvane {
@@ -12,7 +14,19 @@ DriverRestoreWorker::DriverRestoreWorker(Database* database, std::vector<std::st
       zip_path_(std::move(zip_path)),
       metadata_(std::move(metadata_json)),
       database_(database),
-      api_client_(api_client) {}
+      api_client_(api_client) {
+    if (!database_) return;
+    log_event_ = [db = database_](const std::string& m, const std::string& l, const std::string& c) {
+        db->log_system_event(m, l, c);
+    };
+    try {
+        create_restore_ = database_->get_bool(AppDbSettings::RESTORE_POINT_CREATION);
+    } catch (const std::exception& e) {
+        // Unreadable setting: restore without a point rather than not at all.
+        log_event("Cannot read the restore point setting: " + std::string(e.what()), "WARNING",
+                  "DriverRestoreWorker");
+    }
+}
 
 bool DriverRestoreWorker::is_admin() { return platform::is_user_admin(); }
 

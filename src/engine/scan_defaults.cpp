@@ -1,5 +1,8 @@
+#include <spdlog/spdlog.h>
+
 #include "base/command_runner.h"
 #include "core/machine_identity.h"
+#include "core/system_info.h"
 #include "engine/driver_scan_pipeline.h"
 #include "engine/driver_scanner.h"
 
@@ -8,6 +11,8 @@ namespace quorvane {
 CommandRunner default_command_runner() {
     return [](const std::vector<std::string>& argv, int timeout_seconds) {
         CommandResult result = run_subprocess_cmd(argv, timeout_seconds);
+        // Cut output would be read as a smaller inventory than the machine has.
+        if (result.truncated) throw DriverScanError("The output of " + argv.front() + " went past the capture limit");
         return CommandOutput{result.returncode, std::move(result.out), std::move(result.err)};
     };
 }
@@ -15,6 +20,17 @@ CommandRunner default_command_runner() {
 FactsSource default_facts_source() {
     return [] {
         ScanFacts facts;
+        // Missing or failed facts give the payload's defaults; they never stop a scan.
+        try {
+            const SysReport batch = SysInfoExtractor::instance().get_batch({"os", "motherboard", "hostname"});
+            for (auto [name, target] : {std::pair{"os", &facts.os}, std::pair{"motherboard", &facts.motherboard},
+                                        std::pair{"hostname", &facts.hostname}}) {
+                const auto it = batch.find(name);
+                if (it != batch.end() && it->is_object()) *target = nlohmann::json::parse(it->dump());
+            }
+        } catch (const std::exception& e) {
+            spdlog::warn("System report unavailable for the scan payload: {}", e.what());
+        }
         facts.fingerprint = generate_hardware_fingerprint();
         return facts;
     };

@@ -17,14 +17,14 @@ void corrupt(const std::filesystem::path& file) {
 
 TEST(Entry, MissingNotifierIsFatalAndNamedFirst) {
     Installation inst;
-    std::filesystem::remove(inst.dir() / "notifier.exe");
-    corrupt(inst.dir() / "Mirkwell.exe");  // both broken: the notifier's check comes first
+    std::filesystem::remove(inst.dir() / "notifier");
+    corrupt(inst.dir() / "Mirkwell");  // both broken: the notifier's check comes first
     const auto result = inst.run({});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.err.find("Quorvane - Installation Corrupted"), std::string::npos);
     EXPECT_NE(result.err.find("Details: Critical component missing: Tray application"), std::string::npos);
     const auto log = inst.log_text();
-    EXPECT_NE(log.find("[ERROR] Tray application executable not found: " + (inst.dir() / "notifier.exe").string()),
+    EXPECT_NE(log.find("[ERROR] Tray application executable not found: " + (inst.dir() / "notifier").string()),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("Crash reporter"), std::string::npos);
@@ -35,8 +35,8 @@ TEST(Entry, TamperedCompanionsFailTheirSignatureCheck) {
         const char* file;
         const char* name;
     };
-    for (const Case c : {Case{"Mirkwell.exe", "Crash reporter"}, Case{"Mirkwell.exe.sig", "Crash reporter"},
-                         Case{"notifier.exe", "Tray application"}}) {
+    for (const Case c : {Case{"Mirkwell", "Crash reporter"}, Case{"Mirkwell.sig", "Crash reporter"},
+                         Case{"notifier", "Tray application"}}) {
         Installation inst;
         corrupt(inst.dir() / c.file);
         const auto result = inst.run({"--settings"});

@@ -20,7 +20,7 @@ public:
     Installation() {
         namespace fs = std::filesystem;
         fs::create_directories(dir());
-        for (const char* name : {"Quorvane", "notifier.exe", "notifier.exe.sig", "Mirkwell.exe", "Mirkwell.exe.sig"}) {
+        for (const char* name : {"Quorvane", "notifier", "notifier.sig", "Mirkwell", "Mirkwell.sig"}) {
             fs::copy_file(built_app_dir() / name, dir() / name);
         }
         fs::create_directories(app_data());
@@ -31,7 +31,7 @@ public:
     std::filesystem::path runtime() const { return tmp_ / "run"; }
     std::filesystem::path exe() const { return dir() / "Quorvane"; }
     std::map<std::string, std::string> env() const {
-        return {{"APPDATA", app_data().string()}, {"XDG_RUNTIME_DIR", runtime().string()},
+        return {{"APPDATA", app_data().string()}, {"QRVN_RUNTIME_DIR", runtime().string()},
                 {"QT_QPA_PLATFORM", "offscreen"}};
     }
     // Everything the program logged to its daily file.

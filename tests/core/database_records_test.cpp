@@ -308,8 +308,8 @@ TEST_F(Records, KeyRowsReadBackAsStoredAndMissingRowsAreNotErrors) {
     auto keys = store.load_keys();
     EXPECT_TRUE(keys.read_ok);
     EXPECT_FALSE(keys.public_key || keys.private_key);
-    EXPECT_TRUE(store.fetch_public_key_pem().missing());
-    EXPECT_TRUE(store.fetch_key_id().missing());
+    EXPECT_TRUE(store.read_public_key_pem().missing());
+    EXPECT_TRUE(store.read_key_id().missing());
     {
         LogCapture logs;
         EXPECT_EQ(store.fetch_decrypted_private_key(), nullptr);
@@ -319,8 +319,8 @@ TEST_F(Records, KeyRowsReadBackAsStoredAndMissingRowsAreNotErrors) {
     const std::string binary("pub\0\xff", 5);
     ASSERT_TRUE(store.save_keys(binary, "protected-private-1"));
     ASSERT_TRUE(store.save_key_id("  machine-7  "));
-    EXPECT_EQ(store.fetch_public_key_pem().value, binary);
-    EXPECT_EQ(store.fetch_key_id().value, "  machine-7  ");
+    EXPECT_EQ(store.fetch_public_key_pem(), binary);
+    EXPECT_EQ(store.fetch_key_id(), "  machine-7  ");
     EXPECT_NE(store.fetch_decrypted_private_key(), nullptr);
     EXPECT_EQ(stored_value(TABLE_SECURITY_KEYS, "typeof(key_data)", "key_name = 'X-Key-ID'"), "blob");
 
@@ -328,7 +328,7 @@ TEST_F(Records, KeyRowsReadBackAsStoredAndMissingRowsAreNotErrors) {
     keys = store.load_keys();
     EXPECT_EQ(keys.public_key, "pub-2");
     EXPECT_EQ(keys.private_key, "garbage");
-    EXPECT_EQ(store.fetch_key_id().value, "  machine-7  ");
+    EXPECT_EQ(store.fetch_key_id(), "  machine-7  ");
     for (int i = 0; i < 2; ++i) {
         LogCapture logs;
         EXPECT_EQ(store.fetch_decrypted_private_key(), nullptr);
@@ -336,16 +336,17 @@ TEST_F(Records, KeyRowsReadBackAsStoredAndMissingRowsAreNotErrors) {
     }
 
     ASSERT_TRUE(store.save_key_id(" \t"));
-    EXPECT_TRUE(store.fetch_key_id().missing());
+    EXPECT_TRUE(store.read_key_id().missing());
 }
 
 TEST_F(Records, AnUnreadableKeyTableIsAnErrorNotAMissingKey) {
     store.connection().exec("DROP TABLE security_keys");
     LogCapture logs;
     EXPECT_FALSE(store.load_keys().read_ok);
-    EXPECT_FALSE(store.fetch_public_key_pem().read_ok);
-    EXPECT_FALSE(store.fetch_key_id().read_ok);
-    EXPECT_FALSE(store.fetch_key_id().missing());
+    EXPECT_FALSE(store.read_public_key_pem().read_ok);
+    EXPECT_FALSE(store.read_key_id().read_ok);
+    EXPECT_EQ(store.fetch_key_id(), std::nullopt);
+    EXPECT_FALSE(store.read_key_id().missing());
     EXPECT_FALSE(store.save_keys("a", "b"));
     EXPECT_TRUE(logged(logs, "error", "Failed to load security keys from DB: no such table")) << logs.text();
     EXPECT_TRUE(logged(logs, "error", "Failed to save security keys to DB:")) << logs.text();
@@ -368,7 +369,7 @@ TEST_F(FirstRun, SeedsDefaultsMakesFoldersAndAKeyPairOnce) {
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {AppDbSettings::UPDATED_DRIVER_COUNT, "0"}, {AppDbSettings::OLD_DRIVER_COUNT, "0"},
              {AppDbSettings::RESTORE_POINT_CREATION, "1"}, {AppDbSettings::FIRST_RUN, "1"},
-             {AppDbSettings::SEND_TELEMETRY, "1"}})
+             {AppDbSettings::SEND_TELEMETRY, "0"}})
         EXPECT_EQ(store.get_setting(key), value) << key;
     EXPECT_EQ(store.get_setting(AppDbSettings::AUTO_SCAN_LAUNCH), std::nullopt);
     EXPECT_EQ(generated, 1);
@@ -413,7 +414,7 @@ TEST_F(FirstRun, AFallbackStoreMakesAndKeepsNoKeys) {
     EXPECT_EQ(made, 0);
     EXPECT_FALSE(fallback.save_keys("pub", "priv"));
     EXPECT_FALSE(fallback.save_key_id("machine"));
-    EXPECT_TRUE(fallback.fetch_key_id().missing());
+    EXPECT_TRUE(fallback.read_key_id().missing());
     EXPECT_TRUE(logged(logs, "warning", "no machine key pair is made")) << logs.text();
 }
 
@@ -440,7 +441,14 @@ TEST(MachineStore, IsKeyedWithTheMachinePassphraseAndKeepsAWorkingKeyPair) {
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(public_key_pem(key.get()), *keys.public_key);
 
-    auto raw = raw_open(dir / "data" / "system.bin", RAW_UUID());
+    // The backend client reaches the same rows through its store interface.
+    ClientStore& client_store = store;
+    EXPECT_EQ(client_store.fetch_public_key_pem(), keys.public_key);
+    EXPECT_NE(client_store.fetch_decrypted_private_key(), nullptr);
+
+    // Keyed as the key pragma with the double-quoted passphrase keys it.
+    auto raw = raw_open(dir / "data" / "system.bin", "");
+    raw->exec("PRAGMA key = \"" + RAW_UUID() + "\";");
     EXPECT_EQ(count_rows(*raw, TABLE_SECURITY_KEYS), 2);
 }
 

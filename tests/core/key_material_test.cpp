@@ -52,7 +52,7 @@ TEST(KeyMaterial, ProtectedBytesThatAreNoKeyFailToLoad) {
     LogCapture log;
     EXPECT_THROW(decrypt_private_key(blob, ENTROPY), KeyMaterialError);
     EXPECT_NE(log.text().find("Private key decryption/loading failed: "), std::string::npos);
-    EXPECT_EQ(log.text().find("DPAPI"), std::string::npos);
+    EXPECT_EQ(log.count("DPAPI"), 0);
 }
 
 }  // namespace

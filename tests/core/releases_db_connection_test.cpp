@@ -25,6 +25,16 @@ struct FakeClient {
     std::shared_ptr<FakeStore> database;
 };
 
+struct ClientWithAccessor {
+    FakeStore store;
+    FakeStore& database() { return store; }
+};
+
+struct AccessorWorker {
+    std::unique_ptr<ClientWithAccessor> api_client = std::make_unique<ClientWithAccessor>();
+    int run() { return 7; }
+};
+
 struct Worker {
     FakeStore* database = nullptr;
     std::shared_ptr<FakeClient> api_client;
@@ -60,4 +70,8 @@ TEST(ReleasesDbConnection, FallsBackToTheClientsStoreAndIgnoresCloseErrors) {
 
     Worker bare;  // neither store: nothing to close, the run still happens
     EXPECT_EQ(releases_db_connection(bare, &Worker::run, 3), 6);
+
+    AccessorWorker by_accessor;
+    EXPECT_EQ(releases_db_connection(by_accessor, &AccessorWorker::run), 7);
+    EXPECT_EQ(by_accessor.api_client->store.closes, 1);
 }

@@ -182,6 +182,18 @@ TEST(BackupService, FailedExportIsReportedNotHidden) {
     }
 }
 
+TEST(BackupService, UnusableBackupFolderIsAClearError) {
+    BackupRun r;
+    test::write_file(r.backup_root(), "a file where the folder should be");
+    auto outcome = r.run({drv("A", "oem1.inf", "X")});
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_THAT(outcome.error, ::testing::StartsWith("Cannot create the backup folder "));
+    EXPECT_TRUE(r.pnputil.calls.empty());
+
+    DriverBackupService service({r.pnputil.fn(), r.temp_parent(), {}, {}});
+    EXPECT_EQ(service.run({drv("A", "oem1.inf", "X")}, "").error, "No backup folder is set.");
+}
+
 TEST(BackupService, ExportTimeOutEndsTheRun) {
     BackupRun r;
     DriverBackupService service({[](const std::vector<std::string>&, int) {

@@ -39,6 +39,8 @@ void SimRoot::activate() const {
 
 std::string SimRoot::bin_dir() { return QRVN_WINSIM_BIN_DIR; }
 
-nlohmann::json SimRoot::sample_machine() { return nlohmann::json::parse(read_file(QRVN_SAMPLE_MACHINE)); }
+nlohmann::json SimRoot::sample_machine() { return nlohmann::json::parse(read_file(sample_machine_file())); }
+
+std::string SimRoot::sample_machine_file() { return QRVN_SAMPLE_MACHINE; }
 
 }  // namespace quorvane::test

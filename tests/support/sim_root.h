@@ -32,6 +32,7 @@ public:
 
     static std::string bin_dir();
     static nlohmann::json sample_machine();
+    static std::string sample_machine_file();
 
 private:
     TempDir dir_;

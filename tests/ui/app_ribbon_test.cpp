@@ -2,8 +2,12 @@
 
 #include <QLabel>
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
+#include "core/system_info.h"
+#include "support/temp_dir.h"
 #include "ui/app_ribbon.h"
 #include "ui/ui_test_app.h"
 
@@ -106,4 +110,35 @@ TEST(AppRibbon, AReportThatCannotAnswerGivesTheUnreachableLine) {
         throw std::runtime_error("report gone");
     });
     EXPECT_EQ(ribbon.system_info_label()->text(), "System Info Unreachable: report gone");
+}
+
+// The real system report, read from an injected machine.
+TEST(AppRibbon, SummaryLineFromTheSystemReport) {
+    test::ui_app();
+    test::TempDir root, bin;
+    const auto put = [&](const std::string& absolute, const std::string& text) {
+        const std::filesystem::path path = root.path() / absolute.substr(1);
+        std::filesystem::create_directories(path.parent_path());
+        test::write_file(path, text);
+    };
+    put("/proc/sys/kernel/ostype", "Linux\n");
+    put("/proc/sys/kernel/hostname", "ribbon-pc\n");
+    put("/proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
+    put("/proc/sys/kernel/version", "#1 SMP Debian\n");
+    put("/proc/sys/kernel/arch", "x86_64\n");
+    put("/proc/cpuinfo", "processor\t: 0\nmodel name\t: Ribbon CPU @ 3.00GHz\ncpu MHz\t\t: 3000.0\n"
+                         "physical id\t: 0\ncore id\t\t: 0\n\n");
+    put("/proc/meminfo", "MemTotal:       16777216 kB\nMemFree:  1000 kB\nMemAvailable:    4194304 kB\n");
+    put("/proc/mounts", "/dev/sda1 / ext4 rw,relatime 0 0\n");
+    put("/etc/os-release", "NAME=\"Debian GNU/Linux\"\n");
+    test::write_file(bin / "powershell", "#!/bin/sh\necho '{}'\n");
+    std::filesystem::permissions(bin / "powershell", std::filesystem::perms::owner_all);
+    ::setenv("QRVN_HOST_ROOT", root.path().c_str(), 1);
+    ::setenv("PATH", (bin.path().string() + ":/usr/bin:/bin").c_str(), 1);
+
+    AppRibbon ribbon;
+    ribbon.update_system_info_display(&SysInfoExtractor::instance());
+    const QString line = ribbon.system_info_label()->text();
+    ::unsetenv("QRVN_HOST_ROOT");
+    EXPECT_TRUE(line.endsWith("(64-bit)  |  Ribbon CPU @ 3.00GHz  |  16.0 GB RAM")) << line.toStdString();
 }

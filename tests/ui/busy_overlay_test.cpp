@@ -161,3 +161,34 @@ TEST(BusyOverlay, DimsTheWindowLightly) {
         EXPECT_NEAR(a, b * 215 / 255, 2);
     }
 }
+
+namespace {
+
+// Highest alpha in the quarter below and right of the centre, which at angle 0
+// only the track ring crosses (the arc runs counter-clockwise from three o'clock).
+int track_alpha(SpinningLoader& spinner) {
+    QImage image(spinner.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    spinner.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int best = 0;
+    for (int y = 12; y < image.height(); ++y) {
+        for (int x = 12; x < image.width(); ++x) {
+            if (std::abs(x - y) <= 1) {
+                best = std::max(best, image.pixelColor(x, y).alpha());
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(BusyOverlay, TrackRingIsAFifthOfTheArcsAlpha) {
+    test::ui_app();
+    SpinningLoader spinner(nullptr, 22);
+    EXPECT_EQ(spinner.angle(), 0);
+    spinner.set_opacity(255);
+    EXPECT_EQ(track_alpha(spinner), 51);
+    spinner.set_opacity(80);
+    EXPECT_EQ(track_alpha(spinner), 16);
+}

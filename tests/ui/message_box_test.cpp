@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -188,4 +189,14 @@ TEST(AppMessageBox, BoxWithAParentOpensOverItsWindow) {
     box.exec();
     EXPECT_NEAR(centre.x(), window.geometry().center().x(), 2);
     EXPECT_NEAR(centre.y(), window.geometry().center().y(), 2);
+
+    when_box_opens([&](AppMessageBox* b) {
+        centre = b->geometry().center();
+        b->accept();
+    });
+    AppMessageBox orphan("Registration failed", "Could not register.", AppMessageBox::ERROR, nullptr, true);
+    orphan.exec();
+    const QPoint screen = QApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_NEAR(centre.x(), screen.x(), 2) << "no parent: centred on the screen";
+    EXPECT_NEAR(centre.y(), screen.y(), 2);
 }

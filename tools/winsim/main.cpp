@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pnputil.h"
 #include "powershell.h"
 #include "sim_machine.h"
 
@@ -23,6 +24,12 @@ int run(const std::string& tool, const std::vector<std::string>& args) {
     const SimMachine machine = SimMachine::load();
     if (tool == "powershell") {
         const Answer answer = run_powershell(machine, args);
+        std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
+        std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);
+        return answer.exit_code;
+    }
+    if (tool == "pnputil") {
+        const Answer answer = run_pnputil(machine, args);
         std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
         std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);
         return answer.exit_code;

@@ -71,6 +71,33 @@ void SimMachine::log_invocation(const std::string& tool, const std::vector<std::
     ::close(fd);
 }
 
+void SimMachine::update(const std::function<void(nlohmann::json&)>& change) const {
+    const auto file = root_ / "machine.json";
+    const auto lock_file = root_ / "machine.json.lock";
+    const int lock = ::open(lock_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) throw SimError{3, "cannot lock " + file.string()};
+    ::flock(lock, LOCK_EX);
+    struct Unlock {
+        int fd;
+        ~Unlock() {
+            ::flock(fd, LOCK_UN);
+            ::close(fd);
+        }
+    } unlock{lock};
+
+    nlohmann::json data = load().data_;
+    change(data);
+    const auto temp = root_ / ("machine.json." + std::to_string(::getpid()) + ".tmp");
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << data.dump(2);
+        if (!out) throw SimError{3, "cannot write " + temp.string()};
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) throw SimError{3, "cannot replace " + file.string() + ": " + ec.message()};
+}
+
 std::string upper_ascii(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

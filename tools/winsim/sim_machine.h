@@ -1,7 +1,23 @@
 #pragma once
 // The simulated machine: $QRVN_SIM_ROOT/machine.json and the invocation log beside it.
+//
+// machine.json: {"knobs": {<command or tool>: Knob}, "devices": [Device, ...]}
+// Device: device_id, device_name (DeviceName of the signed-driver list; null or
+// "" for a nameless driver), class, driver_version, driver_date (milliseconds
+// since 1970, written as "\/Date(ms)\/", or any raw JSON value), provider,
+// manufacturer, inf_name, hardware_ids, compatible_ids; optional:
+//   friendly_name, caption      what Get-PnpDevice shows (default: device_name)
+//   signed: false               absent from Win32_PnPSignedDriver
+//   pnp_device: false           absent from Get-PnpDevice (and its per-device reads)
+//   registry: false | {instance_id, driver_version, inf_path}   the Enum/Class keys
+//   entity: false | {hardware_ids, compatible_ids}             Win32_PnPEntity
+//   signed_hardware_id          HardwareID of the signed-driver list (default: the first id)
+//   properties: {"DEVPKEY_Device_...": value}                  per-device property reads
+// Commands: signed_drivers, registry_walk, pnp_devices, pnp_info_fallback,
+// pnp_entities, hardware_id_fallback.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +56,10 @@ public:
     // Appends one JSON line {tool, args, command} to winsim.log under a file lock.
     void log_invocation(const std::string& tool, const std::vector<std::string>& args,
                         const std::string& command) const;
+
+    // Changes machine.json under a file lock: re-reads it, applies `change` and
+    // writes the result atomically (temporary file, then rename).
+    void update(const std::function<void(nlohmann::json&)>& change) const;
 
 private:
     std::filesystem::path root_;

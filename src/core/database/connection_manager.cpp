@@ -18,6 +18,10 @@ namespace {
 std::atomic<std::uint64_t> g_next_manager_id{1};
 std::atomic<std::uint64_t> g_next_thread_serial{1};
 
+// Set once this thread's storage is gone (at thread or process exit), so a
+// store object destroyed later does not reach for it.
+thread_local bool t_store_gone = false;
+
 // What one thread holds: its connection to each store object, and a flag that
 // tells the slot pool once the thread has ended.
 struct ThreadStore {
@@ -28,6 +32,7 @@ struct ThreadStore {
     ~ThreadStore() {
         connections.clear();
         alive->store(false);
+        t_store_gone = true;
     }
 };
 
@@ -194,6 +199,7 @@ Connection& ConnectionManager::connection() {
 }
 
 void ConnectionManager::close() {
+    if (t_store_gone) return;
     auto& store = thread_store();
     auto it = store.connections.find(id_);
     if (it == store.connections.end()) return;

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/client_store.h"
 #include "core/database/connection_manager.h"
 
 namespace quorvane {
@@ -85,7 +86,7 @@ struct KeyPairRead {
     std::optional<std::string> private_key;
 };
 
-class Database : public ConnectionManager {
+class Database : public ConnectionManager, public ClientStore {
 public:
     explicit Database(StoreSettings settings = {}) : ConnectionManager(std::move(settings)) {}
 
@@ -114,8 +115,8 @@ public:
     long long get_int(const std::string& key, long long fallback = 0);
     void set_str(const std::string& key, std::string_view value);
     std::string get_str(const std::string& key, const std::string& fallback = "");
-    long long get_clock_offset();
-    void save_clock_offset(long long seconds);
+    long long get_clock_offset() override;
+    void save_clock_offset(long long seconds) override;
 
     // --- scans
     std::optional<Row> _get_scan_row(std::optional<std::int64_t> scan_id = std::nullopt);
@@ -157,12 +158,19 @@ public:
     void mark_sent(const std::string& table, const std::string& id_column, const std::vector<Row>& rows);
 
     // --- machine keys
-    bool save_keys(const std::string& public_key_pem, const std::string& protected_private_key);
+    // Refused (false) on a fallback store, which would lose them at exit.
+    bool save_keys(const std::string& public_key_pem, const std::string& protected_private_key) override;
     KeyPairRead load_keys();
-    KeyRowRead fetch_public_key_pem();
-    PrivateKey fetch_decrypted_private_key();
-    bool save_key_id(const std::string& key_id);
-    KeyRowRead fetch_key_id();
+    // Null when the row is missing and when it cannot be read (logged);
+    // read_public_key_pem tells the two apart.
+    std::optional<std::string> fetch_public_key_pem() override;
+    KeyRowRead read_public_key_pem();
+    PrivateKey fetch_decrypted_private_key() override;
+    bool save_key_id(const std::string& key_id) override;
+    // Null when missing, empty or blank, and when it cannot be read (logged);
+    // read_key_id tells the two apart.
+    std::optional<std::string> fetch_key_id() override;
+    KeyRowRead read_key_id();
 
 private:
     void write_setting(const std::string& key, const std::string& value, std::string_view statement);

@@ -97,19 +97,27 @@ void Database::upsert_driver(const nlohmann::json& driver, std::int64_t scan_id)
     if (!driver.is_object()) throw std::invalid_argument("A driver record must be a map.");
     for (const char* name : REQUIRED_MEMBERS)
         if (!driver.contains(name)) throw std::invalid_argument(std::string("Driver record lacks '") + name + "'.");
-    const std::string category = trim(text_member(driver, "category"));
+    std::string category = trim(text_member(driver, "category"));
     std::string update_status = text_member(driver, "update_status");
     if (!VALID_UPDATE_STATUS.contains(update_status)) update_status = "unknown";
     std::string status = text_member(driver, "status");
     if (!VALID_DRIVER_STATUS.contains(status)) status = "active";
 
+    // Built by moving, since a scan writes thousands of these in a row.
+    std::vector<SqlValue> values;
+    values.reserve(13);
+    for (const char* name : {"driver_id", "hardware_id", "device_id", "device_name"})
+        values.push_back(member(driver, name));
+    values.emplace_back(std::move(category));
+    for (const char* name : {"installed_version", "latest_version", "driver_date", "publisher", "update_date"})
+        values.push_back(member(driver, name));
+    values.emplace_back(std::move(update_status));
+    values.emplace_back(scan_id);
+    values.emplace_back(std::move(status));
+
     Connection& db = connection();
     std::lock_guard lock(write_lock());
-    db.execute(UPSERT_SQL, {member(driver, "driver_id"), member(driver, "hardware_id"), member(driver, "device_id"),
-                            member(driver, "device_name"), category, member(driver, "installed_version"),
-                            member(driver, "latest_version"), member(driver, "driver_date"),
-                            member(driver, "publisher"), member(driver, "update_date"), update_status, scan_id,
-                            status});
+    db.execute(UPSERT_SQL, values);
 }
 
 void Database::bulk_upsert_drivers(const std::vector<nlohmann::json>& drivers, std::int64_t scan_id) {

@@ -39,7 +39,8 @@ void CreateInitialSettings(Database& database) {
     database.setonly_setting(AppDbSettings::OLD_DRIVER_COUNT, "0");
     database.setonly_bool(AppDbSettings::RESTORE_POINT_CREATION, true);
     database.setonly_bool(AppDbSettings::FIRST_RUN, true);
-    database.setonly_bool(AppDbSettings::SEND_TELEMETRY, true);
+    // No crash report leaves the machine before the user has said yes.
+    database.setonly_bool(AppDbSettings::SEND_TELEMETRY, false);
 
     generate_and_store_keys(database);
 }

@@ -55,7 +55,7 @@ KeyPairRead Database::load_keys() {
     }
 }
 
-KeyRowRead Database::fetch_public_key_pem() {
+KeyRowRead Database::read_public_key_pem() {
     try {
         const auto row = _fetch_one(SELECT_KEY_SQL, {std::string("public_key")});
         return {true, row ? sql_text((*row)[0]) : std::nullopt};
@@ -64,6 +64,8 @@ KeyRowRead Database::fetch_public_key_pem() {
         return {};
     }
 }
+
+std::optional<std::string> Database::fetch_public_key_pem() { return read_public_key_pem().value; }
 
 PrivateKey Database::fetch_decrypted_private_key() {
     try {
@@ -95,7 +97,7 @@ bool Database::save_key_id(const std::string& key_id) {
     }
 }
 
-KeyRowRead Database::fetch_key_id() {
+KeyRowRead Database::read_key_id() {
     try {
         const auto row = _fetch_one(SELECT_KEY_SQL, {std::string("X-Key-ID")});
         auto value = row ? sql_text((*row)[0]) : std::nullopt;
@@ -107,5 +109,7 @@ KeyRowRead Database::fetch_key_id() {
         return {};
     }
 }
+
+std::optional<std::string> Database::fetch_key_id() { return read_key_id().value; }
 
 }  // namespace quorvane

@@ -150,8 +150,8 @@ void Connection::exec(std::string_view sql) {
 
 sqlite3_stmt* Connection::prepared(std::string_view sql) {
     if (!db_) throw DatabaseError("Cannot operate on a closed database.", SQLITE_MISUSE);
+    if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
     std::string key(sql);
-    if (auto it = statements_.find(key); it != statements_.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v2(db_, key.data(), static_cast<int>(key.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) fail(rc);
@@ -165,6 +165,7 @@ sqlite3_stmt* Connection::prepared(std::string_view sql) {
     return stmt;
 }
 
+// The values stay alive until the statement is reset, so SQLite need not copy them.
 void Connection::bind_all(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
     if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt))
         throw DatabaseError("Incorrect number of bindings supplied.", SQLITE_RANGE);
@@ -179,10 +180,10 @@ void Connection::bind_all(sqlite3_stmt* stmt, const std::vector<SqlValue>& param
         } else if (const auto* real = std::get_if<double>(&value)) {
             rc = sqlite3_bind_double(stmt, index, *real);
         } else if (const auto* text = std::get_if<std::string>(&value)) {
-            rc = sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
         } else {
             const auto& bytes = std::get<Blob>(value).bytes;
-            rc = sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
         }
         if (rc != SQLITE_OK) fail(rc);
     }

@@ -1,0 +1,132 @@
+// bulk_upsert_drivers of 10,000 rows on the encrypted store, against a plain
+// loop of prepared inserts in one transaction on an unencrypted SQLite file
+// with the same table. Goal: within 2 times the plain loop.
+
+#include <benchmark/benchmark.h>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/database/database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int ROWS = 10000;
+
+fs::path fresh_folder() {
+    std::string pattern = (fs::temp_directory_path() / "qrvn-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+std::vector<nlohmann::json> driver_rows() {
+    std::vector<nlohmann::json> rows;
+    rows.reserve(ROWS);
+    for (int i = 0; i < ROWS; ++i) {
+        const std::string id = "PCI\\VEN_8086&DEV_" + std::to_string(1000 + i) + "\\3&11583659&0&" + std::to_string(i);
+        rows.push_back({{"driver_id", id},
+                        {"device_id", id},
+                        {"hardware_id", "PCI\\VEN_8086&DEV_" + std::to_string(1000 + i)},
+                        {"device_name", "Intel(R) Device Controller " + std::to_string(i)},
+                        {"category", i % 3 ? "Graphics" : "Audio inputs and outputs"},
+                        {"installed_version", "31.0.101." + std::to_string(i)},
+                        {"latest_version", "31.0.102." + std::to_string(i)},
+                        {"driver_date", "12-04-2024"},
+                        {"publisher", "Intel Corporation"},
+                        {"update_date", "01-06-2024"},
+                        {"update_status", i % 4 ? "upto_date" : "outdated"},
+                        {"status", "active"}});
+    }
+    return rows;
+}
+
+void BM_BulkUpsertDrivers(benchmark::State& state) {
+    const fs::path folder = fresh_folder();
+    quorvane::StoreSettings settings;
+    settings.db_path = folder / "system.bin";
+    settings.key = std::string(64, 'a');
+    settings.identity.os_machine_id = [] { return std::string("bench"); };
+    settings.identity.windows_device_id = [] { return std::string("bench"); };
+    settings.identity.system_uuid_and_cpu_id = [] { return std::make_pair(std::string("b"), std::string("b")); };
+    quorvane::Database store(std::move(settings));
+    const auto rows = driver_rows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.connection().execute("DELETE FROM system_drivers");
+        store.connection().commit();
+        state.ResumeTiming();
+        store.bulk_upsert_drivers(rows, 1);
+    }
+    state.SetItemsProcessed(state.iterations() * ROWS);
+    store.close();
+    fs::remove_all(folder);
+}
+
+void check(int rc, sqlite3* db) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void BM_PlainPreparedInserts(benchmark::State& state) {
+    const fs::path folder = fresh_folder();
+    sqlite3* db = nullptr;
+    check(sqlite3_open((folder / "plain.db").c_str(), &db), db);
+    check(sqlite3_exec(db,
+                       "PRAGMA journal_mode=WAL;"
+                       "CREATE TABLE system_drivers (hardware_id TEXT, driver_id TEXT PRIMARY KEY, device_id TEXT,"
+                       " device_name TEXT, category TEXT, installed_version TEXT, latest_version TEXT,"
+                       " driver_date TEXT, publisher TEXT, update_date TEXT, update_status TEXT,"
+                       " last_scan_id INTEGER, status TEXT, last_checked_at DATETIME DEFAULT CURRENT_TIMESTAMP);"
+                       "CREATE INDEX idx_driver_update_status ON system_drivers (update_status);"
+                       "CREATE INDEX idx_driver_category ON system_drivers (category);"
+                       "CREATE INDEX idx_driver_last_scan ON system_drivers (last_scan_id);",
+                       nullptr, nullptr, nullptr),
+          db);
+    const auto rows = driver_rows();
+    sqlite3_stmt* insert = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "INSERT OR REPLACE INTO system_drivers (driver_id, hardware_id, device_id, device_name,"
+                             " category, installed_version, latest_version, driver_date, publisher, update_date,"
+                             " update_status, last_scan_id, status, last_checked_at)"
+                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)",
+                             -1, &insert, nullptr),
+          db);
+    const char* columns[] = {"driver_id",      "hardware_id", "device_id", "device_name", "category",
+                             "installed_version", "latest_version", "driver_date", "publisher", "update_date",
+                             "update_status"};
+    for (auto _ : state) {
+        state.PauseTiming();
+        check(sqlite3_exec(db, "DELETE FROM system_drivers", nullptr, nullptr, nullptr), db);
+        state.ResumeTiming();
+        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+        for (const auto& row : rows) {
+            int index = 1;
+            for (const char* column : columns) {
+                const std::string& text = row[column].get_ref<const std::string&>();
+                sqlite3_bind_text(insert, index++, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            }
+            sqlite3_bind_int64(insert, index++, 1);
+            const std::string& status = row["status"].get_ref<const std::string&>();
+            sqlite3_bind_text(insert, index, status.data(), static_cast<int>(status.size()), SQLITE_TRANSIENT);
+            check(sqlite3_step(insert), db);
+            sqlite3_reset(insert);
+        }
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    }
+    state.SetItemsProcessed(state.iterations() * ROWS);
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    fs::remove_all(folder);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainPreparedInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkUpsertDrivers)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,29 @@
+#include "app/shell_pages.h"
+
+#include "app/placeholder_page.h"
+#include "ui/intro_configs.h"
+
+namespace quorvane {
+
+void register_shell_pages() {
+    register_tool_page(ToolPage::Scan, [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions& o) {
+        return make_scan_page(db, ribbon, client, o.auto_start);
+    });
+    register_tool_page(ToolPage::Backup, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> QWidget* {
+        return new PlaceholderPage("Backup");
+    });
+    register_tool_page(ToolPage::Restore, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> QWidget* {
+        return new PlaceholderPage("Restore");
+    });
+    register_tool_page(ToolPage::Cleaner, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> QWidget* {
+        return new PlaceholderPage("Cleaner");
+    });
+}
+
+QWidget* make_overview_page(Database*, BottomRibbon*, APIClient*) { return new PlaceholderPage("Overview"); }
+
+QWidget* make_settings_page(Database*, BottomRibbon*) { return new PlaceholderPage("Settings"); }
+
+QWidget* make_scan_page(Database*, BottomRibbon*, APIClient*, bool) { return new PlaceholderPage("Scan"); }
+
+}  // namespace quorvane

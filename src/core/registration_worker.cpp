@@ -1,0 +1,42 @@
+#include "core/registration_worker.h"
+
+#include <spdlog/spdlog.h>
+
+#include "base/api_paths.h"
+#include "core/api_client.h"
+
+namespace quorvane {
+
+RegistrationWorker::RegistrationWorker(APIClient& client, ReportSection report, QObject* parent)
+    : QObject(parent), client_(client), report_(std::move(report)) {}
+
+bool RegistrationWorker::enrol(std::string& machine_id) {
+    nlohmann::ordered_json payload;
+    try {
+        payload = build_machine_payload(client_.database(), report_);
+    } catch (const std::exception&) {
+        return false;  // logged where it failed
+    }
+    const ApiResult result = client_.post(ApiPaths::ADD_MACHINE_ENDPOINT, payload);
+    if (!result.ok || !result.body.is_object()) return false;
+    const auto id = result.body.find("machine_id");
+    if (id == result.body.end() || id->is_null()) return false;
+    machine_id = id->is_string() ? id->get<std::string>() : id->dump();
+    if (machine_id.empty()) return false;
+    // An id the store did not keep would leave every later request unsigned.
+    return client_.database().save_key_id(machine_id);
+}
+
+void RegistrationWorker::run() {
+    std::string machine_id;
+    bool enrolled = false;
+    try {
+        enrolled = enrol(machine_id);
+    } catch (const std::exception& error) {
+        spdlog::error("Machine registration failed: {}", error.what());
+    }
+    if (enrolled) emit finished(true, QVariant(QString::fromStdString(machine_id)));
+    else emit finished(false, QVariant());
+}
+
+}  // namespace quorvane

@@ -1,0 +1,32 @@
+#pragma once
+// Enrols this PC with the backend and keeps the machine key id it returns.
+
+#include <QObject>
+#include <QVariant>
+
+#include "core/machine_enrolment.h"
+
+namespace quorvane {
+
+class APIClient;
+
+class RegistrationWorker : public QObject {
+    Q_OBJECT
+public:
+    RegistrationWorker(APIClient& client, ReportSection report, QObject* parent = nullptr);
+
+public slots:
+    void run();
+
+signals:
+    // Once per run: (true, the key id as text) once enrolled and stored; (false, null) otherwise.
+    void finished(bool success, const QVariant& machine_id);
+
+private:
+    bool enrol(std::string& machine_id);
+
+    APIClient& client_;
+    ReportSection report_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,75 @@
+#include "engine/driver_scan_worker.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <spdlog/spdlog.h>
+
+#include "base/api_paths.h"
+#include "core/api_client.h"
+#include "core/database/database.h"
+#include "core/global_signals.h"
+#include "engine/driver_scan_pipeline.h"
+#include "engine/driver_scan_service.h"
+
+namespace quorvane {
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QVariantMap to_variant_map(const nlohmann::json& value) {
+    if (!value.is_object()) return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
+        .object()
+        .toVariantMap();
+}
+
+}  // namespace
+
+DriverScanWorker::DriverScanWorker(Database* database_, APIClient* api_client_, OptText target_category_,
+                                   QObject* parent)
+    : QObject(parent), database(database_), api_client(api_client_), target_category(std::move(target_category_)) {}
+
+void DriverScanWorker::run() {
+    // Nothing may escape a slot: the service catches its own errors, this is the backstop.
+    try {
+        ScanOperations ops;
+        ops.run_pipeline = [](const OptText& category) { return DriverScanPipeline().run(category); };
+        ops.check_updates = [this](const nlohmann::ordered_json& payload) {
+            if (!api_client) return UpdateCheckAnswer{false, {{"error", "No backend client"}}};
+            ApiResult result = api_client->post(ApiPaths::UPDATE_CHECK_ENDPOINT, payload, true, Timeout(5, 20));
+            return UpdateCheckAnswer{result.ok, std::move(result.body)};
+        };
+        ops.insert_scan = [this](const std::string& payload, const std::string& status, const std::string& response) {
+            if (!database) throw std::runtime_error("No store to save the scan in");
+            return database->insert_scan(payload, status, response);
+        };
+        ops.log_system_event = [this](const std::string& message, const std::string& level, const std::string& context) {
+            if (database) database->log_system_event(message, level, context);
+        };
+        ops.close_connection = [this] {
+            if (database) database->close();
+        };
+
+        ScanReports reports;
+        reports.status_changed = [this](const std::string& heading, const std::string& detail, int percent) {
+            emit status_changed(qs(heading), qs(detail), percent);
+        };
+        reports.scan_result = [this](const nlohmann::json& response) { emit scan_result(to_variant_map(response)); };
+        reports.error = [this] { emit error(); };
+        reports.show_error = [](const std::string& title, const std::string& message) {
+            emit global_signals().show_error(QVariantMap{{"title", qs(title)}, {"message", qs(message)}});
+        };
+        reports.finished = [this] { emit finished(); };
+
+        DriverScanService service(std::move(ops), std::move(reports), target_category);
+        header_text = target_category ? qs("Scanning " + *target_category + " Drivers...") : QStringLiteral("Scanning...");
+        service.run();
+    } catch (const std::exception& e) {
+        spdlog::error("Driver scan worker stopped: {}", e.what());
+        emit error();
+        emit finished();
+    }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,212 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QGraphicsOpacityEffect>
+#include <QScreen>
+#include <QStackedWidget>
+
+#include "app/left_sidebar.h"
+#include "app/placeholder_page.h"
+#include "base/app_state.h"
+#include "ui/busy_overlay.h"
+#include "ui/pre_screen.h"
+#include "support/temp_dir.h"
+#include "window_fixture.h"
+
+namespace quorvane {
+namespace {
+
+using test::pump_for;
+using test::wait_until;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::qt_app(); }
+    ShellSetup setup() const {
+        ShellSetup s;
+        s.store.db_path = dir / "system.bin";
+        s.api_base = "https://127.0.0.1:9";  // nothing listens there
+        return s;
+    }
+    std::unique_ptr<Vantrelle> make(bool auto_scan = false, std::optional<int> action = std::nullopt) {
+        auto window = std::make_unique<Vantrelle>(auto_scan, action, setup());
+        window->show();
+        EXPECT_TRUE(wait_until([&] { return window->is_loaded(); }));
+        return window;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(MainWindowTest, FramelessFixedCentredWithSixSlots) {
+    Vantrelle window(false, std::nullopt, setup());
+    EXPECT_EQ(window.windowTitle(), "Quorvane");
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window.size(), QSize(1100, 640));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_EQ(window.frameGeometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    EXPECT_FALSE(window.is_loaded());
+    EXPECT_EQ(window.stack->count(), 0);
+    window.show();
+    ASSERT_TRUE(wait_until([&] { return window.is_loaded(); }));
+    ASSERT_EQ(window.stack->count(), 6);
+    for (int slot : {AppPages::SCAN, AppPages::BACKUP, AppPages::RESTORE, AppPages::CLEANER}) {
+        EXPECT_NE(qobject_cast<PreScreen*>(window.stack->widget(slot)), nullptr) << slot;
+    }
+    EXPECT_EQ(window.stack->widget(AppPages::OVERVIEW), window.overview_page);
+    EXPECT_TRUE(wait_until([&] { return window.stack->size() == QSize(960, 458); }));
+    EXPECT_EQ(window.sidebar->width(), 100);
+}
+
+TEST_F(MainWindowTest, ForwardSwitchSlidesAndFadesThenRests) {
+    auto window = make();
+    QWidget* overview = window->stack->widget(0);
+    QWidget* backup = window->stack->widget(2);
+    window->switch_page(AppPages::BACKUP);
+    EXPECT_TRUE(window->transition_running());
+    EXPECT_EQ(window->stack->currentIndex(), 0);  // changes only at the end
+    EXPECT_TRUE(window->sidebar->shield()->isVisible());
+    EXPECT_EQ(window->sidebar->currentRow(), AppPages::BACKUP);
+    EXPECT_NE(qobject_cast<QGraphicsOpacityEffect*>(overview->graphicsEffect()), nullptr);
+    pump_for(150);
+    EXPECT_LT(overview->x(), 0);
+    EXPECT_GT(backup->x(), 0);
+    ASSERT_TRUE(wait_until([&] { return !window->transition_running(); }));
+    EXPECT_EQ(window->stack->currentIndex(), AppPages::BACKUP);
+    EXPECT_EQ(overview->pos(), QPoint(0, 0));
+    EXPECT_EQ(backup->pos(), QPoint(0, 0));
+    EXPECT_EQ(overview->graphicsEffect(), nullptr);
+    EXPECT_EQ(backup->graphicsEffect(), nullptr);
+    EXPECT_FALSE(window->sidebar->shield()->isVisible());
+}
+
+TEST_F(MainWindowTest, SwitchToCurrentSlotDoesNothing) {
+    auto window = make();
+    window->switch_page(AppPages::OVERVIEW);
+    EXPECT_FALSE(window->transition_running());
+    EXPECT_FALSE(window->sidebar->shield()->isVisible());
+}
+
+TEST_F(MainWindowTest, NewTransitionCompletesTheRunningOneFirst) {
+    auto window = make();
+    window->switch_page(AppPages::BACKUP);
+    pump_for(50);
+    window->switch_page(AppPages::RESTORE);
+    // The first transition's end state holds, and the new one starts from it.
+    EXPECT_EQ(window->stack->currentIndex(), AppPages::BACKUP);
+    EXPECT_EQ(window->stack->widget(0)->pos(), QPoint(0, 0));
+    EXPECT_EQ(window->stack->widget(0)->graphicsEffect(), nullptr);
+    ASSERT_TRUE(wait_until([&] { return !window->transition_running(); }));
+    EXPECT_EQ(window->stack->currentIndex(), AppPages::RESTORE);
+    EXPECT_EQ(window->sidebar->currentRow(), AppPages::RESTORE);
+    EXPECT_FALSE(window->sidebar->shield()->isVisible());
+}
+
+TEST_F(MainWindowTest, TrayActionsJumpAtOnce) {
+    auto window = make();
+    struct Case {
+        int action;
+        int slot;
+    };
+    for (const Case c : {Case{2, AppPages::BACKUP}, Case{4, AppPages::SETTINGS}, Case{6, AppPages::SCAN}}) {
+        window->showMinimized();
+        window->handle_tray_action(c.action);
+        EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+        EXPECT_EQ(window->stack->currentIndex(), c.slot) << c.action;
+        EXPECT_EQ(window->sidebar->currentRow(), c.slot) << c.action;
+        EXPECT_FALSE(window->transition_running());
+    }
+    window->handle_tray_action(99);  // only brings the window up
+    EXPECT_EQ(window->stack->currentIndex(), AppPages::SCAN);
+}
+
+TEST_F(MainWindowTest, JumpShowsAContinuedIntroScreenFullyOpaque) {
+    auto window = make();
+    auto* intro = qobject_cast<PreScreen*>(window->stack->widget(AppPages::BACKUP));
+    window->open_backup_page();
+    intro->skip_to_next_page();
+    intro->opacity_effect()->setOpacity(0.0);  // as a completed fade-out leaves it
+    window->open_sidebar_page(AppPages::OVERVIEW);
+    window->handle_tray_action(2);
+    EXPECT_EQ(window->stack->currentWidget(), intro);
+    EXPECT_DOUBLE_EQ(intro->opacity_effect()->opacity(), 1.0);
+}
+
+TEST_F(MainWindowTest, PendingActionRunsOnceAfterLoading) {
+    Vantrelle window(false, 4, setup());
+    window.show();
+    window.run_startup_checks();  // asked before loading: waits for it
+    EXPECT_TRUE(window.busy_overlay->isVisible());
+    ASSERT_TRUE(wait_until([&] { return !window.pending_action.has_value(); }));
+    EXPECT_EQ(window.stack->currentIndex(), AppPages::SETTINGS);
+}
+
+TEST_F(MainWindowTest, BusyIsASwitchNotACounter) {
+    auto window = make();
+    window->set_app_busy(true);
+    window->set_app_busy(true);
+    EXPECT_TRUE(window->busy_overlay->isVisible());
+    EXPECT_EQ(window->busy_overlay->geometry(), window->rect());
+    window->set_app_busy(false);
+    EXPECT_FALSE(window->busy_overlay->isVisible());
+}
+
+TEST_F(MainWindowTest, RightPanelSlidesInAndOut) {
+    auto window = make();
+    QWidget* central = window->centralWidget();
+    window->toggle_right_sidebar();
+    EXPECT_TRUE(window->right_sidebar_open);
+    EXPECT_TRUE(window->right_sidebar->isVisible());
+    ASSERT_TRUE(wait_until([&] { return window->right_sidebar->x() == central->width() - 260; }));
+    EXPECT_EQ(window->right_sidebar->y(), 42);
+    EXPECT_EQ(window->right_sidebar->height(), central->height() - 42);
+    window->toggle_right_sidebar();
+    EXPECT_FALSE(window->right_sidebar_open);
+    ASSERT_TRUE(wait_until([&] { return !window->right_sidebar->isVisible(); }));
+    EXPECT_EQ(window->right_sidebar->x(), central->width());
+}
+
+}  // namespace
+}  // namespace quorvane
+
+#include "app/tray_message_filter.h"
+#include "base/ipc_protocol.h"
+#include "platform/window_messages.h"
+#include "support/temp_dir.h"
+
+namespace quorvane {
+namespace {
+
+TEST_F(MainWindowTest, PostedMessagesReachTheWindowThroughTheFilter) {
+    test::TempDir runtime;
+    ::setenv("QRVN_RUNTIME_DIR", runtime.path().c_str(), 1);
+    auto window = make();
+    Vantrelle* raw = window.get();
+    TrayMessageFilter filter([raw] { return raw; });
+    const auto hwnd = platform::find_window(std::nullopt, IpcProtocol::MAIN_WINDOW_TITLE);
+    ASSERT_TRUE(hwnd);
+
+    window->showMinimized();
+    ASSERT_TRUE(platform::post_message(hwnd, platform::WM_SHOWWINDOW_REQUEST, 9, 0));
+    ASSERT_TRUE(platform::post_message(hwnd, IpcProtocol::WM_OPEN_PAGE, 4, 0));
+    ASSERT_TRUE(wait_until([&] { return window->stack->currentIndex() == AppPages::SETTINGS; }));
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+
+    EXPECT_TRUE(filter.nativeEventFilter({WM_SYSCOMMAND, SC_MAXIMIZE | 0x2, 0, 0}));
+    EXPECT_TRUE(filter.nativeEventFilter({WM_SYSCOMMAND, SC_MINIMIZE, 0, 0}));
+    EXPECT_FALSE(filter.nativeEventFilter({WM_SYSCOMMAND, 0xF060, 0, 0}));
+
+    ASSERT_TRUE(platform::post_message(hwnd, IpcProtocol::WM_QUIT_MAIN_APP, 0, 0));
+    EXPECT_TRUE(wait_until([&] { return !window->isVisible(); }));
+}
+
+TEST_F(MainWindowTest, FilterIgnoresMessagesBeforeTheWindowExists) {
+    test::TempDir runtime;
+    ::setenv("QRVN_RUNTIME_DIR", runtime.path().c_str(), 1);
+    TrayMessageFilter filter([] { return static_cast<Vantrelle*>(nullptr); });
+    EXPECT_FALSE(filter.nativeEventFilter({IpcProtocol::WM_OPEN_PAGE, 4, 0, 0}));
+    EXPECT_FALSE(filter.nativeEventFilter({IpcProtocol::WM_QUIT_MAIN_APP, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace quorvane

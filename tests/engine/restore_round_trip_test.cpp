@@ -1,0 +1,187 @@
+// Back up drivers of the simulated machine, change the machine, restore from the
+// archive and see the versions back: real winsim processes, a real store file.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "core/database/database.h"
+#include "engine/backup_worker.h"
+#include "engine/driver_filter.h"
+#include "engine/driver_scanner.h"
+#include "engine/restore_archive.h"
+#include "engine/restore_worker.h"
+#include "support/sim_root.h"
+
+namespace quorvane {
+namespace {
+namespace fs = std::filesystem;
+
+StoreSettings store_in(const fs::path& file) {
+    StoreSettings settings;
+    settings.db_path = file;
+    settings.identity.passphrase = [] { return std::string(64, 'a'); };
+    settings.identity.os_machine_id = [] { return std::string("4c4c4544-0042-3510-8052-b4c04f4e3732"); };
+    settings.identity.windows_device_id = [] { return std::string("{A1B2C3D4-0000-1111-2222-333344445555}"); };
+    settings.identity.system_uuid_and_cpu_id = [] {
+        return std::make_pair(std::string("03000200-0400-0500-0006-000700080009"), std::string("BFEBFBFF000906EA"));
+    };
+    return settings;
+}
+
+template <typename Worker, typename Done>
+std::string run_worker(Worker& worker, Done done_signal) {
+    std::string error;
+    QObject receiver;
+    QEventLoop loop;
+    QObject::connect(&worker, done_signal, &receiver, [&] { loop.quit(); });
+    QObject::connect(&worker, &Worker::error, &receiver, [&](const QString& e) {
+        error = e.toStdString();
+        loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, [&] {
+        error = "time-out";
+        loop.quit();
+    });
+    worker.start();
+    loop.exec();
+    worker.wait();
+    return error;
+}
+
+std::map<std::string, std::pair<std::string, std::string>> versions_by_name(const std::vector<Driver>& drivers) {
+    std::map<std::string, std::pair<std::string, std::string>> out;
+    for (const auto& d : drivers) out[d.name] = {d.driver_version.value_or(""), d.driver_date.value_or("")};
+    return out;
+}
+
+struct RoundTrip : ::testing::Test {
+    int argc = 0;
+    QCoreApplication app{argc, nullptr};
+    test::SimRoot sim;
+    fs::path backups = sim.root() / "Backups";
+    std::unique_ptr<Database> store;
+
+    void SetUp() override {
+        sim.activate();
+        ::setenv("TEMP", (sim.root() / "Temp").c_str(), 1);
+        ::setenv("QRVN_SIM_ADMIN", "1", 1);
+        fs::create_directories(sim.root() / "Temp");
+        store = std::make_unique<Database>(store_in(sim.root() / "system.bin"));
+    }
+
+    // The drivers the Backup page would list and tick: published packages only.
+    std::vector<Driver> ticked(const std::vector<Driver>& scanned, std::size_t count) {
+        std::vector<Driver> out;
+        for (auto d : scanned) {
+            if (!DriverFilter::should_include(d) || !d.inf_name || d.inf_name->rfind("oem", 0) != 0) continue;
+            d.category = "Listed";
+            out.push_back(d);
+            if (out.size() == count) break;
+        }
+        return out;
+    }
+
+    fs::path backup(const std::vector<Driver>& drivers) {
+        DriverBackupWorker worker(drivers, backups, store.get());
+        std::string archive;
+        QObject receiver;
+        QObject::connect(&worker, &DriverBackupWorker::finished, &receiver,
+                         [&](const QString& path) { archive = path.toStdString(); });
+        EXPECT_EQ(run_worker(worker, &DriverBackupWorker::finished), "");
+        return archive;
+    }
+
+    // What an update would do: newer versions under new published names.
+    void update_machine(const std::set<std::string>& names) {
+        auto machine = sim.machine();
+        int n = 90;
+        for (auto& device : machine["devices"]) {
+            const auto& name = device["device_name"];
+            if (!name.is_string() || !names.count(name.get<std::string>())) continue;
+            const std::string version = "99.0.0." + std::to_string(n);
+            const std::string inf = "oem" + std::to_string(n++) + ".inf";
+            device["driver_version"] = version;
+            device["driver_date"] = 1735689600000LL;
+            device["inf_name"] = inf;
+            if (device.contains("registry") && device["registry"].is_object())
+                device["registry"].update({{"driver_version", version}, {"inf_path", inf}});
+        }
+        sim.set_machine(machine);
+    }
+};
+
+TEST_F(RoundTrip, BackupThenRestoreBringsTheVersionsBack) {
+    const auto before = DriverScanner().scan();
+    const auto chosen = ticked(before, 4);
+    ASSERT_EQ(chosen.size(), 4u);
+    const fs::path archive = backup(chosen);
+    ASSERT_TRUE(fs::exists(archive));
+    EXPECT_TRUE(fs::is_empty(sim.root() / "Temp"));
+
+    std::set<std::string> names;
+    for (const auto& d : chosen) names.insert(d.name);
+    update_machine(names);
+    auto changed = versions_by_name(DriverScanner().scan());
+    for (const auto& name : names) EXPECT_THAT(changed[name].first, ::testing::StartsWith("99.0.0.")) << name;
+
+    std::string error;
+    auto metadata = read_backup_metadata(archive, &error);
+    ASSERT_TRUE(metadata) << error;
+    EXPECT_EQ((*metadata)["number_of_drivers"], 4);
+    std::vector<std::string> selected(names.begin(), names.end());
+    DriverRestoreWorker restore(store.get(), selected, archive, *metadata);
+    ASSERT_EQ(run_worker(restore, &DriverRestoreWorker::finished), "");
+    EXPECT_FALSE(restore.reboot_required());
+    EXPECT_TRUE(fs::is_empty(sim.root() / "Temp"));
+
+    auto after = versions_by_name(DriverScanner().scan());
+    auto original = versions_by_name(before);
+    for (const auto& name : names) EXPECT_EQ(after[name], original[name]) << name;
+    // Drivers that were not chosen keep what they had.
+    for (const auto& [name, version] : original) {
+        if (!names.count(name)) {
+            EXPECT_EQ(after[name], version) << name;
+        }
+    }
+}
+
+TEST_F(RoundTrip, RefusedInstallsAndExportsAreReportedAsFailures) {
+    const auto chosen = ticked(DriverScanner().scan(), 2);
+    ASSERT_EQ(chosen.size(), 2u);
+
+    sim.set_knob("export_driver", {{"mode", "fail"}, {"exit_code", 5}, {"message", "Access is denied."}});
+    {
+        DriverBackupWorker worker(chosen, backups, store.get());
+        EXPECT_THAT(run_worker(worker, &DriverBackupWorker::finished),
+                    ::testing::StartsWith("No driver could be exported: "));
+        EXPECT_FALSE(fs::exists(backups) && !fs::is_empty(backups));
+    }
+    sim.set_knob("export_driver", {{"mode", "normal"}});
+    const fs::path archive = backup(chosen);
+    ASSERT_TRUE(fs::exists(archive));
+
+    sim.set_knob("add_driver", {{"mode", "fail"}, {"exit_code", 1}, {"message", "Driver package failed on signature."}});
+    std::string error;
+    auto metadata = read_backup_metadata(archive, &error);
+    ASSERT_TRUE(metadata) << error;
+    DriverRestoreWorker restore(store.get(), {chosen[0].name, chosen[1].name}, archive, *metadata);
+    const std::string failure = run_worker(restore, &DriverRestoreWorker::finished);
+    EXPECT_THAT(failure, ::testing::StartsWith("2 of 2 driver(s) could not be restored: "));
+    EXPECT_THAT(failure, ::testing::HasSubstr("Driver package failed on signature."));
+
+    const auto rows = store->fetch_pending_logs({"id", "log_level", "error_message"}, TABLE_SYSTEM_LOGS);
+    std::vector<std::string> texts;
+    for (const auto& row : rows)
+        texts.push_back(sql_text(row["log_level"]).value_or("") + " " + sql_text(row["error_message"]).value_or(""));
+    EXPECT_THAT(texts, ::testing::Contains(::testing::StartsWith("ERROR No driver could be exported: ")));
+    EXPECT_THAT(texts, ::testing::Contains(::testing::StartsWith("WARNING Error installing " + chosen[0].name)));
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,200 @@
+// A whole scan on real parts: the simulated tools answer PowerShell, the
+// reference backend answers the update check over HTTPS, and the scan lands in
+// a real encrypted store.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <set>
+
+#include "base/api_paths.h"
+#include "core/api_client.h"
+#include "core/database/database.h"
+#include "core/global_signals.h"
+#include "core/memory_client_store.h"
+#include "core/system_info.h"
+#include "engine/driver_scan_worker.h"
+#include "support/backend_fixture.h"
+#include "support/sim_root.h"
+
+namespace quorvane {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+struct Outcome {
+    std::vector<std::tuple<QString, QString, int>> reports;
+    std::optional<QVariantMap> result;
+    int errors = 0;
+    std::vector<QVariantMap> boxes;
+    bool finished = false;
+};
+
+class ScanEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_engine";
+            static char* argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+        sim.activate();
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        keys.make_keys();
+        client.set_min_request_interval(0);
+        const auto answer = client.post(ApiPaths::ADD_MACHINE_ENDPOINT,
+                                        ordered_json{{"public_key", *keys.public_pem}, {"machine_uuid", std::string(64, 'f')}});
+        ASSERT_TRUE(answer.ok) << answer.body.dump();
+        keys.key_id = answer.body["machine_id"].get<std::string>();
+    }
+
+    static std::string catalogue() {
+        return std::filesystem::path(test::SimRoot::sample_machine_file()).parent_path() / "sample_catalogue";
+    }
+
+    Outcome scan(APIClient& api, OptText category = std::nullopt) {
+        Outcome out;
+        QThread thread;
+        auto* worker = new DriverScanWorker(&store, &api, std::move(category));
+        worker->moveToThread(&thread);
+        QEventLoop loop;
+        QObject context;
+        QObject::connect(&thread, &QThread::started, worker, &DriverScanWorker::run);
+        QObject::connect(worker, &DriverScanWorker::status_changed, &context,
+                         [&](const QString& h, const QString& d, int p) { out.reports.emplace_back(h, d, p); });
+        QObject::connect(worker, &DriverScanWorker::scan_result, &context, [&](const QVariantMap& r) { out.result = r; });
+        QObject::connect(worker, &DriverScanWorker::error, &context, [&] { ++out.errors; });
+        QObject::connect(&global_signals(), &GlobalSignals::show_error, &context,
+                         [&](const QVariantMap& box) { out.boxes.push_back(box); });
+        QObject::connect(worker, &DriverScanWorker::finished, &context, [&] {
+            out.finished = true;
+            loop.quit();
+        });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        thread.start();
+        loop.exec();
+        thread.quit();
+        thread.wait();
+        delete worker;
+        return out;
+    }
+
+    std::vector<Row> system_logs() {
+        return store.fetch_pending_logs({"id", "log_level", "error_message", "context"}, TABLE_SYSTEM_LOGS);
+    }
+
+    test::SimRoot sim;
+    test::TempDir home;
+    test::BackendProcess backend{{"--catalogue", catalogue()}};
+    test::MemoryClientStore keys;
+    APIClient client{backend.client_base(), keys, backend.ca_bundle()};
+    Database store{[this] {
+        StoreSettings settings;
+        settings.db_path = home / "data" / "system.bin";
+        return settings;
+    }()};
+};
+
+TEST_F(ScanEndToEnd, StoresTheScanAndTheUpdatesTheBackendOffers) {
+    const Outcome out = scan(client);
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(out.errors, 0);
+    EXPECT_TRUE(out.boxes.empty());
+    ASSERT_TRUE(out.result);
+    EXPECT_EQ(out.result->value("status").toString(), "success");
+    EXPECT_EQ(std::get<0>(out.reports.back()), "Finalizing...");
+    EXPECT_EQ(std::get<2>(out.reports.back()), 100);
+
+    const auto latest = store.get_latest_scan();
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->scan_status, "success");
+    const json& payload = latest->scan_payload;
+    EXPECT_EQ(payload["driver_count"], 36);
+    EXPECT_EQ(payload["machine"]["machine_uuid"].get<std::string>().size(), 64u);
+    const auto report = SysInfoExtractor::instance().get_batch({"hostname", "os"});
+    EXPECT_EQ(payload["machine"]["hostname"], report["hostname"]["hostname"]);
+    EXPECT_EQ(payload["os"]["version_name"],
+              report["os"]["os"].get<std::string>() + " " + report["os"]["release"].get<std::string>());
+    std::string previous;
+    for (const auto& d : payload["drivers"]) {
+        const QString name = QString::fromStdString(d["device_name"].get<std::string>()).toLower();
+        EXPECT_LE(previous, name.toStdString());
+        previous = name.toStdString();
+    }
+
+    // Nine drivers have a newer package; the Ethernet package is the installed version.
+    const json& updates = latest->scan_response;
+    ASSERT_TRUE(updates.is_array());
+    std::multiset<std::string> names;
+    for (const auto& u : updates) {
+        names.insert(u["device_name"].get<std::string>());
+        EXPECT_EQ(u["sha256"].get<std::string>().size(), 64u);
+    }
+    EXPECT_EQ(updates.size(), 9u);
+    EXPECT_EQ(names.count("Realtek\u00ae High Definition Audio"), 1u);
+    EXPECT_EQ(names.count("Intel(R) Core(TM) i7-9700K CPU @ 3.60GHz"), 2u);
+    EXPECT_EQ(names.count("Intel(R) Ethernet Connection (7) I219-V"), 0u);
+    EXPECT_TRUE(system_logs().empty());
+}
+
+TEST_F(ScanEndToEnd, RateLimitedCheckHaltsAndStoresNothing) {
+    backend.arm_fault({{"path", "/api/client/drivers/check-updates"}, {"mode", "status"}, {"status", 429},
+                       {"retry_after", "30"}, {"body", R"({"detail":"Too Many Requests"})"}});
+    Outcome out = scan(client);
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(out.errors, 0);
+    EXPECT_EQ(std::get<0>(out.reports.back()), "Halted");
+    ASSERT_EQ(out.boxes.size(), 1u);
+    EXPECT_EQ(out.boxes[0]["title"].toString(), "Rate Limit Exceeded");
+    EXPECT_FALSE(store.get_latest_scan_id());
+    EXPECT_TRUE(system_logs().empty());
+
+    // During the cool-down the client refuses without a request; same outcome.
+    out = scan(client);
+    EXPECT_EQ(std::get<0>(out.reports.back()), "Halted");
+    EXPECT_FALSE(store.get_latest_scan_id());
+    int checks = 0;
+    for (const auto& r : backend.requests()) checks += r["target"] == "/api/client/drivers/check-updates";
+    EXPECT_EQ(checks, 1);
+}
+
+TEST_F(ScanEndToEnd, UnreachableBackendIsAWarning) {
+    APIClient nowhere{"https://127.0.0.1:1/api/client", keys, backend.ca_bundle()};
+    const Outcome out = scan(nowhere);
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(out.errors, 1);
+    ASSERT_EQ(out.boxes.size(), 1u);
+    EXPECT_EQ(out.boxes[0]["title"].toString(), "Driver Scan Error");
+    EXPECT_EQ(out.boxes[0]["message"].toString(),
+              "Couldn't reach the driver database. Please check your internet connection and try again.");
+    EXPECT_FALSE(store.get_latest_scan_id());
+    const auto logs = system_logs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(sql_text(logs[0]["log_level"]), "WARNING");
+    EXPECT_EQ(sql_text(logs[0]["error_message"])->rfind("[Step 3: Update-check API call] Server not reachable", 0), 0u);
+    EXPECT_EQ(sql_text(logs[0]["context"]), "DriverScanWorker.run -> error_type=ScanApiError");
+}
+
+TEST_F(ScanEndToEnd, ToolGarbageFailsTheInventoryStep) {
+    sim.set_knob("pnp_devices", {{"mode", "garbage"}});
+    const Outcome out = scan(client);
+    EXPECT_EQ(out.errors, 1);
+    ASSERT_EQ(out.boxes.size(), 1u);
+    EXPECT_EQ(out.boxes[0]["message"].toString().toStdString(), GENERIC_SCAN_ERROR_MSG);
+    EXPECT_FALSE(store.get_latest_scan_id());
+    const auto logs = system_logs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(sql_text(logs[0]["log_level"]), "ERROR");
+    EXPECT_EQ(sql_text(logs[0]["error_message"])->rfind("[Step 1: Hardware scan (DriverScanPipeline.run)] ", 0), 0u);
+    // Nothing reached the backend.
+    for (const auto& r : backend.requests()) EXPECT_NE(r["target"], "/api/client/drivers/check-updates");
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,19 @@
+#pragma once
+// pnputil: exporting a published driver package and adding one back.
+
+#include <string>
+#include <vector>
+
+#include "powershell.h"
+
+namespace quorvane::winsim {
+
+// Runs `pnputil <args>`: "/export-driver <oemN.inf> <folder>" writes the package
+// of the devices published under that name; "/add-driver <inf> /install" adds a
+// package and installs it on the devices its models name (their version, date
+// and INF change). Knobs "export_driver" and "add_driver": mode "fail" (exit
+// code, message) or, for add_driver, "reboot" (installed, exit 3010). Throws
+// SimError for a command line it does not know.
+Answer run_pnputil(const SimMachine& machine, const std::vector<std::string>& args);
+
+}  // namespace quorvane::winsim
