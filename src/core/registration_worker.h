@@ -22,10 +22,14 @@ signals:
     // Once per run: (true, the key id as text) once enrolled and stored; (false, null) otherwise.
     void finished(bool success, const QVariant& machine_id);
 
+public:
+    // Read by the connection wrapper that closes this thread's store connection.
+    APIClient* const api_client;
+
 private:
+    void run_once();
     bool enrol(std::string& machine_id);
 
-    APIClient& client_;
     ReportSection report_;
 };
 
