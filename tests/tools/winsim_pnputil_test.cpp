@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/command_runner.h"
 #include "support/child_process.h"
 #include "support/sim_root.h"
 
@@ -14,9 +15,17 @@ using nlohmann::json;
 
 class WinsimPnputil : public ::testing::Test {
 protected:
+    // Through the program's own runner, which carries Windows' wide exit codes.
     ChildResult pnputil(std::vector<std::string> args) {
         args.insert(args.begin(), SimRoot::bin_dir() + "/pnputil");
-        return run_child(args, sim.env());
+        CommandOptions options;
+        options.environment = current_environment();
+        for (const auto& [name, value] : sim.env()) {
+            if (value.empty()) options.environment->erase(name);
+            else (*options.environment)[name] = value;
+        }
+        const CommandResult r = run_subprocess_cmd(args, 60, options);
+        return {r.returncode, r.out, r.err};
     }
     json device(const std::string& name) {
         const json machine = sim.machine();
@@ -66,13 +75,13 @@ TEST_F(WinsimPnputil, FailuresAndKnobsAreReportedByExitCode) {
     {
         std::ofstream(stray) << "[Version]\nDriverVer=01/02/2020,1.0.0.0\n[Models.NTamd64]\n%D%=Install, USB\\VID_FFFF&PID_0000\n";
     }
-    // No device takes it: 259 on Windows; only its low 8 bits survive a POSIX exit status.
-    EXPECT_EQ(pnputil({"/add-driver", stray.string(), "/install"}).exit_code, 259 & 0xff);
+    // No device takes it.
+    EXPECT_EQ(pnputil({"/add-driver", stray.string(), "/install"}).exit_code, 259);
 
     const fs::path out = sim.root() / "export";
     ASSERT_EQ(pnputil({"/export-driver", "oem41.inf", out.string()}).exit_code, 0);
     sim.set_knob("add_driver", {{"mode", "reboot"}});
-    EXPECT_EQ(pnputil({"/add-driver", (out / "oem41_pkg.inf").string(), "/install"}).exit_code, 3010 & 0xff);
+    EXPECT_EQ(pnputil({"/add-driver", (out / "oem41_pkg.inf").string(), "/install"}).exit_code, 3010);
     sim.set_knob("add_driver", {{"mode", "fail"}, {"exit_code", 5}, {"message", "Access is denied."}});
     auto refused = pnputil({"/add-driver", (out / "oem41_pkg.inf").string(), "/install"});
     EXPECT_EQ(refused.exit_code, 5);

@@ -78,6 +78,22 @@ TEST_F(Winsim, AnswersInTheShapesWindowsGives) {
     EXPECT_TRUE(none.out.empty());
 }
 
+TEST_F(Winsim, ComputerSystemGivesMakerAndModel) {
+    const std::string query = "Get-CimInstance Win32_ComputerSystem | Select-Object Manufacturer, Model | ConvertTo-Json";
+    const auto r = powershell(query);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const json system = json::parse(r.out);
+    EXPECT_EQ(system["Manufacturer"], sim.machine()["computer_system"]["Manufacturer"]);
+    EXPECT_EQ(system["Model"], sim.machine()["computer_system"]["Model"]);
+
+    json machine = sim.machine();
+    machine.erase("computer_system");
+    sim.set_machine(machine);
+    const json unknown = json::parse(powershell(query).out);
+    EXPECT_TRUE(unknown["Manufacturer"].is_null());
+    EXPECT_TRUE(unknown["Model"].is_null());
+}
+
 TEST_F(Winsim, FallbacksMatchIdsWithoutCaseAndReadQuotedLiterals) {
     const std::string script =
         "$ids = @('pci\\ven_8086&dev_a360&subsys_86941043&rev_10\\3&11583659&0&b0','O''Brien\u2019\u2019s')\n"
