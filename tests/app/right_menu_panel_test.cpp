@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/left_sidebar.h"
 #include "app/main_window.h"
 #include "base/app_state.h"
@@ -223,6 +226,31 @@ TEST_F(RightMenuPanelTest, CloseCrossAndEntriesDuringTheSlideOutKeepItGoing) {
     EXPECT_EQ(opened, std::vector<std::string>{WebLinks::SUPPORT_LINK}) << "the entry's action still runs";
     EXPECT_FALSE(window->right_sidebar_open);
     EXPECT_TRUE(wait_until([&] { return slid_out(); }));
+}
+
+// Outside the main window the panel still opens its pages, through the
+// desktop's default handler, and skips what only the window can do.
+TEST(RightSidebarAlone, OpensLinksThroughTheDesktopHandlerAndSkipsWindowSteps) {
+    test::qt_app();
+    test::TempDir dir;
+    const auto record = dir.path() / "opened.txt";
+    const auto handler = dir.path() / "xdg-open";
+    test::write_file(handler, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.string() + ".tmp'\nmv '" +
+                                  record.string() + ".tmp' '" + record.string() + "'\n");
+    std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
+    const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.path().string() + ":/usr/bin:/bin").c_str(), 1);
+
+    RightSidebar panel;
+    panel.open_settings();
+    panel.open_about();
+    panel.open_check_updates();
+    panel._close_sidebar();
+    panel._open_url(WebLinks::CONTACT_US);
+    ::setenv("PATH", saved_path.c_str(), 1);
+
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(record); }));
+    EXPECT_EQ(test::read_file(record), WebLinks::CONTACT_US);
 }
 
 TEST(CloseButton, DrawsOnlyItsCrossInEveryState) {
