@@ -269,7 +269,8 @@ TEST(CloseButton, DrawsOnlyItsCrossInEveryState) {
     for (const QPoint& p : {QPoint(2, 2), QPoint(8, 8), QPoint(15, 4), QPoint(27, 15), QPoint(22, 22)}) {
         EXPECT_EQ(rest.pixelColor(p), QColor("#171c2c")) << p.x() << "," << p.y();
     }
-    button->setAttribute(Qt::WA_UnderMouse, true);
+    QTest::mouseMove(button, QPoint(15, 15));
+    EXPECT_TRUE(button->underMouse());
     button->setDown(true);
     button->setFocus();
     EXPECT_EQ(shot(), rest);

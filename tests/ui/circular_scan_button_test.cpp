@@ -83,7 +83,8 @@ TEST(CircularScanButton, PaintsHaloDiscAndCaptionWhateverItsState) {
     EXPECT_TRUE(white) << "caption";
 
     button->setStyleSheet("QPushButton { background: red; border: 3px solid yellow; }");
-    button->setAttribute(Qt::WA_UnderMouse, true);
+    QTest::mouseMove(button, QPoint(57, 57));
+    EXPECT_TRUE(button->underMouse());
     button->setDown(true);
     button->setFocus();
     EXPECT_EQ(shot(), rest) << "no sheet, hover, press or focus look";
