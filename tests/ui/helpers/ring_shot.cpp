@@ -33,15 +33,15 @@ int main(int argc, char** argv) {
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);
 
-    struct Spec {
+    struct RingCase {
         const char* name;
         double value;
         const char* text;
     };
-    const Spec specs[] = {{"ring_zero", 0, nullptr}, {"ring_quarter", 25, nullptr}, {"ring_full", 100, nullptr},
+    const RingCase cases[] = {{"ring_zero", 0, nullptr}, {"ring_quarter", 25, nullptr}, {"ring_full", 100, nullptr},
                           {"ring_start", 40, "Start"}};
     std::vector<CircularProgressRing*> rings;
-    for (const Spec& s : specs) {
+    for (const RingCase& s : cases) {
         auto* ring = new CircularProgressRing;
         ring->setValue(s.value);
         if (s.text) ring->setText(s.text);
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     }
     for (std::size_t i = 0; i < rings.size(); ++i) {
         const QPoint p = rings[i]->mapTo(&window, QPoint(0, 0));
-        std::printf("%s %d %d %d %d\n", specs[i].name, p.x(), p.y(), rings[i]->width(), rings[i]->height());
+        std::printf("%s %d %d %d %d\n", cases[i].name, p.x(), p.y(), rings[i]->width(), rings[i]->height());
     }
     return 0;
 }
