@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -328,6 +329,21 @@ TEST_F(EnrolledClient, ThrottleSpacesRequestStartsButNotTheHealthProbe) {
     const auto sent = requests_to(backend, "/api/client/check-update");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_GE(std::fabs(sent[1]["time"].get<double>() - sent[0]["time"].get<double>()), 0.19);
+}
+
+TEST_F(EnrolledClient, ManyThreadsShareOneClient) {
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 15; ++i) {
+                const json data = {{"version_code", t * 100 + i}};  // any JSON value converts
+                ok += client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, data).ok;
+                ok += client.is_server_reachable();
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ok.load(), 6 * 15 * 2);
 }
 
 TEST_F(EnrolledClient, BadAnswersEndInClearErrors) {
