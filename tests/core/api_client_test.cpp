@@ -1,6 +1,10 @@
 #include "core/api_client.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -408,6 +412,27 @@ TEST(ApiClientTransport, UntrustedCertificateAndClosedPort) {
     APIClient nobody(closed, store, backend.ca_bundle());
     EXPECT_EQ(error_of(nobody.post("/add-machine", ordered_json::object())), "Server not reachable");
     EXPECT_FALSE(nobody.is_server_reachable());
+}
+
+TEST(ApiClientTransport, ServerThatNeverAnswersTheHandshakeTimesOut) {
+    // Listens but never accepts: the connection opens, the TLS handshake never ends.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const std::string base = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/client";
+
+    MemoryClientStore store;
+    APIClient client(base, store, "");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(error_of(client.post("/add-machine", ordered_json::object(), false, 1)), "Request timed out");
+    // Three attempts of one second each and the one-second pause before the last.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    ::close(listener);
 }
 
 }  // namespace
