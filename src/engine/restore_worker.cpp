@@ -1,5 +1,7 @@
 #include "engine/restore_worker.h"
 
+#include <spdlog/spdlog.h>
+
 #include "base/app_state.h"
 #include "core/database/database.h"
 #include "platform/user_rights.h"
@@ -92,6 +94,7 @@ void DriverRestoreWorker::run() {
     if (outcome.ok) {
         emit finished();
     } else {
+        spdlog::error("Driver restore failed: {}", outcome.error);
         emit error(QString::fromStdString(outcome.error));
     }
 }

@@ -318,21 +318,22 @@ TEST_F(EnrolledClient, GetWithRetryAfterWaitsAndHandsOnTheLast429) {
 }
 
 TEST_F(EnrolledClient, ThrottleSpacesRequestStartsButNotTheHealthProbe) {
-    client.set_min_request_interval(APIClient::MIN_REQUEST_INTERVAL);
+    // A wide spacing keeps the test's margins far above scheduling noise.
+    client.set_min_request_interval(2.0);
     std::thread a([&] { client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 1}}); });
     std::thread b([&] { client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 2}}); });
     std::thread probe([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(client.is_server_reachable());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     });
     a.join();
     b.join();
     probe.join();
     const auto sent = requests_to(backend, "/api/client/check-update");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_GE(std::fabs(sent[1]["time"].get<double>() - sent[0]["time"].get<double>()), 0.19);
+    EXPECT_GE(std::fabs(sent[1]["time"].get<double>() - sent[0]["time"].get<double>()), 1.99);
 }
 
 TEST_F(EnrolledClient, ManyThreadsShareOneClient) {

@@ -3,8 +3,8 @@
 
 #include <chrono>
 #include <ctime>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 #include "base/api_paths.h"
 #include "core/api_client.h"
@@ -152,7 +152,12 @@ TEST_F(BackendTest, EnrolmentValidatesItsPayload) {
 TEST_F(BackendTest, LogsOneLinePerRequest) {
     send_raw(backend, "GET", "/api/health", "", {});
     send_raw(backend, "GET", "/api/nothing", "", {});
-    const std::string log = backend.log();
+    // The server writes its log line after the answer has gone out.
+    std::string log = backend.log();
+    for (int i = 0; i < 100 && log.find(" GET /api/nothing ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        log = backend.log();
+    }
     EXPECT_NE(log.find(" GET /api/health 200\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" GET /api/nothing 404\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" POST /api/client/add-machine 201\n"), std::string::npos) << log;

@@ -42,7 +42,7 @@ TEST_F(Winsim, UnknownCommandLinesFailLoudly) {
         EXPECT_NE(r.err.find("not simulated"), std::string::npos) << r.err;
     }
     // Every command line is logged, also the ones it refuses.
-    EXPECT_EQ(sim.invocations().size(), cases.size() - 1);  // the wrong powershell flags are refused before logging
+    EXPECT_EQ(sim.invocations().size(), cases.size());
 }
 
 TEST_F(Winsim, NeedsASimulatedRoot) {

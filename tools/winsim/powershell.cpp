@@ -221,12 +221,13 @@ std::string recognise_script(const std::string& raw) {
 }
 
 Answer run_powershell(const SimMachine& machine, const std::vector<std::string>& args) {
-    if (args.size() != 4 || args[0] != "-NoProfile" || args[1] != "-NonInteractive" || args[2] != "-Command")
-        throw SimError{2, "powershell: command line not simulated"};
-    const std::string& raw = args[3];
+    const bool known_form =
+        args.size() == 4 && args[0] == "-NoProfile" && args[1] == "-NonInteractive" && args[2] == "-Command";
+    const std::string raw = known_form ? args[3] : std::string();
     const std::string script = raw.starts_with(UTF8_PREFIX) ? raw.substr(UTF8_PREFIX.size()) : raw;
-    const std::string name = recognise_script(raw);
+    const std::string name = known_form ? recognise_script(raw) : std::string();
     machine.log_invocation("powershell", args, name);
+    if (!known_form) throw SimError{2, "powershell: command line not simulated"};
     if (name.empty()) throw SimError{2, "powershell: script not simulated: " + script.substr(0, 300)};
 
     const Knob knob = machine.knob("powershell", name);
