@@ -13,7 +13,8 @@ class APIClient;
 class RegistrationWorker : public QObject {
     Q_OBJECT
 public:
-    RegistrationWorker(APIClient& client, ReportSection report, QObject* parent = nullptr);
+    explicit RegistrationWorker(APIClient& client, ReportSection report = process_report_section(),
+                                QObject* parent = nullptr);
 
 public slots:
     void run();

@@ -13,6 +13,7 @@
 #include "core/memory_client_store.h"
 #include "core/registration_worker.h"
 #include "core/startup_check_worker.h"
+#include "core/system_info.h"
 #include "support/backend_fixture.h"
 #include "support/log_capture.h"
 
@@ -85,6 +86,16 @@ TEST(MachinePayload, FieldsInOrderWithFallbacksAndOneKeyPair) {
     EXPECT_EQ(bare["os_arch"], "Unknown");
     EXPECT_FALSE(bare["hostname"].get<std::string>().empty());
     EXPECT_FALSE(bare["os_name"].get<std::string>().empty());
+}
+
+TEST(MachinePayload, ReadsTheProcessSystemReport) {
+    MemoryClientStore store;
+    store.entropy = RAW_ENTROPY();
+    const auto payload = build_machine_payload(store, process_report_section());
+    const std::string arch = payload["os_arch"];
+    EXPECT_TRUE(arch == "x64" || arch == "x86" || arch == "ARM64" || arch == "ARM32") << arch;
+    EXPECT_EQ(payload["hostname"], SysInfoExtractor::instance().get("hostname")["hostname"]);
+    EXPECT_EQ(payload["manufacturer"], SysInfoExtractor::instance().get("system")["manufacturer"]);
 }
 
 TEST(MachinePayload, KeysThatCannotBeStoredStopTheEnrolment) {

@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
-
 #include <ctime>
 #include <fstream>
+#include <thread>
 
 #include "base/api_paths.h"
 #include "core/api_client.h"
@@ -193,7 +192,8 @@ protected:
     }
     static std::string package_bytes() {
         std::string bytes;
-        for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>(i * 7));
+        // Larger than the client's stream buffer, so the transfer pauses for its reader.
+        for (int i = 0; i < 3 * 1024 * 1024; ++i) bytes.push_back(static_cast<char>(i * 7));
         return bytes;
     }
     void SetUp() override {
@@ -254,7 +254,7 @@ TEST_F(CatalogueTest, PackageStreamsPieceByPiece) {
     size_t pieces = 0;
     while (const size_t n = stream->read(buffer, sizeof buffer)) {
         received.append(buffer, n);
-        ++pieces;
+        if (++pieces == 2) std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a slow reader
     }
     stream->close();
     EXPECT_GT(pieces, 1u);
