@@ -30,6 +30,10 @@ struct CommandOptions {
     std::size_t max_output_bytes = 64u << 20;  // per stream; the rest is read and dropped
 };
 
+// Environment variable naming the file in which a simulated Windows tool
+// leaves its full 32-bit exit code (see run_subprocess_cmd).
+inline constexpr char WIDE_EXIT_CODE_VARIABLE[] = "QRVN_WIN_EXIT_CODE_FILE";
+
 // The command ran longer than its time-out; it and everything it started were ended.
 class CommandTimeout : public std::runtime_error {
 public:

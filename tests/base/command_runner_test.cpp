@@ -39,6 +39,22 @@ TEST(CommandRunner, NonZeroExitIsReturnedAndLoggedOnce) {
     EXPECT_EQ(log.count("cmd failed"), 1);
 }
 
+// A tool may leave its whole Windows exit code in the file the runner names;
+// it counts only when its low byte is the status the process really ended with.
+TEST(CommandRunner, WideExitCodesComeFromTheNamedFile) {
+    const struct {
+        const char* script;
+        int expected;
+    } cases[] = {
+        {"printf 3010 > \"$QRVN_WIN_EXIT_CODE_FILE\"; exit 194", 3010},
+        {"printf 259 > \"$QRVN_WIN_EXIT_CODE_FILE\"; exit 3", 259},
+        {"printf 3010 > \"$QRVN_WIN_EXIT_CODE_FILE\"; exit 5", 5},
+        {"printf junk > \"$QRVN_WIN_EXIT_CODE_FILE\"; exit 194", 194},
+        {"exit 194", 194},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run_subprocess_cmd({"sh", "-c", c.script}).returncode, c.expected) << c.script;
+}
+
 TEST(CommandRunner, TimeoutEndsTheWholeGroupLogsAndThrows) {
     TempDir dir;
     LogCapture log;

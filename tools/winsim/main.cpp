@@ -1,6 +1,7 @@
 // winsim: answers the Windows command lines the program sends, from a
 // simulated machine. Unknown command lines fail loudly; nothing is faked.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -40,11 +41,19 @@ int run(const std::string& tool, const std::vector<std::string>& args) {
     throw SimError{2, "command line not simulated: " + line.substr(0, 300)};
 }
 
-}  // namespace
+// Windows codes such as 3010 do not fit a POSIX exit status: the whole code
+// also goes to the file the caller names, and the status keeps its low byte.
+int exit_with(int code) {
+    if (const char* file = std::getenv("QRVN_WIN_EXIT_CODE_FILE"); file && *file) {
+        if (std::FILE* out = std::fopen(file, "w")) {
+            std::fprintf(out, "%d", code);
+            std::fclose(out);
+        }
+    }
+    return code & 0xFF;
+}
 
-int main(int argc, char** argv) {
-    const std::string tool = tool_name(argc > 0 ? argv[0] : "winsim");
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int run_tool(const std::string& tool, const std::vector<std::string>& args) {
     try {
         return run(tool, args);
     } catch (const SimError& e) {
@@ -54,4 +63,15 @@ int main(int argc, char** argv) {
         std::cerr << "winsim: " << tool << ": " << e.what() << "\n";
         return 4;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string tool = tool_name(argc > 0 ? argv[0] : "winsim");
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::cout.flush();
+    const int code = run_tool(tool, args);
+    std::fflush(stdout);
+    return exit_with(code);
 }

@@ -1,0 +1,316 @@
+#include "engine/download_manager.h"
+
+#include <openssl/evp.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include "base/digest.h"
+#include "core/api_client.h"
+#include "core/database/database.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const char* const BAD_NAME = "Invalid manifest data: missing or unsafe file name.";
+const char* const NO_URL = "Invalid manifest data: Missing download URL field.";
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool reserved_device_name(const std::string& name) {
+    std::string stem = lower(name.substr(0, name.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    static const std::set<std::string> plain{"con", "prn", "aux", "nul", "conin$", "conout$"};
+    if (plain.count(stem)) return true;
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) &&
+           std::isdigit(static_cast<unsigned char>(stem[3]));
+}
+
+class Sha256 {
+public:
+    Sha256() : ctx_(EVP_MD_CTX_new()) {
+        if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) throw std::runtime_error("SHA-256 unavailable");
+    }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void add(const char* data, std::size_t size) { EVP_DigestUpdate(ctx_, data, size); }
+    std::string hex() {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(ctx_, out, &size);
+        return to_hex(std::string_view(reinterpret_cast<const char*>(out), size));
+    }
+
+private:
+    EVP_MD_CTX* ctx_;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+
+void remove_quietly(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+long long content_length(const ApiStream& stream) {
+    const std::string text = stream.header("content-length");
+    if (text.empty()) return 0;
+    try {
+        return std::max(0LL, std::stoll(text));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> safe_package_file_name(const std::string& file_name) {
+    std::string name = file_name.substr(file_name.find_last_of("/\\") == std::string::npos
+                                            ? 0
+                                            : file_name.find_last_of("/\\") + 1);
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) name.erase(0, 2);
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    for (const unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f || std::string_view("<>:\"|?*").find(static_cast<char>(c)) != std::string_view::npos)
+            return std::nullopt;
+    }
+    if (name.back() == '.' || name.back() == ' ' || reserved_device_name(name)) return std::nullopt;
+    return name;
+}
+
+DownloadManager::DownloadManager(APIClient* api_client_, fs::path download_dir_, int workers_, UpdateLogFn log_cb_,
+                                 Database* database_)
+    : api_client(api_client_),
+      download_dir(std::move(download_dir_)),
+      workers(std::max(1, workers_)),
+      log_cb(std::move(log_cb_)),
+      database(database_) {
+    fs::create_directories(download_dir);
+}
+
+void DownloadManager::log(const std::string& message, const std::string& level) const {
+    if (log_cb) log_cb(message, level);
+}
+
+std::string DownloadManager::_driver_key(const json& record) {
+    std::string key = record_driver_id(record);
+    if (key.empty()) key = record_text(record, "device_name");
+    return key;
+}
+
+void DownloadManager::_update_progress(ProgressState& state, const std::string& key, int percent) {
+    int overall = 0;
+    {
+        std::lock_guard lock(state.lock);
+        state.per_driver_percent[key] = percent;
+        long long sum = 0;
+        for (const auto& [k, value] : state.per_driver_percent) sum += value;
+        if (!state.per_driver_percent.empty())
+            overall = static_cast<int>(sum / static_cast<long long>(state.per_driver_percent.size()));
+    }
+    if (state.progress_cb) state.progress_cb(overall);
+}
+
+// Called with state.lock held.
+void DownloadManager::_emit_current_driver(ProgressState& state, const CurrentDriverFn& current_driver_cb) {
+    if (!current_driver_cb || state.active_names.empty()) return;
+    std::string text;
+    if (state.active_names.size() == 1) {
+        text = state.active_names.front().second;
+    } else {
+        text = std::to_string(state.active_names.size()) + " drivers: ";
+        for (std::size_t i = 0; i < state.active_names.size(); ++i) {
+            if (i) text += ", ";
+            text += state.active_names[i].second;
+        }
+    }
+    try {
+        current_driver_cb(text);
+    } catch (...) {
+    }
+}
+
+void DownloadManager::fetch(const json& record, const fs::path& part, const std::string& key, ProgressState& state,
+                            std::string& digest) {
+    auto stream = api_client->get_stream(record_text(record, "download_url"), true, {10, 300});
+    const long long total = content_length(*stream);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.c_str(), "wb"));
+    if (!file) throw std::runtime_error("cannot create " + part.string());
+    Sha256 sha;
+    std::vector<char> buffer(CHUNK_SIZE);
+    long long received = 0;
+    int last_percent = -1;
+    for (;;) {
+        const std::size_t n = stream->read(buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (std::fwrite(buffer.data(), 1, n, file.get()) != n) throw std::runtime_error("cannot write " + part.string());
+        sha.add(buffer.data(), n);
+        received += static_cast<long long>(n);
+        if (total > 0) {
+            const int percent = static_cast<int>(received * 100 / total);
+            if (percent != last_percent) {  // one report per step keeps queued signals few
+                last_percent = percent;
+                _update_progress(state, key, percent);
+            }
+        }
+    }
+    if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
+        throw std::runtime_error("cannot write " + part.string());
+    file.reset();
+    stream->close();
+    digest = sha.hex();
+}
+
+std::pair<json, fs::path> DownloadManager::_download_single(const json& record, ProgressState& state,
+                                                            const CurrentDriverFn& current_driver_cb) {
+    const std::string name = record_text(record, "device_name", "Unknown Device");
+    const std::string key = _driver_key(record);
+    const auto file_name = safe_package_file_name(record_text(record, "file_name"));
+    if (!file_name) throw std::runtime_error(BAD_NAME);
+    if (record_text(record, "download_url").empty()) throw std::runtime_error(NO_URL);
+
+    {
+        std::lock_guard lock(state.lock);
+        // Two records of one run naming one file would share the partial file.
+        if (!state.files_in_flight.insert(lower(*file_name)).second)
+            throw std::runtime_error(name + " download cycle dropped: another download is writing " + *file_name);
+        state.active_names.emplace_back(key, name);
+        _emit_current_driver(state, current_driver_cb);
+    }
+    struct Leave {
+        ProgressState& state;
+        const std::string& key;
+        std::string file;
+        const CurrentDriverFn& cb;
+        ~Leave() {
+            std::lock_guard lock(state.lock);
+            state.files_in_flight.erase(file);
+            const auto it = std::find_if(state.active_names.begin(), state.active_names.end(),
+                                         [&](const auto& entry) { return entry.first == key; });
+            if (it != state.active_names.end()) state.active_names.erase(it);
+            _emit_current_driver(state, cb);
+        }
+    } leave{state, key, lower(*file_name), current_driver_cb};
+
+    log("Opening connection stream for: " + name, "info");
+    const fs::path target = download_dir / *file_name;
+    const fs::path part = fs::path(target.string() + ".part");
+    try {
+        std::string actual;
+        fetch(record, part, key, state, actual);
+        const std::string expected = record_text(record, "sha256");
+        if (!expected.empty() && actual != lower(expected)) {
+            remove_quietly(part);
+            throw std::runtime_error("SHA256 mismatch for " + name + "\nExpected: " + expected + "\nActual:   " + actual);
+        }
+        fs::rename(part, target);
+        log("Successfully downloaded and verified: " + name, "success");
+        _update_progress(state, key, 100);
+        return {record, target};
+    } catch (const std::exception& e) {
+        std::error_code ec;
+        if (fs::exists(part, ec)) remove_quietly(part);
+        throw std::runtime_error(name + " download cycle dropped: " + e.what());
+    }
+}
+
+DownloadResult DownloadManager::download_all(const std::vector<json>& records, const CurrentDriverFn& current_driver_cb,
+                                             const StepPercentFn& progress_cb, const UnitsFn& total_cb) {
+    const int n = static_cast<int>(records.size());
+    if (total_cb) total_cb(0, n);
+    ProgressState state;
+    state.progress_cb = progress_cb;
+    for (const auto& record : records) state.per_driver_percent.emplace(_driver_key(record), 0);
+
+    struct Done {
+        std::size_t index;
+        std::optional<std::pair<json, fs::path>> result;
+        std::string error;
+    };
+    std::mutex done_lock;
+    std::condition_variable done_ready;
+    std::deque<Done> done;
+    std::atomic<std::size_t> next{0};
+
+    auto task = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1);
+            if (i >= records.size()) return;
+            Done outcome{i, std::nullopt, {}};
+            try {
+                outcome.result = _download_single(records[i], state, current_driver_cb);
+            } catch (const std::exception& e) {
+                outcome.error = e.what();
+            } catch (...) {
+                outcome.error = "unknown error";
+            }
+            // Signing opened a store connection on this thread; give its slot back.
+            if (database) {
+                try {
+                    database->close();
+                } catch (...) {
+                }
+            }
+            {
+                std::lock_guard lock(done_lock);
+                done.push_back(std::move(outcome));
+            }
+            done_ready.notify_one();
+        }
+    };
+    std::vector<std::thread> pool;
+    const int threads = std::min(workers, n);
+    for (int t = 0; t < threads; ++t) pool.emplace_back(task);
+
+    DownloadResult result;
+    for (int finished = 1; finished <= n; ++finished) {
+        Done outcome;
+        {
+            std::unique_lock lock(done_lock);
+            done_ready.wait(lock, [&] { return !done.empty(); });
+            outcome = std::move(done.front());
+            done.pop_front();
+        }
+        const json& record = records[outcome.index];
+        if (outcome.result) {
+            result.success.push_back(std::move(*outcome.result));
+        } else {
+            const std::string name = record_text(record, "device_name", "Unknown Device");
+            log("Error downloading " + name + ": " + outcome.error, "error");
+            if (database) {
+                try {
+                    database->log_system_event(outcome.error, "ERROR", "DownloadManager.download_all -> device=" + name);
+                } catch (const std::exception& e) {
+                    spdlog::warn("Could not record a failed download: {}", e.what());
+                }
+            }
+            result.failed.push_back(record);
+        }
+        if (total_cb) total_cb(finished, n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    for (auto& thread : pool) thread.join();
+    if (total_cb) total_cb(n, n);
+    return result;
+}
+
+}  // namespace quorvane

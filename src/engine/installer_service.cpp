@@ -1,0 +1,419 @@
+#include "engine/installer_service.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <regex>
+#include <sys/stat.h>
+
+#include "base/command_runner.h"
+#include "base/digest.h"
+#include "engine/backup_archive.h"
+#include "platform/private_files.h"
+#include "platform/program_file.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string first_chars(const std::string& text, std::size_t n) { return text.substr(0, n); }
+
+// The error output, else the standard output, trimmed and cut to 500 characters.
+std::string tool_detail(const CommandResult& result) {
+    std::string detail = trim(result.err);
+    if (detail.empty()) detail = trim(result.out);
+    return trim(first_chars(detail, 500));
+}
+
+bool ends_with_lower(const fs::path& path, const std::string& ending) { return lower(path.string()).ends_with(ending); }
+
+struct FolderRemover {
+    fs::path folder;
+    ~FolderRemover() {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+};
+
+// Files below `root` in top-down walk order, as absolute paths.
+std::vector<fs::path> walk_files(const fs::path& root) {
+    std::vector<fs::path> files;
+    for (const auto& relative : list_backup_files(root)) files.push_back(root / relative);
+    return files;
+}
+
+bool inside(const fs::path& folder, const fs::path& candidate) {
+    const std::string base = folder.lexically_normal().string();
+    const std::string path = candidate.lexically_normal().string();
+    return path.size() > base.size() + 1 && path.starts_with(base) && path[base.size()] == '/';
+}
+
+bool is_link_entry(zip_t* archive, zip_uint64_t index) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+void check_crc(zip_t* archive, zip_uint64_t index, const std::string& name) {
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) throw InstallError("Corrupted ZIP entry found: " + name);
+    char buffer[65536];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+    }
+    zip_fclose(file);
+    if (n < 0) throw InstallError("Corrupted ZIP entry found: " + name);
+}
+
+void extract_member(zip_t* archive, zip_uint64_t index, const fs::path& target, unsigned long long& written,
+                    unsigned long long max_bytes, const std::string& name) {
+    fs::create_directories(target.parent_path());
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw InstallError("Cannot extract archive entry " + name + ": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) throw InstallError("Corrupted ZIP entry found: " + name);
+    struct ZipCloser {
+        zip_file_t* f;
+        ~ZipCloser() { zip_fclose(f); }
+    } zip_closer{file};
+    std::vector<char> buffer(131072);
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, buffer.data(), buffer.size())) > 0) {
+        written += static_cast<unsigned long long>(n);
+        if (written > max_bytes) throw InstallError("Archive unpacks to more than the allowed size: " + name);
+        for (zip_int64_t done = 0; done < n;) {
+            const ssize_t w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0) throw InstallError("Cannot extract archive entry " + name + ": " + std::strerror(errno));
+            done += w;
+        }
+    }
+    if (n < 0) throw InstallError("Corrupted ZIP entry found: " + name);
+}
+
+}  // namespace
+
+bool archive_member_stays_inside(const std::string& member) {
+    if (member.empty()) return false;
+    std::string name = member;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.front() == '/' || name.find(':') != std::string::npos) return false;
+    int depth = 0;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string part = name.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0) return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+InstallerService::InstallerService(UpdateLogFn log_cb_) : log_cb(std::move(log_cb_)) {}
+
+void InstallerService::log(const std::string& message, const std::string& level) const {
+    if (log_cb) log_cb(message, level);
+}
+
+fs::path InstallerService::fresh_folder(const std::string& prefix) const {
+    std::string error;
+    const auto folder =
+        platform::make_private_folder(temp_parent.empty() ? platform::system_temp_folder() : temp_parent, prefix, &error);
+    if (!folder) throw InstallError("Cannot create a temporary folder: " + error);
+    return fs::absolute(*folder);
+}
+
+bool InstallerService::verify_driver_package(const json& record, const fs::path& path) const {
+    const std::string expected = record_text(record, "sha256");
+    if (expected.empty()) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    try {
+        return calculate_sha256(path) == lower(expected);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+InstallResult InstallerService::install_driver(const json& record, const fs::path& package_path) {
+    const fs::path path = fs::absolute(package_path);
+    const std::string inf_name = record_text(record, "inf_name");
+    if (!inf_name.empty())
+        log("Original driver package on record for this device: " + inf_name + " (HWID: " + record_driver_id(record) + ")",
+            "info");
+    if (!verify_driver_package(record, path))
+        throw InstallError("SHA256 verification failed for " + record_text(record, "device_name", "Unknown Driver"));
+    if (ends_with_lower(path, ".zip")) return _install_zip(record, path);
+    if (ends_with_lower(path, ".exe")) return _install_exe(record, path);
+    if (ends_with_lower(path, ".inf")) return _install_inf_file(path);
+    if (ends_with_lower(path, ".cab")) return _install_cab(record, path);
+    throw InstallError("Unsupported package: " + path.filename().string());
+}
+
+std::vector<std::string> InstallerService::_silent_switches(const json& record) {
+    if (!record.is_object() || !record.contains("silent_install_cmd")) return {"/S"};
+    const json& value = record["silent_install_cmd"];
+    const std::string received = value.is_string() ? value.get<std::string>() : value.is_null() ? "None" : value.dump();
+    std::vector<std::string> words;
+    if (value.is_string()) {
+        try {
+            words = split_command_words(received);
+        } catch (const std::invalid_argument&) {
+            words.clear();
+        }
+    }
+    const bool allowed = !words.empty() && std::all_of(words.begin(), words.end(), [](const std::string& word) {
+        return ALLOWED_SILENT_FLAGS.count(word) > 0;
+    });
+    if (allowed) return words;
+    log("Ignoring unrecognized silent-install flag '" + received + "' from driver metadata; falling back to default /S",
+        "warning");
+    return {"/S"};
+}
+
+InstallResult InstallerService::_install_exe(const json& record, const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) throw InstallError("Installer not found: " + path.string());
+    const std::vector<std::string> switches = _silent_switches(record);
+    std::string shown;
+    for (const auto& s : switches) shown += (shown.empty() ? "" : " ") + s;
+    const std::string file = path.filename().string();
+    log("Invoking background process driver update execution: " + file + " " + shown, "info");
+    try {
+        std::string error;
+        if (!platform::make_program_startable(path, &error)) throw std::runtime_error("cannot start " + file + ": " + error);
+        std::vector<std::string> command{path.string()};
+        command.insert(command.end(), switches.begin(), switches.end());
+        CommandOptions options;
+        options.working_dir = path.parent_path().string();
+        const CommandResult result = run_subprocess_cmd(command, exe_timeout, options);
+        if (result.returncode == 3010) {
+            log("Executable finished with 3010: OS Reset pending.", "warning");
+            return {true, std::nullopt, std::nullopt, true};
+        }
+        if (result.returncode == 0) return {true, std::nullopt, std::nullopt, false};
+        std::string reason = "Exit code " + std::to_string(result.returncode) + ".";
+        if (!trim(result.err).empty()) reason += " stderr: " + trim(first_chars(trim(result.err), 500));
+        else if (!trim(result.out).empty()) reason += " stdout: " + trim(first_chars(trim(result.out), 500));
+        log("EXE install failed for " + file + ": " + reason, "error");
+        return {false, std::nullopt, reason, false};
+    } catch (const std::exception& e) {
+        const std::string reason = std::string("Exception during EXE execution: ") + e.what();
+        log(reason, "error");
+        return {false, std::nullopt, reason, false};
+    }
+}
+
+std::optional<std::string> InstallerService::_extract_oem_name(const std::string& output) {
+    if (output.empty()) return std::nullopt;
+    static const std::regex pattern(R"(\b(oem\d+\.inf)\b)", std::regex::icase);
+    std::smatch match;
+    if (!std::regex_search(output, match, pattern)) return std::nullopt;
+    return match[1].str();
+}
+
+InstallResult InstallerService::_install_inf_file(const fs::path& inf_path) {
+    const fs::path path = fs::absolute(inf_path);
+    if (!ends_with_lower(path, ".inf")) throw InstallError("Refusing to install non-INF path: " + path.string());
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) throw InstallError("INF file not found: " + path.string());
+    const std::string file = path.filename().string();
+    log("Executing PnP Utility registration for: " + file, "info");
+    try {
+        const CommandResult result = run_subprocess_cmd({"pnputil", "/add-driver", path.string(), "/install"}, pnputil_timeout);
+        const int code = result.returncode;
+        if (code == 0 || code == 259 || code == 3010) {
+            const auto name = _extract_oem_name(result.out);
+            if (code == 3010) log("INF installed successfully, but requires system reboot (Code 3010).", "warning");
+            if (code == 259)
+                log("INF package processed: no device needed updating, or the driver is already current (Code 259).",
+                    "warning");
+            if (!name) log("Installed but no published name found for: " + file, "warning");
+            return {true, name, std::nullopt, code == 3010};
+        }
+        const std::string reason = "pnputil exit code " + std::to_string(code) + ". " + tool_detail(result);
+        log("INF install failed for " + file + ": " + reason, "error");
+        return {false, std::nullopt, reason, false};
+    } catch (const std::exception& e) {
+        const std::string reason = std::string("Exception running pnputil: ") + e.what();
+        log(reason, "error");
+        return {false, std::nullopt, reason, false};
+    }
+}
+
+InstallResult InstallerService::_install_inf_batch(const std::vector<fs::path>& inf_paths, const std::string& label) {
+    std::optional<std::string> name;
+    bool reboot = false;
+    int failures = 0;
+    std::optional<std::string> last_reason;
+    for (const auto& inf : inf_paths) {
+        InstallResult result;
+        try {
+            result = _install_inf_file(inf);
+        } catch (const InstallError& e) {
+            result = {false, std::nullopt, std::string("InstallError: ") + e.what(), false};
+        } catch (const std::exception& e) {
+            result = {false, std::nullopt, std::string("SystemError: ") + e.what(), false};
+        }
+        if (result.oem_name) name = result.oem_name;
+        reboot = reboot || result.reboot_required;
+        if (!result.success) {
+            ++failures;
+            last_reason = result.fail_reason;
+        }
+    }
+    const int count = static_cast<int>(inf_paths.size());
+    if (failures < count) {
+        if (failures > 0)
+            log(std::to_string(failures) + " of " + std::to_string(count) + " INF file(s) in the " + label +
+                    " failed to install. Last error: " + last_reason.value_or(""),
+                "warning");
+        return {true, name, std::nullopt, reboot};
+    }
+    return {false, std::nullopt, last_reason.value_or("All INF installs in " + label + " failed."), reboot};
+}
+
+void InstallerService::_safe_extract(zip_t* archive, const fs::path& folder, unsigned long long max_bytes) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    unsigned long long announced = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+        const std::string name = raw ? raw : "";
+        if (!archive_member_stays_inside(name))
+            throw InstallError("Blocked path traversal attempt in archive entry: " + name);
+        if (is_link_entry(archive, static_cast<zip_uint64_t>(i)))
+            throw InstallError("Blocked link entry in archive: " + name);
+        zip_stat_t st;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            announced += st.size;
+        if (announced > max_bytes) throw InstallError("Archive unpacks to more than the allowed size: " + name);
+    }
+    unsigned long long written = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const fs::path target = (folder / name).lexically_normal();
+        if (name.ends_with("/")) {
+            fs::create_directories(target);
+            continue;
+        }
+        extract_member(archive, static_cast<zip_uint64_t>(i), target, written, max_bytes, name);
+    }
+}
+
+InstallResult InstallerService::_install_zip(const json& record, const fs::path& path) {
+    FolderRemover remover{fresh_folder("qrvn_zip_")};
+    const fs::path& folder = remover.folder;
+    log("Decompressing compressed installation file container payload context...", "info");
+    int error_code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error_code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, error_code);
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw InstallError("Cannot open ZIP package " + path.filename().string() + ": " + text);
+    }
+    struct Closer {
+        zip_t* a;
+        ~Closer() { zip_discard(a); }
+    } closer{archive};
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+        check_crc(archive, static_cast<zip_uint64_t>(i), name ? name : "");
+    }
+    _safe_extract(archive, folder);
+
+    const auto files = walk_files(folder);
+    std::vector<fs::path> infs;
+    for (const auto& file : files) {
+        if (ends_with_lower(file.filename(), ".inf")) infs.push_back(file);
+    }
+    if (!infs.empty()) {
+        log("Discovered " + std::to_string(infs.size()) + " INF manifests inside deployment folder tree.", "info");
+        return _install_inf_batch(infs, "package");
+    }
+    for (const auto& file : files) {
+        const std::string name = lower(file.filename().string());
+        if (name == "setup.exe" || name == "install.exe") return _install_exe(record, file);
+    }
+    const std::string reason = "No INF file or setup/install EXE found inside ZIP package.";
+    log(reason, "error");
+    return {false, std::nullopt, reason, false};
+}
+
+InstallResult InstallerService::_install_cab(const json& /*record*/, const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) throw InstallError("CAB file not found: " + path.string());
+    FolderRemover remover{fresh_folder("qrvn_cab_")};
+    const fs::path& folder = remover.folder;
+    log("Expanding CAB installation file container payload context...", "info");
+    const std::string file = path.filename().string();
+
+    // The members are listed and checked before anything is written.
+    const CommandResult listing = run_subprocess_cmd({"expand.exe", "-D", path.string()}, expand_timeout);
+    if (listing.returncode != 0) {
+        const std::string reason = "Failed to list CAB file (exit code " + std::to_string(listing.returncode) + "): " + file;
+        log(reason, "error");
+        return {false, std::nullopt, reason, false};
+    }
+    const std::string prefix = path.string() + ": ";
+    std::size_t start = 0;
+    while (start < listing.out.size()) {
+        const std::size_t end = std::min(listing.out.find('\n', start), listing.out.size());
+        const std::string line = listing.out.substr(start, end - start);
+        start = end + 1;
+        if (!line.starts_with(prefix)) continue;
+        const std::string member = line.substr(prefix.size());
+        if (!archive_member_stays_inside(member))
+            throw InstallError("Blocked path traversal attempt in archive entry: " + member);
+    }
+
+    const CommandResult result = run_subprocess_cmd({"expand.exe", "-F:*", path.string(), folder.string()}, expand_timeout);
+    if (result.returncode != 0) {
+        const std::string reason = "Failed to expand CAB file (exit code " + std::to_string(result.returncode) + "): " + file;
+        log(reason, "error");
+        return {false, std::nullopt, reason, false};
+    }
+    std::vector<fs::path> infs;
+    unsigned long long total = 0;
+    for (const auto& found : walk_files(folder)) {
+        total += fs::file_size(found, ec);
+        if (ends_with_lower(found.filename(), ".inf") && inside(folder, fs::absolute(found))) infs.push_back(found);
+    }
+    if (total > MAX_EXTRACTED_BYTES) throw InstallError("Archive unpacks to more than the allowed size: " + file);
+    if (infs.empty()) {
+        const std::string reason = "No INF manifest found inside CAB: " + file;
+        log(reason, "error");
+        return {false, std::nullopt, reason, false};
+    }
+    log("Discovered " + std::to_string(infs.size()) + " INF manifest(s) inside CAB package.", "info");
+    return _install_inf_batch(infs, "CAB");
+}
+
+}  // namespace quorvane

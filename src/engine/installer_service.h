@@ -1,0 +1,85 @@
+#pragma once
+// Installs one downloaded driver package by its kind: an INF through pnputil, a
+// setup program with one silent switch, a ZIP or CAB by unpacking it into a
+// private folder and installing the INFs inside. Every command goes through the
+// hidden command runner.
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <zip.h>
+
+#include "engine/update_callbacks.h"
+
+namespace quorvane {
+
+struct InstallResult {
+    bool success = false;
+    std::optional<std::string> oem_name;     // published INF name ("oem<digits>.inf")
+    std::optional<std::string> fail_reason;  // set exactly when success is false
+    bool reboot_required = false;            // the install exited with 3010
+
+    bool operator==(const InstallResult&) const = default;
+};
+
+// A package refused before or while unpacking; its text is the failure reason.
+class InstallError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class InstallerService {
+public:
+    static inline const std::set<std::string> ALLOWED_SILENT_FLAGS{"-s",     "/S",      "/s",          "/qn",
+                                                                   "/quiet", "/silent", "/verysilent"};
+    static constexpr double PNPUTIL_TIMEOUT = 900;
+    static constexpr double EXE_TIMEOUT = 900;
+    static constexpr double EXPAND_TIMEOUT = 300;
+    // Largest total an archive may unpack to.
+    static constexpr unsigned long long MAX_EXTRACTED_BYTES = 4ULL << 30;
+
+    explicit InstallerService(UpdateLogFn log_cb = nullptr);
+
+    // Throws InstallError (or the runner's errors for a CAB) with the failure reason.
+    InstallResult install_driver(const nlohmann::json& record, const std::filesystem::path& package_path);
+    bool verify_driver_package(const nlohmann::json& record, const std::filesystem::path& path) const;
+
+    InstallResult _install_exe(const nlohmann::json& record, const std::filesystem::path& path);
+    InstallResult _install_inf_file(const std::filesystem::path& inf_path);
+    InstallResult _install_zip(const nlohmann::json& record, const std::filesystem::path& path);
+    InstallResult _install_cab(const nlohmann::json& record, const std::filesystem::path& path);
+    InstallResult _install_inf_batch(const std::vector<std::filesystem::path>& inf_paths, const std::string& label);
+
+    static std::optional<std::string> _extract_oem_name(const std::string& output);
+    // Checks every member of an open archive (containment, links, total size)
+    // and only then extracts them all into `folder`. Throws InstallError.
+    static void _safe_extract(zip_t* archive, const std::filesystem::path& folder,
+                              unsigned long long max_bytes = MAX_EXTRACTED_BYTES);
+    // The switches a setup program gets: the record's silent_install_cmd split
+    // into words when every word is an allowed switch, else "/S".
+    std::vector<std::string> _silent_switches(const nlohmann::json& record);
+
+    UpdateLogFn log_cb;
+    // The time-outs in use; tests shorten them.
+    double pnputil_timeout = PNPUTIL_TIMEOUT;
+    double exe_timeout = EXE_TIMEOUT;
+    double expand_timeout = EXPAND_TIMEOUT;
+    // Where the private unpacking folders are made; empty: the system's temporary folder.
+    std::filesystem::path temp_parent;
+
+private:
+    void log(const std::string& message, const std::string& level) const;
+    std::filesystem::path fresh_folder(const std::string& prefix) const;
+};
+
+// True when `member` (an archive entry name, "/" or "\" between parts) names a
+// place inside the extraction folder: not absolute, no drive or stream, no ".."
+// that climbs out.
+bool archive_member_stays_inside(const std::string& member);
+
+}  // namespace quorvane

@@ -1,0 +1,73 @@
+#include "engine/restart_manager.h"
+
+#include <algorithm>
+
+#include "base/command_runner.h"
+#include "base/config.h"
+
+namespace quorvane {
+namespace {
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string detail_of(const CommandResult& result) {
+    std::string detail = trim(result.err);
+    if (detail.empty()) detail = trim(result.out);
+    return trim(detail).substr(0, 500);
+}
+
+}  // namespace
+
+RestartManager::RestartManager(UpdateLogFn log_cb_) : log_cb(std::move(log_cb_)) {}
+
+void RestartManager::log(const std::string& message, const std::string& level) const {
+    if (log_cb) log_cb(message, level);
+}
+
+void RestartManager::check_driver(const nlohmann::json& record) {
+    if (!record.is_object() || record.value("reboot_required", nlohmann::json(false)) != true) return;
+    reboot_required = true;
+    const std::string name = record_text(record, "device_name");
+    if (!name.empty() && std::find(trigger_drivers.begin(), trigger_drivers.end(), name) == trigger_drivers.end())
+        trigger_drivers.push_back(name);
+    log("Hardware component [" + name + "] registered immediate machine reboot flag.", "warning");
+}
+
+void RestartManager::reboot_if_needed() {
+    if (!reboot_required) return;
+    try {
+        const std::string comment = Config::APP_NAME + " needs to restart your computer to finish installation.";
+        log("Issuing Windows OS termination sequence command (60s timer)...", "warning");
+        const CommandResult result = run_subprocess_cmd({"shutdown", "/r", "/t", "60", "/c", comment}, 120);
+        if (result.returncode != 0)
+            log("Failed to schedule system restart (exit code " + std::to_string(result.returncode) + "). " +
+                    detail_of(result),
+                "error");
+    } catch (const std::exception& e) {
+        try {
+            log(std::string("Exception while issuing restart command: ") + e.what(), "error");
+        } catch (...) {
+        }
+    }
+}
+
+void RestartManager::cancel_reboot() {
+    try {
+        const CommandResult result = run_subprocess_cmd({"shutdown", "/a"}, 120);
+        if (result.returncode != 0)
+            log("Failed to cancel pending restart (exit code " + std::to_string(result.returncode) + "). " +
+                    detail_of(result),
+                "warning");
+    } catch (const std::exception& e) {
+        try {
+            log(std::string("Exception while cancelling restart: ") + e.what(), "error");
+        } catch (...) {
+        }
+    }
+}
+
+}  // namespace quorvane

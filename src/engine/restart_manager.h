@@ -1,0 +1,30 @@
+#pragma once
+// Gathers which installed drivers asked for a restart and schedules the
+// Windows restart in 60 seconds when the user agrees.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/update_callbacks.h"
+
+namespace quorvane {
+
+class RestartManager {
+public:
+    explicit RestartManager(UpdateLogFn log_cb = nullptr);
+
+    void check_driver(const nlohmann::json& record);
+    void reboot_if_needed();
+    void cancel_reboot();
+
+    UpdateLogFn log_cb;
+    bool reboot_required = false;
+    std::vector<std::string> trigger_drivers;
+
+private:
+    void log(const std::string& message, const std::string& level) const;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,29 @@
+#pragma once
+// The callbacks through which the update run's services report: a log line
+// (message, level) and three progress reports (what is being worked on, the
+// percentage of the current step, units done of units in all).
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace quorvane {
+
+using UpdateLogFn = std::function<void(const std::string& message, const std::string& level)>;
+using CurrentDriverFn = std::function<void(const std::string& text)>;
+using StepPercentFn = std::function<void(int percent)>;
+using UnitsFn = std::function<void(int done, int total)>;
+
+struct UpdateProgress {
+    CurrentDriverFn current_driver;
+    StepPercentFn progress;
+    UnitsFn total;
+};
+
+// A text member of an update record; `fallback` when it is missing, null or not text.
+std::string record_text(const nlohmann::json& record, const char* key, const std::string& fallback = "");
+// `device_id`, else `driver_id` when that is missing or empty; empty when neither is set.
+std::string record_driver_id(const nlohmann::json& record);
+
+}  // namespace quorvane

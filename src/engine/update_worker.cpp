@@ -1,0 +1,164 @@
+#include "engine/update_worker.h"
+
+#include <QJsonDocument>
+
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/dates.h"
+#include "core/database/database.h"
+
+namespace quorvane {
+namespace {
+
+using nlohmann::json;
+using ordered = nlohmann::ordered_json;
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The error kind named in the crash row.
+std::string kind_of(const std::exception& e) {
+    if (dynamic_cast<const json::exception*>(&e)) return "JSONError";
+    if (dynamic_cast<const std::invalid_argument*>(&e)) return "ValueError";
+    if (dynamic_cast<const std::runtime_error*>(&e)) return "RuntimeError";
+    return "Exception";
+}
+
+}  // namespace
+
+QVariantMap to_variant_map(const json& value) {
+    if (!value.is_object()) return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace)))
+        .toVariant()
+        .toMap();
+}
+
+DriverUpdateWorker::DriverUpdateWorker(Database* database_, json drivers_, APIClient* api_client_, std::int64_t scan_id_,
+                                       QObject* parent)
+    : QThread(parent), drivers(std::move(drivers_)), api_client(api_client_), database(database_), scan_id(scan_id_) {
+    controller = std::make_unique<UpdateController>(
+        database, api_client, [this](const std::string& message, const std::string& level) { log_update(message, level); });
+}
+
+void DriverUpdateWorker::log_update(const std::string& message, const std::string& level) {
+    emit log_signal(QString::fromStdString(message), QString::fromStdString(level));
+    const std::string line = "[" + get_currrent_date("%Y-%m-%d %H:%M:%S", std::chrono::system_clock::now()) + "] [" +
+                             upper(level) + "] " + message;
+    std::lock_guard lock(log_lock_);
+    _log_lines.push_back(line);
+}
+
+std::string DriverUpdateWorker::run_log_text() const {
+    std::lock_guard lock(log_lock_);
+    std::string text;
+    for (std::size_t i = 0; i < _log_lines.size(); ++i) {
+        if (i) text += '\n';
+        text += _log_lines[i];
+    }
+    return text;
+}
+
+UpdateProgress DriverUpdateWorker::emitters() {
+    return {[this](const std::string& text) { emit current_driver_signal(QString::fromStdString(text)); },
+            [this](int percent) { emit current_progress_signal(percent); },
+            [this](int done, int total) { emit total_progress_signal(done, total); }};
+}
+
+void DriverUpdateWorker::pause(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void DriverUpdateWorker::run() {
+    int total = 0;
+    try {
+        log_update("Initializing Driver Update Engine Pipeline...", "info");
+        if (!drivers.is_object() || !drivers.contains("updates") || !drivers["updates"].is_array())
+            throw std::invalid_argument("the update request holds no 'updates' list");
+        const std::vector<json> updates = drivers["updates"].get<std::vector<json>>();
+        total = static_cast<int>(updates.size());
+        const UpdateProgress progress = emitters();
+        const QVariantMap drivers_map = to_variant_map(drivers);
+
+        if (controller->backup_phase(updates, progress))
+            log_update("System backup successfully archived. Moving to download step.", "success");
+        else
+            log_update("Backup phase encountered issues or completed with warnings. Proceeding with caution...", "warning");
+
+        pause(pause_after_backup);
+        emit switch_to_download_signal(drivers_map);
+        pause(pause_before_download);
+
+        const DownloadResult downloads = controller->download_phase(updates, progress);
+        if (downloads.success.empty()) {
+            log_update("Update aborted: No driver packages downloaded successfully.", "error");
+            ordered summary{{"total", total},
+                            {"downloaded", 0},
+                            {"download_failed", downloads.failed.size()},
+                            {"installed", 0},
+                            {"install_failed", 0}};
+            database->log_system_update(scan_id, summary, run_log_text());
+            emit finished_signal(to_variant_map(json(summary)));
+        } else {
+            pause(pause_before_install);
+            log_update("Downloading of drivers is complete. Moving to Installation of drivers...", "success");
+            emit switch_to_install_signal(drivers_map);
+
+            const InstallQueueResult installs = controller->install_phase(downloads.success, progress);
+            ordered details = ordered::array();
+            for (const auto& failed : installs.failed)
+                details.push_back(ordered{{"device_name", record_text(failed, "device_name")},
+                                          {"reason", record_text(failed, "fail_reason", "Unknown error")}});
+            ordered summary{{"total", total},
+                            {"downloaded", downloads.success.size()},
+                            {"download_failed", downloads.failed.size()},
+                            {"installed", installs.installed.size()},
+                            {"install_failed", installs.failed.size()},
+                            {"failed_details", details}};
+            log_update("Driver Update process is complete. Installed: " + std::to_string(installs.installed.size()) +
+                           ", Failed: " + std::to_string(installs.failed.size()),
+                       "info");
+            // The drivers are installed whatever happens to the summary row: a
+            // failed write is recorded, and the page still learns what was done.
+            try {
+                database->log_system_update(scan_id, summary, run_log_text());
+            } catch (const std::exception& e) {
+                spdlog::error("Could not store the update summary: {}", e.what());
+                try {
+                    database->log_system_event(std::string("Could not store the update summary: ") + e.what(), "ERROR",
+                                               "DriverUpdateWorker.run");
+                } catch (...) {
+                }
+            }
+            emit finished_signal(to_variant_map(json(summary)));
+        }
+    } catch (const std::exception& e) {
+        log_update(std::string("Update pipeline crashed unexpectedly: ") + e.what(), "error");
+        try {
+            database->log_system_event(e.what(), "CRITICAL", "DriverUpdateWorker.run -> error_type=" + kind_of(e));
+        } catch (...) {
+        }
+        ordered summary{{"total", total},
+                        {"downloaded", 0},
+                        {"download_failed", 0},
+                        {"installed", 0},
+                        {"install_failed", 0},
+                        {"failed_details", ordered::array({ordered{{"device_name", "N/A"}, {"reason", e.what()}}})}};
+        emit finished_signal(to_variant_map(json(summary)));
+    } catch (...) {
+        ordered summary{{"total", total},          {"downloaded", 0}, {"download_failed", 0},
+                        {"installed", 0},          {"install_failed", 0},
+                        {"failed_details", ordered::array({ordered{{"device_name", "N/A"}, {"reason", "unknown error"}}})}};
+        emit finished_signal(to_variant_map(json(summary)));
+    }
+    try {
+        database->close();
+    } catch (...) {
+    }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,68 @@
+#pragma once
+// Runs one driver update run off the GUI thread: backup, downloads, restore
+// point and installs through the update controller, reported as queued signals.
+
+#include <QString>
+#include <QThread>
+#include <QVariantMap>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/update_controller.h"
+
+namespace quorvane {
+
+class APIClient;
+class Database;
+
+class DriverUpdateWorker : public QThread {
+    Q_OBJECT
+public:
+    // Runs on the creating thread; reading the settings or creating the
+    // download folder may throw.
+    DriverUpdateWorker(Database* database, nlohmann::json drivers, APIClient* api_client, std::int64_t scan_id,
+                       QObject* parent = nullptr);
+
+    void log_update(const std::string& message, const std::string& level = "info");
+    // The run log as stored: the lines joined by line feeds.
+    std::string run_log_text() const;
+
+    nlohmann::json drivers;
+    APIClient* api_client;
+    Database* database;
+    std::int64_t scan_id;
+    std::unique_ptr<UpdateController> controller;
+    // The pauses between the phases, in seconds; tests shorten them.
+    double pause_after_backup = 1.5;
+    double pause_before_download = 0.5;
+    double pause_before_install = 2.0;
+
+signals:
+    void current_driver_signal(const QString& text);
+    void current_progress_signal(int percent);
+    void total_progress_signal(int done, int total);
+    void switch_to_install_signal(const QVariantMap& drivers);
+    void switch_to_download_signal(const QVariantMap& drivers);
+    void finished_signal(const QVariantMap& summary);
+    void log_signal(const QString& message, const QString& level);
+
+protected:
+    void run() override;
+
+private:
+    UpdateProgress emitters();
+    void pause(double seconds);
+
+    mutable std::mutex log_lock_;
+    std::vector<std::string> _log_lines;
+};
+
+// JSON as the map a signal carries.
+QVariantMap to_variant_map(const nlohmann::json& value);
+
+}  // namespace quorvane
