@@ -58,6 +58,9 @@ int main(int argc, char* argv[]) {
                      "Crash reporter");
     start_notifier_if_absent(notifier);
 
+    install_uncaught_exception_handler();
+    set_main_window_provider([] { return _main_window_reference; });
+
     const CommandLine command_line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (command_line.outcome == CommandLine::Outcome::Help) {
         std::fputs(command_line.text.c_str(), stdout);
