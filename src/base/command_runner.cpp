@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <cmath>
 #include <spdlog/spdlog.h>
@@ -246,6 +249,41 @@ std::string normalise_line_ends(std::string_view text) {
     return out;
 }
 
+namespace {
+
+class WideExitCode {
+public:
+    explicit WideExitCode(Environment& env) {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path();
+        std::string pattern = (folder / "qrvn_exit_XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) return;
+        ::close(fd);
+        path_ = pattern;
+        env[EXIT_CODE_FILE_VARIABLE] = path_;
+    }
+    ~WideExitCode() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    WideExitCode(const WideExitCode&) = delete;
+    WideExitCode& operator=(const WideExitCode&) = delete;
+
+    // The full code when the file holds one whose low byte is the status seen.
+    int widen(int status) const {
+        if (path_.empty() || status < 0) return status;
+        std::ifstream in(path_);
+        long long code = 0;
+        if (!(in >> code) || code < INT_MIN || code > INT_MAX) return status;
+        return (static_cast<unsigned long long>(code) & 0xFFu) == static_cast<unsigned>(status) ? static_cast<int>(code)
+                                                                                                : status;
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
 CommandResult run_subprocess_cmd_text(const std::string& command, double timeout_seconds, const CommandOptions& options) {
     if (command.find(' ') == std::string::npos) return run_subprocess_cmd(std::vector<std::string>{command}, timeout_seconds, options);
     return run_subprocess_cmd(split_command_words(command), timeout_seconds, options);
@@ -255,8 +293,11 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
                                  const CommandOptions& options) {
     if (command.empty() || command[0].empty())
         throw std::system_error(EINVAL, std::generic_category(), "no command given");
-    const Environment env = options.environment ? *options.environment : current_environment();
+    Environment env = options.environment ? *options.environment : current_environment();
     const auto program = find_program(command[0], env);
+    // Windows exit codes are 32 bits wide (259, 3010, 1190); a POSIX status
+    // keeps only the low byte. A stand-in tool writes its full code to this file.
+    const WideExitCode wide_code(env);
     if (!program) throw std::system_error(ENOENT, std::generic_category(), "cannot start " + command[0]);
     ExecArrays arrays(command, env);
 
@@ -361,7 +402,7 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
         spdlog::error("PowerShell timed out after {}s: {}", timeout_seconds, last_chars(join_command_line(command), 200));
         throw CommandTimeout(command, timeout_seconds);
     }
-    result.returncode = wait_for(pid);
+    result.returncode = wide_code.widen(wait_for(pid));
     const auto decode = [&](const std::string& raw) {
         return normalise_line_ends(options.decode_utf8 ? decode_utf8_replacing(raw) : raw);
     };

@@ -22,6 +22,10 @@ struct CommandResult {
     bool truncated = false;         // an output went past the capture limit and was cut
 };
 
+// Names the file in which a started tool may leave its full exit code, for
+// codes wider than the POSIX status byte; the runner sets it for every command.
+inline constexpr const char* EXIT_CODE_FILE_VARIABLE = "QRVN_EXIT_CODE_FILE";
+
 struct CommandOptions {
     std::optional<Environment> environment;  // nothing: the caller's environment
     std::optional<std::string> working_dir;

@@ -136,3 +136,21 @@ TEST(CommandRunner, JoinsArgumentsAsAWindowsCommandLine) {
     EXPECT_EQ(join_command_line({"pnputil", "/add-driver", "C:\\Drivers\\My Pkg\\x.inf", "say \"hi\"", "", "end\\"}),
               "pnputil /add-driver \"C:\\Drivers\\My Pkg\\x.inf\" \"say \\\"hi\\\"\" \"\" end\\");
 }
+
+TEST(CommandRunner, WideExitCodesComeThroughTheExitCodeFile) {
+    struct Case {
+        std::string script;
+        int expected;
+    };
+    const std::vector<Case> cases{
+        {"echo 3010 > \"$QRVN_EXIT_CODE_FILE\"; exit 194", 3010},
+        {"echo 259 > \"$QRVN_EXIT_CODE_FILE\"; exit 3", 259},
+        {"echo 3010 > \"$QRVN_EXIT_CODE_FILE\"; exit 0", 0},  // a stale code of another program
+        {"echo junk > \"$QRVN_EXIT_CODE_FILE\"; exit 7", 7},
+        {"exit 5", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run_subprocess_cmd({"sh", "-c", c.script}, 10).returncode, c.expected);
+    }
+}

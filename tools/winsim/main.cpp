@@ -1,6 +1,7 @@
 // winsim: answers the Windows command lines the program sends, from a
 // simulated machine. Unknown command lines fail loudly; nothing is faked.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "pnputil.h"
 #include "powershell.h"
 #include "sim_machine.h"
+#include "update_tools.h"
 
 namespace {
 
@@ -22,6 +24,11 @@ std::string tool_name(const char* argv0) {
 
 int run(const std::string& tool, const std::vector<std::string>& args) {
     const SimMachine machine = SimMachine::load();
+    if (const auto answer = run_update_tool(machine, tool, args)) {
+        std::fwrite(answer->out.data(), 1, answer->out.size(), stdout);
+        std::fwrite(answer->err.data(), 1, answer->err.size(), stderr);
+        return answer->exit_code;
+    }
     if (tool == "powershell") {
         const Answer answer = run_powershell(machine, args);
         std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
@@ -42,11 +49,22 @@ int run(const std::string& tool, const std::vector<std::string>& args) {
 
 }  // namespace
 
+// The full Windows exit code for the runner (a POSIX status keeps only its low byte).
+static int report_exit(int code) {
+    if (const char* file = std::getenv("QRVN_EXIT_CODE_FILE"); file && *file) {
+        if (std::FILE* f = std::fopen(file, "w")) {
+            std::fprintf(f, "%d\n", code);
+            std::fclose(f);
+        }
+    }
+    return code;
+}
+
 int main(int argc, char** argv) {
     const std::string tool = tool_name(argc > 0 ? argv[0] : "winsim");
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     try {
-        return run(tool, args);
+        return report_exit(run(tool, args));
     } catch (const SimError& e) {
         std::cerr << "winsim: " << e.message << "\n";
         return e.exit_code;

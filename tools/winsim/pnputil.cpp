@@ -123,8 +123,11 @@ bool parse_inf(const fs::path& path, InfPackage& package) {
         }
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
+        // INF lines may align their "=" with blanks on either side.
         std::string key = lower(line.substr(0, eq));
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
         std::string value = line.substr(eq + 1);
+        value.erase(0, std::min(value.find_first_not_of(" \t"), value.size()));
         if (section == "version" && key == "driverver") {
             const auto comma = value.find(',');
             package.date = value.substr(0, comma);
@@ -207,7 +210,8 @@ Answer add_driver(const SimMachine& machine, const fs::path& inf, const Knob& kn
                              {"driver_version", package.version}});
         }
         for (auto& device : data["devices"]) {
-            if (!device_matches(device, package.ids)) continue;
+            // "staged": the package goes into the store but no device takes it.
+            if (knob.mode == "staged" || !device_matches(device, package.ids)) continue;
             install_on(device, package.version, date_millis(package.date), published);
             ++installed;
         }

@@ -12,7 +12,7 @@ namespace quorvane::winsim {
 // of the devices published under that name; "/add-driver <inf> /install" adds a
 // package and installs it on the devices its models name (their version, date
 // and INF change). Knobs "export_driver" and "add_driver": mode "fail" (exit
-// code, message) or, for add_driver, "reboot" (installed, exit 3010). Throws
+// code, message) or, for add_driver, "reboot" (installed, exit 3010) or "staged" (stored, no device takes it: exit 259). Throws
 // SimError for a command line it does not know.
 Answer run_pnputil(const SimMachine& machine, const std::vector<std::string>& args);
 
