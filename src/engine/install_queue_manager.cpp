@@ -28,6 +28,11 @@ std::string text_of(const json& value) {
     return value.dump();
 }
 
+// A log row names its driver; a record without any id cannot have one.
+void require_driver_id(const std::string& driver_id) {
+    if (driver_id.empty()) throw std::invalid_argument("a driver update row needs a driver id");
+}
+
 }  // namespace
 
 std::string ps_single_quoted_body(const std::string& text) {
@@ -177,6 +182,7 @@ InstallQueueResult InstallQueueManager::install_all(const PackageList& packages,
             failed["fail_reason"] = reason;
             result.failed.push_back(std::move(failed));
             _safe_db_void("log_driver_update", [&] {
+                require_driver_id(driver_id);
                 db->log_driver_update(driver_id, old_version, new_version, "failed",
                                       to_json_text(ordered{{"device_name", name}, {"package_path", package_path}, {"error", reason}}));
             });
@@ -186,6 +192,7 @@ InstallQueueResult InstallQueueManager::install_all(const PackageList& packages,
             log("Component configuration verified & active: [" + name + "]", "success");
             try {
                 _mark_driver_updated(record);
+                require_driver_id(driver_id);
                 db->log_driver_update(driver_id, old_version, new_version, "success",
                                       to_json_text(ordered{{"device_name", name},
                                                         {"package_path", package_path},
