@@ -21,8 +21,9 @@ protected:
         sim.activate();
         installer.temp_parent = temp.path();
         queue.pause_seconds = 0;
+        std::vector<json> rows;
         for (const auto* device : {&test::WIFI, &test::GRAPHICS}) {
-            store.upsert_driver({{"driver_id", device->device_id},
+            rows.push_back({{"driver_id", device->device_id},
                                  {"hardware_id", device->hardware_id},
                                  {"device_id", device->device_id},
                                  {"device_name", device->name},
@@ -31,9 +32,9 @@ protected:
                                  {"driver_date", "01-01-2020"},
                                  {"publisher", "Maker"},
                                  {"update_date", "01-06-2024"},
-                                 {"update_status", "outdated"}},
-                                1);
+                                 {"update_status", "outdated"}});
         }
+        store.bulk_upsert_drivers(rows, 1);
     }
 
     // An INF package for a device, with its record.
