@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <spdlog/spdlog.h>
@@ -15,6 +16,10 @@
 #include "app/title_bar.h"
 #include "base/app_state.h"
 #include "core/global_signals.h"
+#include "core/registration_worker.h"
+#include "core/startup_check_worker.h"
+#include "core/sys_info_worker.h"
+#include "core/system_info.h"
 #include "ui/app_ribbon.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/busy_overlay.h"
@@ -69,6 +74,7 @@ Vantrelle::Vantrelle(bool is_auto_scan, std::optional<int> pending, ShellSetup s
 
 // The pages and dialogs hold the store and the client: they go first.
 Vantrelle::~Vantrelle() {
+    _stop_threads();
     delete takeCentralWidget();
     delete _telemetry_dialog;
 }
@@ -159,6 +165,10 @@ void Vantrelle::load_heavy_components() {
 
     CreateInitialSettings(*database);
 
+    sys_worker = new SysInfoWorker(this);
+    connect(sys_worker, &SysInfoWorker::finished, this, &Vantrelle::on_sys_info_loaded);
+    sys_worker->start();
+
     bottom_ribbon = new BottomRibbon;
     bottom_layout->addWidget(bottom_ribbon);
 
@@ -212,6 +222,38 @@ void Vantrelle::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
 }
 
+// Workers still running when the window goes are waited for, so no thread
+// outlives the store and the client it uses.
+void Vantrelle::_stop_threads() {
+    for (QThread* thread : {static_cast<QThread*>(startup_thread), static_cast<QThread*>(registration_thread),
+                            static_cast<QThread*>(sys_worker)}) {
+        if (thread && thread->isRunning()) {
+            thread->quit();
+            thread->wait();
+        }
+    }
+}
+
+namespace {
+
+// One worker on a fresh, named thread: finished goes to the result slot first,
+// then ends the thread; both delete themselves afterwards.
+template <class Worker, class Slot>
+QThread* start_worker(Vantrelle* window, Worker* worker, const char* name, Slot slot) {
+    auto* thread = new QThread;
+    thread->setObjectName(name);
+    worker->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, worker, &Worker::run);
+    QObject::connect(worker, &Worker::finished, window, slot);
+    QObject::connect(worker, &Worker::finished, thread, &QThread::quit);
+    QObject::connect(worker, &Worker::finished, worker, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return thread;
+}
+
+}  // namespace
+
 void Vantrelle::run_startup_checks() {
     set_app_busy(true);
     if (!loaded_) {
@@ -219,8 +261,58 @@ void Vantrelle::run_startup_checks() {
         return;
     }
     startup_checks_requested_ = false;
+    auto* worker = new StartupCheckWorker(*api_client);
+    startup_worker = worker;
+    startup_thread = start_worker(this, worker, "StartupCheckThread", &Vantrelle::on_startup_check_finished);
+}
+
+void Vantrelle::_fail_startup(const QString& event, const QString& context, const QString& title,
+                              const QString& text) {
+    database->log_system_event(event.toStdString(), "WARNING", context.toStdString());
+    AppMessageBox box(title, text, AppMessageBox::ERROR, nullptr, true);
+    box.exec();
+    // A scheduled run or a script must not read this as success.
+    emit startup_failed(EXIT_STARTUP_FAILED);
+    QApplication::exit(EXIT_STARTUP_FAILED);
+}
+
+void Vantrelle::on_startup_check_finished(bool reachable) {
     set_app_busy(false);
+    if (!reachable) {
+        _fail_startup("API server unreachable.", "Startup Network Validation", "No Internet connection",
+                      "We are unable to connect to our servers right now. Please try again later. The app will now "
+                      "exit.");
+        return;
+    }
+    start_registration_check();
+}
+
+void Vantrelle::start_registration_check() {
+    if (database->fetch_key_id()) {
+        _run_pending_tray_action();
+        return;
+    }
+    auto* worker = new RegistrationWorker(*api_client, [](const std::string& component) {
+        return SysInfoExtractor::instance().get(component);
+    });
+    registration_worker = worker;
+    registration_thread = start_worker(this, worker, "RegistrationThread", &Vantrelle::on_registration_finished);
+}
+
+void Vantrelle::on_registration_finished(bool success, const QVariant&) {
+    if (!success) {
+        _fail_startup("Machine registration failed.", "Startup Registration", "Registration failed",
+                      "We couldn't register this machine with our servers. Please check your connection and restart "
+                      "the app.");
+        return;
+    }
     _run_pending_tray_action();
+}
+
+void Vantrelle::on_sys_info_loaded(SysInfoExtractor* extractor) {
+    sys_info = extractor;
+    if (!extractor) return;
+    ribbon->update_system_info_display(extractor);
 }
 
 void Vantrelle::_run_pending_tray_action() {

@@ -15,8 +15,8 @@
 #include "core/database/database.h"
 #include "core/database/database.h"
 
-class QAbstractNativeEventFilter;
 class QStackedWidget;
+class QThread;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -25,6 +25,10 @@ class AppRibbon;
 class BottomRibbon;
 class BusyOverlay;
 class LeftSidebar;
+class RegistrationWorker;
+class StartupCheckWorker;
+class SysInfoExtractor;
+class SysInfoWorker;
 class TelemetryConsentDialog;
 class TitleBar;
 
@@ -72,6 +76,15 @@ public:
     BottomRibbon* bottom_ribbon = nullptr;
     QWidget* overview_page = nullptr;
     TelemetryConsentDialog* _telemetry_dialog = nullptr;
+    SysInfoExtractor* sys_info = nullptr;
+    SysInfoWorker* sys_worker = nullptr;
+    QPointer<QThread> startup_thread;
+    QPointer<StartupCheckWorker> startup_worker;
+    QPointer<QThread> registration_thread;
+    QPointer<RegistrationWorker> registration_worker;
+
+    // Exit code of the start-up failures (backend unreachable, enrolment failed).
+    static constexpr int EXIT_STARTUP_FAILED = 1;
 
     bool is_loaded() const { return loaded_; }
     bool transition_running() const { return !_anims.empty(); }
@@ -90,10 +103,16 @@ public slots:
     void toggle_right_sidebar();
     void set_app_busy(bool busy);
     void show_error_box(const QVariantMap& error_data);
+    void on_sys_info_loaded(quorvane::SysInfoExtractor* extractor);
+    void on_startup_check_finished(bool reachable);
+    void start_registration_check();
+    void on_registration_finished(bool success, const QVariant& machine_id);
 
 signals:
     // Emitted once the heavy components exist.
     void heavy_components_loaded();
+    // A start-up check failed and the program is quitting with this code.
+    void startup_failed(int exit_code);
 
 private slots:
     void open_scan_from_overview();
@@ -111,6 +130,8 @@ private:
     void _sidebar_anim_finished(bool is_open);
     void _run_pending_tray_action();
     void _on_telemetry_dialog_closed(int result);
+    void _fail_startup(const QString& event, const QString& context, const QString& title, const QString& text);
+    void _stop_threads();
 
     ShellSetup setup_;
     std::unique_ptr<Database> database_owner_;

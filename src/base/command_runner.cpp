@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <chrono>
@@ -111,6 +111,39 @@ int wait_for(pid_t pid) {
     if (WIFSIGNALED(status)) return -WTERMSIG(status);
     return -1;
 }
+
+// Windows exit codes are 32 bits wide (3010: restart needed), a POSIX exit
+// status keeps 8. The simulated Windows tools write their whole code to the
+// file this names; the runner takes it when its low byte matches the status.
+class WideExitCode {
+public:
+    WideExitCode() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qrvn-exit-XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) return;
+        ::close(fd);
+        path_ = pattern;
+    }
+    ~WideExitCode() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    WideExitCode(const WideExitCode&) = delete;
+    WideExitCode& operator=(const WideExitCode&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    int widen(int status) const {
+        if (path_.empty() || status < 0) return status;
+        std::ifstream in(path_);
+        long long code = 0;
+        if (!(in >> code) || code < INT32_MIN || code > UINT32_MAX) return status;
+        const int wide = static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(code)));
+        return (static_cast<std::uint32_t>(wide) & 0xFFu) == static_cast<std::uint32_t>(status) ? wide : status;
+    }
+
+private:
+    std::string path_;
+};
 
 }  // namespace
 
@@ -249,41 +282,6 @@ std::string normalise_line_ends(std::string_view text) {
     return out;
 }
 
-namespace {
-
-class WideExitCode {
-public:
-    explicit WideExitCode(Environment& env) {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path();
-        std::string pattern = (folder / "qrvn_exit_XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) return;
-        ::close(fd);
-        path_ = pattern;
-        env[EXIT_CODE_FILE_VARIABLE] = path_;
-    }
-    ~WideExitCode() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    WideExitCode(const WideExitCode&) = delete;
-    WideExitCode& operator=(const WideExitCode&) = delete;
-
-    // The full code when the file holds one whose low byte is the status seen.
-    int widen(int status) const {
-        if (path_.empty() || status < 0) return status;
-        std::ifstream in(path_);
-        long long code = 0;
-        if (!(in >> code) || code < INT_MIN || code > INT_MAX) return status;
-        return (static_cast<unsigned long long>(code) & 0xFFu) == static_cast<unsigned>(status) ? static_cast<int>(code)
-                                                                                                : status;
-    }
-
-private:
-    std::string path_;
-};
-
-}  // namespace
-
 CommandResult run_subprocess_cmd_text(const std::string& command, double timeout_seconds, const CommandOptions& options) {
     if (command.find(' ') == std::string::npos) return run_subprocess_cmd(std::vector<std::string>{command}, timeout_seconds, options);
     return run_subprocess_cmd(split_command_words(command), timeout_seconds, options);
@@ -295,9 +293,8 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
         throw std::system_error(EINVAL, std::generic_category(), "no command given");
     Environment env = options.environment ? *options.environment : current_environment();
     const auto program = find_program(command[0], env);
-    // Windows exit codes are 32 bits wide (259, 3010, 1190); a POSIX status
-    // keeps only the low byte. A stand-in tool writes its full code to this file.
-    const WideExitCode wide_code(env);
+    WideExitCode wide_exit;
+    if (!wide_exit.path().empty()) env[WIDE_EXIT_CODE_VARIABLE] = wide_exit.path();
     if (!program) throw std::system_error(ENOENT, std::generic_category(), "cannot start " + command[0]);
     ExecArrays arrays(command, env);
 
@@ -402,7 +399,7 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
         spdlog::error("PowerShell timed out after {}s: {}", timeout_seconds, last_chars(join_command_line(command), 200));
         throw CommandTimeout(command, timeout_seconds);
     }
-    result.returncode = wide_code.widen(wait_for(pid));
+    result.returncode = wide_exit.widen(wait_for(pid));
     const auto decode = [&](const std::string& raw) {
         return normalise_line_ends(options.decode_utf8 ? decode_utf8_replacing(raw) : raw);
     };

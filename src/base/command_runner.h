@@ -22,10 +22,6 @@ struct CommandResult {
     bool truncated = false;         // an output went past the capture limit and was cut
 };
 
-// Names the file in which a started tool may leave its full exit code, for
-// codes wider than the POSIX status byte; the runner sets it for every command.
-inline constexpr const char* EXIT_CODE_FILE_VARIABLE = "QRVN_EXIT_CODE_FILE";
-
 struct CommandOptions {
     std::optional<Environment> environment;  // nothing: the caller's environment
     std::optional<std::string> working_dir;
@@ -33,6 +29,10 @@ struct CommandOptions {
     bool decode_utf8 = true;                 // false: the bytes as they came (line ends still normalised)
     std::size_t max_output_bytes = 64u << 20;  // per stream; the rest is read and dropped
 };
+
+// Environment variable naming the file in which a simulated Windows tool
+// leaves its full 32-bit exit code (see run_subprocess_cmd).
+inline constexpr char WIDE_EXIT_CODE_VARIABLE[] = "QRVN_WIN_EXIT_CODE_FILE";
 
 // The command ran longer than its time-out; it and everything it started were ended.
 class CommandTimeout : public std::runtime_error {

@@ -41,7 +41,8 @@ private:
 class HttpSession;
 class HttpTransfer;
 
-// An answer whose body is read piece by piece; closed when destroyed.
+// An answer whose body is read piece by piece; closed when destroyed. It must not
+// outlive the client that opened it.
 class ApiStream {
 public:
     ~ApiStream();

@@ -24,6 +24,9 @@ public:
     // Seconds, server minus local; 0 when none is stored. Store errors are thrown.
     virtual long long get_clock_offset() = 0;
     virtual void save_clock_offset(long long seconds) = 0;
+
+    // Closes the calling thread's store connection (a worker's run has ended).
+    virtual void close() {}
 };
 
 }  // namespace quorvane

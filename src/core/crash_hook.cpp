@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::regex>& USER_PATH_PATTERNS() {
+const std::vector<std::regex>& _USER_PATH_PATTERNS() {
     static const std::vector<std::regex> patterns{
         std::regex(R"(([A-Za-z]:\\users\\)[^\\]+)", std::regex::ECMAScript | std::regex::icase),
         std::regex(R"((/home/)[^/]+)"),
@@ -111,7 +111,7 @@ std::string _sanitize(const std::string& text) {
     std::string result = text;
     const std::string home = home_folder();
     if (!home.empty() && home != ".") result = replace_all(result, home, "<HOME>");
-    for (const auto& pattern : USER_PATH_PATTERNS()) result = std::regex_replace(result, pattern, "$1<REDACTED>");
+    for (const auto& pattern : _USER_PATH_PATTERNS()) result = std::regex_replace(result, pattern, "$1<REDACTED>");
     return result;
 }
 

@@ -3,7 +3,9 @@
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/objects.h>
 #include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <spdlog/spdlog.h>
 
 #include "core/machine_identity.h"
@@ -30,6 +32,22 @@ std::string bio_text(BIO* bio) {
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio, &data);
     return size > 0 ? std::string(data, static_cast<size_t>(size)) : std::string();
+}
+
+// Ed25519 PKCS #8 straight from its raw 32 bytes: the general decoder costs about
+// a millisecond, and every signed request loads the key afresh.
+PrivateKey load_ed25519_pkcs8(BIO* bio) {
+    std::unique_ptr<PKCS8_PRIV_KEY_INFO, decltype(&PKCS8_PRIV_KEY_INFO_free)> info(
+        PEM_read_bio_PKCS8_PRIV_KEY_INFO(bio, nullptr, &no_pass_phrase, nullptr), &PKCS8_PRIV_KEY_INFO_free);
+    if (!info) return nullptr;
+    const ASN1_OBJECT* algorithm = nullptr;
+    const unsigned char* data = nullptr;
+    int size = 0;
+    if (PKCS8_pkey_get0(&algorithm, &data, &size, nullptr, info.get()) != 1 || OBJ_obj2nid(algorithm) != NID_ED25519)
+        return nullptr;
+    // The private key is an OCTET STRING of 32 bytes: 04 20 <key>.
+    if (size != 34 || data[0] != 0x04 || data[1] != 0x20) return nullptr;
+    return PrivateKey(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, data + 2, 32));
 }
 
 }  // namespace
@@ -101,7 +119,12 @@ PrivateKey decrypt_private_key(std::string_view blob, std::string_view entropy) 
     try {
         std::string pem = dpapi_decrypt(blob, entropy);
         Bio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
-        PrivateKey key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, &no_pass_phrase, nullptr) : nullptr);
+        PrivateKey key = bio ? load_ed25519_pkcs8(bio.get()) : nullptr;
+        if (!key && bio) {
+            ERR_clear_error();
+            BIO_reset(bio.get());
+            key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, &no_pass_phrase, nullptr));
+        }
         OPENSSL_cleanse(pem.data(), pem.size());
         if (!key) throw KeyMaterialError(openssl_error("not a PEM private key"));
         return key;

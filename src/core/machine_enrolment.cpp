@@ -5,6 +5,7 @@
 #include "base/config.h"
 #include "core/key_material.h"
 #include "core/machine_identity.h"
+#include "core/system_info.h"
 #include "platform/system_facts.h"
 
 namespace quorvane {
@@ -33,6 +34,10 @@ nlohmann::ordered_json field_or(const nlohmann::ordered_json& section, const cha
 }
 
 }  // namespace
+
+ReportSection process_report_section() {
+    return [](const std::string& component) { return SysInfoExtractor::instance().get(component); };
+}
 
 nlohmann::ordered_json build_machine_payload(ClientStore& store, const ReportSection& report) {
     const std::string public_key = public_key_text(store);

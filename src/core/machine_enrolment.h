@@ -14,6 +14,9 @@ namespace quorvane {
 // "os", "hostname"); throws when the report cannot be had.
 using ReportSection = std::function<nlohmann::ordered_json(const std::string& component)>;
 
+// The process-wide system report (collected on first use, on the calling thread).
+ReportSection process_report_section();
+
 class EnrolmentError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -4,30 +4,33 @@
 
 #include "base/api_paths.h"
 #include "core/api_client.h"
+#include "core/releases_db_connection.h"
 
 namespace quorvane {
 
 RegistrationWorker::RegistrationWorker(APIClient& client, ReportSection report, QObject* parent)
-    : QObject(parent), client_(client), report_(std::move(report)) {}
+    : QObject(parent), api_client(&client), report_(std::move(report)) {}
 
 bool RegistrationWorker::enrol(std::string& machine_id) {
     nlohmann::ordered_json payload;
     try {
-        payload = build_machine_payload(client_.database(), report_);
+        payload = build_machine_payload(api_client->database(), report_);
     } catch (const std::exception&) {
         return false;  // logged where it failed
     }
-    const ApiResult result = client_.post(ApiPaths::ADD_MACHINE_ENDPOINT, payload);
+    const ApiResult result = api_client->post(ApiPaths::ADD_MACHINE_ENDPOINT, payload);
     if (!result.ok || !result.body.is_object()) return false;
     const auto id = result.body.find("machine_id");
     if (id == result.body.end() || id->is_null()) return false;
     machine_id = id->is_string() ? id->get<std::string>() : id->dump();
     if (machine_id.empty()) return false;
     // An id the store did not keep would leave every later request unsigned.
-    return client_.database().save_key_id(machine_id);
+    return api_client->database().save_key_id(machine_id);
 }
 
-void RegistrationWorker::run() {
+void RegistrationWorker::run() { releases_db_connection(*this, &RegistrationWorker::run_once); }
+
+void RegistrationWorker::run_once() {
     std::string machine_id;
     bool enrolled = false;
     try {

@@ -13,7 +13,8 @@ class APIClient;
 class RegistrationWorker : public QObject {
     Q_OBJECT
 public:
-    RegistrationWorker(APIClient& client, ReportSection report, QObject* parent = nullptr);
+    explicit RegistrationWorker(APIClient& client, ReportSection report = process_report_section(),
+                                QObject* parent = nullptr);
 
 public slots:
     void run();
@@ -22,10 +23,14 @@ signals:
     // Once per run: (true, the key id as text) once enrolled and stored; (false, null) otherwise.
     void finished(bool success, const QVariant& machine_id);
 
+public:
+    // Read by the connection wrapper that closes this thread's store connection.
+    APIClient* const api_client;
+
 private:
+    void run_once();
     bool enrol(std::string& machine_id);
 
-    APIClient& client_;
     ReportSection report_;
 };
 

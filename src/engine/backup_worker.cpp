@@ -1,5 +1,7 @@
 #include "engine/backup_worker.h"
 
+#include <spdlog/spdlog.h>
+
 #include "core/database/database.h"
 
 namespace quorvane {
@@ -35,6 +37,7 @@ void DriverBackupWorker::run() {
     } catch (...) {
         failure = "Unexpected error";
     }
+    spdlog::error("Driver backup failed: {}", failure);
     if (log_event_) {
         try {
             log_event_(failure, "ERROR", "DriverBackupWorker.run");

@@ -13,7 +13,7 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-// The kind names the payload checks report, as the backend's own logs spell them.
+// Kind names for the payload-shape errors ("dict", "list", "str", ...).
 template <typename J>
 std::string kind_of(const J& value) {
     if (value.is_object()) return "dict";

@@ -69,6 +69,10 @@ void DriverScanWorker::run() {
         spdlog::error("Driver scan worker stopped: {}", e.what());
         emit error();
         emit finished();
+    } catch (...) {
+        spdlog::error("Driver scan worker stopped by an unknown error");
+        emit error();
+        emit finished();
     }
 }
 

@@ -210,7 +210,7 @@ DriverScanner::JsonList DriverScanner::_get_signed_driver_data() const {
 }
 
 DriverScanner::ClassMap DriverScanner::_get_bulk_pnp_info(std::vector<std::string>& incomplete) const {
-    std::map<std::string, std::pair<OptText, OptText>> versions;
+    std::unordered_map<std::string, std::pair<OptText, OptText>> versions;
     for (const auto& object : query("Registry walk", REGISTRY_WALK_SCRIPT, BULK_TIMEOUT)) {
         const OptText id = text_of(object, "InstanceId");
         if (!id) continue;

@@ -1,6 +1,9 @@
 #include "engine/restore_worker.h"
 
+#include <spdlog/spdlog.h>
+
 #include "base/app_state.h"
+#include "base/config.h"
 #include "core/database/database.h"
 #include "platform/user_rights.h"
 
@@ -10,6 +13,7 @@ DriverRestoreWorker::DriverRestoreWorker(Database* database, std::vector<std::st
                                          std::filesystem::path zip_path, nlohmann::ordered_json metadata_json,
                                          APIClient* api_client, QObject* parent)
     : QThread(parent),
+      restore(nullptr, database),
       selected_drivers(std::move(selected_driver_names)),
       zip_path_(std::move(zip_path)),
       metadata_(std::move(metadata_json)),
@@ -71,7 +75,7 @@ void DriverRestoreWorker::run() {
         DriverRestoreService::Options options;
         options.run_tool = run_tool_;
         options.is_admin = [] { return is_admin(); };
-        if (create_restore_) options.create_restore_point = [this] { return create_restore_point(); };
+        if (create_restore_) options.create_restore_point = [this] { return restore.create_restore_point(Config::APP_NAME); };
         options.log_event = [this](const std::string& m, const std::string& l, const std::string& c) {
             log_event(m, l, c);
         };
@@ -92,6 +96,7 @@ void DriverRestoreWorker::run() {
     if (outcome.ok) {
         emit finished();
     } else {
+        spdlog::error("Driver restore failed: {}", outcome.error);
         emit error(QString::fromStdString(outcome.error));
     }
 }

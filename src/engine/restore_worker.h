@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/restore_point_service.h"
 #include "engine/restore_service.h"
 
 namespace quorvane {
@@ -32,13 +33,15 @@ public:
     // The command runner and the store rows; set before start.
     void set_tool_runner(ToolRunFn run_tool) { run_tool_ = std::move(run_tool); }
     void set_event_logger(SystemEventFn log_event) { log_event_ = std::move(log_event); }
-    void set_create_restore(bool on) { create_restore_ = on; }
     void set_temp_parent(std::filesystem::path folder) { temp_parent_ = std::move(folder); }
 
     // (exit code, output) of pnputil /add-driver <inf> /install; (-1, error) when it could not run.
     std::pair<int, std::string> execute_pnputil(const std::filesystem::path& inf) const;
     // Checkpoint-Computer through PowerShell; false (with a row) when it fails.
     bool create_restore_point();
+
+    // Makes the point before the installs when the setting asks for one.
+    RestorePointService restore;
 
     // Read after `finished` or `error`.
     const std::vector<std::string> selected_drivers;

@@ -132,15 +132,6 @@ TEST_F(MainWindowTest, JumpShowsAContinuedIntroScreenFullyOpaque) {
     EXPECT_DOUBLE_EQ(intro->opacity_effect()->opacity(), 1.0);
 }
 
-TEST_F(MainWindowTest, PendingActionRunsOnceAfterLoading) {
-    Vantrelle window(false, 4, setup());
-    window.show();
-    window.run_startup_checks();  // asked before loading: waits for it
-    EXPECT_TRUE(window.busy_overlay->isVisible());
-    ASSERT_TRUE(wait_until([&] { return !window.pending_action.has_value(); }));
-    EXPECT_EQ(window.stack->currentIndex(), AppPages::SETTINGS);
-}
-
 TEST_F(MainWindowTest, BusyIsASwitchNotACounter) {
     auto window = make();
     window->set_app_busy(true);

@@ -39,6 +39,22 @@ TEST(CommandRunner, NonZeroExitIsReturnedAndLoggedOnce) {
     EXPECT_EQ(log.count("cmd failed"), 1);
 }
 
+// A tool may leave its whole Windows exit code in the file the runner names;
+// it counts only when its low byte is the status the process really ended with.
+TEST(CommandRunner, WideExitCodesComeFromTheNamedFile) {
+    const struct {
+        const char* script;
+        int expected;
+    } cases[] = {
+        {"printf 3010 > \"$QRVN_WIN_EXIT_CODE_FILE\"; exit 194", 3010},
+        {"printf 259 > \"$QRVN_WIN_EXIT_CODE_FILE\"; exit 3", 259},
+        {"printf 3010 > \"$QRVN_WIN_EXIT_CODE_FILE\"; exit 5", 5},
+        {"printf junk > \"$QRVN_WIN_EXIT_CODE_FILE\"; exit 194", 194},
+        {"exit 194", 194},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run_subprocess_cmd({"sh", "-c", c.script}).returncode, c.expected) << c.script;
+}
+
 TEST(CommandRunner, TimeoutEndsTheWholeGroupLogsAndThrows) {
     TempDir dir;
     LogCapture log;
@@ -135,22 +151,4 @@ TEST(CommandRunner, SingleTextIsSplitByShellRules) {
 TEST(CommandRunner, JoinsArgumentsAsAWindowsCommandLine) {
     EXPECT_EQ(join_command_line({"pnputil", "/add-driver", "C:\\Drivers\\My Pkg\\x.inf", "say \"hi\"", "", "end\\"}),
               "pnputil /add-driver \"C:\\Drivers\\My Pkg\\x.inf\" \"say \\\"hi\\\"\" \"\" end\\");
-}
-
-TEST(CommandRunner, WideExitCodesComeThroughTheExitCodeFile) {
-    struct Case {
-        std::string script;
-        int expected;
-    };
-    const std::vector<Case> cases{
-        {"echo 3010 > \"$QRVN_EXIT_CODE_FILE\"; exit 194", 3010},
-        {"echo 259 > \"$QRVN_EXIT_CODE_FILE\"; exit 3", 259},
-        {"echo 3010 > \"$QRVN_EXIT_CODE_FILE\"; exit 0", 0},  // a stale code of another program
-        {"echo junk > \"$QRVN_EXIT_CODE_FILE\"; exit 7", 7},
-        {"exit 5", 5},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
-        EXPECT_EQ(run_subprocess_cmd({"sh", "-c", c.script}, 10).returncode, c.expected);
-    }
 }

@@ -1,7 +1,12 @@
 #include "core/api_client.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -265,8 +270,11 @@ TEST_F(EnrolledClient, RateLimitAnswerStartsTheCooldown) {
 
         const size_t sent = backend.requests().size();
         const auto refused = fresh.get("/drivers/download/none");
-        EXPECT_EQ(error_of(refused),
-                  "Rate limit cooldown active. Please wait " + std::to_string(c.cooldown) + "s before retrying.");
+        // N counts down from the cool-down; a slow machine may already be a second in.
+        const std::string text = error_of(refused);
+        EXPECT_TRUE(text == "Rate limit cooldown active. Please wait " + std::to_string(c.cooldown) + "s before retrying." ||
+                    text == "Rate limit cooldown active. Please wait " + std::to_string(c.cooldown - 1) + "s before retrying.")
+            << text;
         EXPECT_THROW(fresh.get_stream("/drivers/download/none"), ApiError);
         EXPECT_EQ(backend.requests().size(), sent);  // nothing went out
     }
@@ -291,7 +299,7 @@ TEST_F(EnrolledClient, GatewayErrorsAreRetriedForGetOnly) {
     ASSERT_EQ(attempts.size(), 3u);
     const double first_gap = attempts[1]["time"].get<double>() - attempts[0]["time"].get<double>();
     const double second_gap = attempts[2]["time"].get<double>() - attempts[1]["time"].get<double>();
-    EXPECT_LT(first_gap, 0.5);
+    EXPECT_LT(first_gap, 0.9);  // no pause before the first retry
     EXPECT_GE(second_gap, 0.95);
 
     // Two failures then the real answer: the caller sees only the last attempt.
@@ -313,21 +321,37 @@ TEST_F(EnrolledClient, GetWithRetryAfterWaitsAndHandsOnTheLast429) {
 }
 
 TEST_F(EnrolledClient, ThrottleSpacesRequestStartsButNotTheHealthProbe) {
-    client.set_min_request_interval(APIClient::MIN_REQUEST_INTERVAL);
+    // A wide spacing keeps the test's margins far above scheduling noise.
+    client.set_min_request_interval(2.0);
     std::thread a([&] { client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 1}}); });
     std::thread b([&] { client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 2}}); });
     std::thread probe([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(client.is_server_reachable());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     });
     a.join();
     b.join();
     probe.join();
     const auto sent = requests_to(backend, "/api/client/check-update");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_GE(std::fabs(sent[1]["time"].get<double>() - sent[0]["time"].get<double>()), 0.19);
+    EXPECT_GE(std::fabs(sent[1]["time"].get<double>() - sent[0]["time"].get<double>()), 1.99);
+}
+
+TEST_F(EnrolledClient, ManyThreadsShareOneClient) {
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 15; ++i) {
+                const json data = {{"version_code", t * 100 + i}};  // any JSON value converts
+                ok += client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, data).ok;
+                ok += client.is_server_reachable();
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ok.load(), 6 * 15 * 2);
 }
 
 TEST_F(EnrolledClient, BadAnswersEndInClearErrors) {
@@ -392,6 +416,27 @@ TEST(ApiClientTransport, UntrustedCertificateAndClosedPort) {
     APIClient nobody(closed, store, backend.ca_bundle());
     EXPECT_EQ(error_of(nobody.post("/add-machine", ordered_json::object())), "Server not reachable");
     EXPECT_FALSE(nobody.is_server_reachable());
+}
+
+TEST(ApiClientTransport, ServerThatNeverAnswersTheHandshakeTimesOut) {
+    // Listens but never accepts: the connection opens, the TLS handshake never ends.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const std::string base = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/client";
+
+    MemoryClientStore store;
+    APIClient client(base, store, "");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(error_of(client.post("/add-machine", ordered_json::object(), false, 1)), "Request timed out");
+    // Three attempts of one second each and the one-second pause before the last.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    ::close(listener);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include "base/app_state.h"
 #include "core/machine_identity.h"
@@ -150,6 +151,19 @@ TEST_F(Records, ScansComeBackDecodedAndTheNewestHasTheHighestId) {
     const auto null_scan = store.insert_scan("null", "success", "null");
     EXPECT_TRUE(store.get_scan_payload(null_scan)->is_null());
     EXPECT_EQ(store.get_scan_stat("drivers", null_scan, "d"), "d");
+}
+
+// A failed write gives its error and leaves no write transaction behind that
+// would hold up every other connection.
+TEST_F(Records, AFailedWriteRollsBackAndReleasesTheFile) {
+    store.connection().exec("DROP TABLE system_scans");
+    EXPECT_THROW(store.insert_scan("{}", "success", "[]"), DatabaseError);
+    EXPECT_FALSE(store.connection().in_transaction());
+    std::thread([&] {
+        store.log_system_event("another connection writes at once");
+        store.close();
+    }).join();
+    EXPECT_EQ(count_rows(store.connection(), TABLE_SYSTEM_LOGS), 1);
 }
 
 TEST_F(Records, StoreTimesShowInLocalTime) {

@@ -6,11 +6,14 @@
 #include "base/api_paths.h"
 #include "base/config.h"
 #include "core/api_client.h"
+#include "core/database/database.h"
+#include "core/database_fixture.h"
 #include "core/machine_enrolment.h"
 #include "core/machine_identity.h"
 #include "core/memory_client_store.h"
 #include "core/registration_worker.h"
 #include "core/startup_check_worker.h"
+#include "core/system_info.h"
 #include "support/backend_fixture.h"
 #include "support/log_capture.h"
 
@@ -85,6 +88,16 @@ TEST(MachinePayload, FieldsInOrderWithFallbacksAndOneKeyPair) {
     EXPECT_FALSE(bare["os_name"].get<std::string>().empty());
 }
 
+TEST(MachinePayload, ReadsTheProcessSystemReport) {
+    MemoryClientStore store;
+    store.entropy = RAW_ENTROPY();
+    const auto payload = build_machine_payload(store, process_report_section());
+    const std::string arch = payload["os_arch"];
+    EXPECT_TRUE(arch == "x64" || arch == "x86" || arch == "ARM64" || arch == "ARM32") << arch;
+    EXPECT_EQ(payload["hostname"], SysInfoExtractor::instance().get("hostname")["hostname"]);
+    EXPECT_EQ(payload["manufacturer"], SysInfoExtractor::instance().get("system")["manufacturer"]);
+}
+
 TEST(MachinePayload, KeysThatCannotBeStoredStopTheEnrolment) {
     MemoryClientStore store;
     store.fail_save_keys = true;
@@ -107,6 +120,7 @@ TEST_F(EnrolmentTest, SuccessfulEnrolmentStoresTheIdAndSignsFromThenOn) {
     ASSERT_TRUE(outcome.success);
     ASSERT_TRUE(store.key_id);
     EXPECT_EQ(outcome.machine_id.toString().toStdString(), *store.key_id);
+    EXPECT_EQ(store.closes, 1);  // the run released its thread's store connection
     const auto signed_call = client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 100}});
     EXPECT_TRUE(signed_call.ok) << signed_call.body.dump();
 }
@@ -142,6 +156,7 @@ TEST_F(EnrolmentTest, RateLimitedEnrolmentFailsAndStartsTheCooldown) {
     backend.arm_fault({{"path", "/api/client/add-machine"}, {"status", 429}, {"retry_after", "9"}});
     const auto outcome = register_machine(client, WINDOWS_PC);
     EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(store.closes, 1);
     EXPECT_EQ(client.get("/x").body["error"], "Rate limit cooldown active. Please wait 9s before retrying.");
 }
 
@@ -195,6 +210,34 @@ TEST(StartupCheck, WorkerOnItsOwnThreadReportsAnUnreachableServer) {
     delete thread;
     ASSERT_TRUE(result);
     EXPECT_FALSE(*result);
+}
+
+}  // namespace
+}  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The program's own path: the encrypted store file holds the keys, the id and the offset.
+TEST(EnrolmentWithStore, EnrolsSignsAndKeepsTheOffsetInTheEncryptedStore) {
+    test::TempDir dir;
+    test::FakeMachine machine;
+    StoreSettings settings;
+    settings.db_path = dir / "system.bin";
+    settings.identity = machine.identity();
+    Database database(settings);
+    BackendProcess backend({"--clock-skew", "-700"});
+    APIClient client(backend.client_base(), database, backend.ca_bundle());
+
+    const auto outcome = register_machine(client, WINDOWS_PC);
+    ASSERT_TRUE(outcome.success);
+    EXPECT_EQ(database.fetch_key_id(), outcome.machine_id.toString().toStdString());
+    EXPECT_TRUE(database.fetch_public_key_pem());
+
+    client.sync_clock_offset();
+    EXPECT_NEAR(static_cast<double>(database.get_clock_offset()), -700.0, 1.0);
+    const auto signed_call = client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 100}});
+    EXPECT_TRUE(signed_call.ok) << signed_call.body.dump();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ public:
     bool fail_save_keys = false;
     bool fail_offset_read = false;
     int private_key_loads = 0;
+    int closes = 0;
 
     void make_keys() {
         auto [blob, pem] = generate_key_pair(entropy);
@@ -86,6 +87,8 @@ public:
         std::lock_guard lock(mutex_);
         clock_offset = seconds;
     }
+
+    void close() override { ++closes; }
 
 private:
     std::mutex mutex_;

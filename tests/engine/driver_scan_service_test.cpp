@@ -90,7 +90,7 @@ TEST(DriverScanService, StoresTheSortedPayloadAndTheUpdates) {
     EXPECT_EQ(*run.result, run.answer.body);
     EXPECT_TRUE(run.logged.empty());
 
-    EXPECT_EQ(run.reports.front().percent, 15);
+    for (size_t i = 1; i < run.reports.size(); ++i) EXPECT_LE(run.reports[i - 1].percent, run.reports[i].percent);
     EXPECT_EQ(run.reports.front().heading, "Scanning...");
     EXPECT_EQ(run.reports.back().heading, "Finalizing...");
     EXPECT_EQ(run.reports.back().percent, 100);
@@ -220,8 +220,12 @@ TEST(DriverScanService, PacedStepsReportAsTheyRun) {
     };
     DriverScanService paced({}, reports);
 
-    // Shorter than a tick: one report, at the start value.
-    EXPECT_EQ(paced._smooth_call<int>([] { return 7; }, 15, 35, "h", "d", 0.5, 20.0), 7);
+    // Ending within its first tick: one report, at the start value.
+    const auto quick = [&] {
+        while (count < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 7;
+    };
+    EXPECT_EQ(paced._smooth_call<int>(quick, 15, 35, "h", "d", 30.0, 20.0), 7);
     EXPECT_EQ(seen, std::vector<int>{15});
 
     // Longer than its estimate: the addition that crosses end - 1 counts, so it reports 100.

@@ -223,6 +223,17 @@ TEST_F(SampleScan, IncompleteDevicesGoInBatchesOfAHundred) {
     EXPECT_EQ(batch_sizes, (std::vector<size_t>{100, 100, 50}));
 }
 
+TEST_F(SampleScan, AHugeInventoryIsReadWhole) {
+    json devices = json::array();
+    for (int i = 0; i < 5000; ++i) devices.push_back(test::sim_device(i));
+    sim.set_machine({{"devices", devices}});
+    const auto drivers = scan();
+    ASSERT_EQ(drivers.size(), 5000u);
+    EXPECT_EQ(drivers[4999].name, "Device 4999");
+    EXPECT_EQ(drivers[4999].driver_date, "13-04-2021");
+    EXPECT_EQ(sim.invocations().size(), 4u);  // no fallback was needed
+}
+
 TEST_F(SampleScan, QuotesInDeviceIdsStayInsideTheLiteral) {
     json devices = json::array();
     for (const std::string id : {"USB\\VID_1&PID_2\\O'BRIEN", "USB\\VID_1&PID_2\\X\u2019;Remove-Item C:\\ -Recurse;\u2018"}) {

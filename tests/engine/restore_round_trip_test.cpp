@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "base/app_state.h"
 #include "core/database/database.h"
 #include "engine/backup_worker.h"
 #include "engine/driver_filter.h"
@@ -149,6 +150,26 @@ TEST_F(RoundTrip, BackupThenRestoreBringsTheVersionsBack) {
             EXPECT_EQ(after[name], version) << name;
         }
     }
+}
+
+TEST_F(RoundTrip, RestorePointComesFirstWhenTheSettingAsksAndNeverStopsTheRestore) {
+    const auto chosen = ticked(DriverScanner().scan(), 1);
+    ASSERT_EQ(chosen.size(), 1u);
+    const fs::path archive = backup(chosen);
+    store->set_bool(AppDbSettings::RESTORE_POINT_CREATION, true);
+
+    std::string error;
+    auto metadata = read_backup_metadata(archive, &error);
+    ASSERT_TRUE(metadata) << error;
+    const std::size_t seen_before = sim.invocations().size();
+    DriverRestoreWorker restore(store.get(), {chosen[0].name}, archive, *metadata);
+    ASSERT_EQ(run_worker(restore, &DriverRestoreWorker::finished), "");
+
+    // Made or not, the point is asked for before the package goes in.
+    std::vector<std::string> tools;
+    const auto calls = sim.invocations();
+    for (std::size_t i = seen_before; i < calls.size(); ++i) tools.push_back(calls[i]["tool"].get<std::string>());
+    EXPECT_THAT(tools, ::testing::ElementsAre("powershell", "pnputil"));
 }
 
 TEST_F(RoundTrip, RefusedInstallsAndExportsAreReportedAsFailures) {

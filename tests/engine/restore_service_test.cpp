@@ -146,6 +146,32 @@ TEST(RestoreService, HostileArchivesAreRefusedAndNothingIsWrittenOutside) {
     }
 }
 
+// Rewrites the unpacked size that the first member declares, in both headers.
+void declare_first_member_size(const fs::path& zip, std::uint32_t size) {
+    std::string bytes = test::read_file(zip);
+    auto patch = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    };
+    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
+    patch(22);
+    const auto central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    patch(central + 24);
+    test::write_file(zip, bytes);
+}
+
+TEST(RestoreService, AMemberThatUnpacksToMoreThanItDeclaresIsRefused) {
+    RestoreRun r;
+    r.make_zip(with_meta({{"A_oem1.inf/pkg.inf", std::string(1 << 20, 'x')}}));
+    declare_first_member_size(r.zip(), 16);
+    auto outcome = r.run({"A"}, nlohmann::ordered_json::parse(kMeta));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_THAT(outcome.error, StartsWith("Extraction failed: ")) << outcome.error;
+    EXPECT_THAT(outcome.error, HasSubstr("unpacks to more than it declares"));
+    EXPECT_TRUE(r.installed.empty());
+    r.expect_nothing_left();
+}
+
 TEST(RestoreService, UnreadableArchivesAreRefused) {
     RestoreRun missing;
     fs::create_directories(missing.zip().parent_path());

@@ -104,25 +104,20 @@ TEST(RestoreWorker, FailedInstallIsAnErrorNotASuccess) {
     EXPECT_THAT(worker.failed_drivers(), ::testing::SizeIs(1));
 }
 
-TEST(RestoreWorker, RestorePointFailureDoesNotStopTheRestore) {
+TEST(RestoreWorker, CheckpointFailureIsRecordedAsANotice) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
-    ::setenv("QRVN_SIM_ADMIN", "1", 1);
     Fixture f;
     f.codes = {{"powershell", 1}};
     DriverRestoreWorker worker(nullptr, {"A"}, f.zip, f.metadata());
     f.prepare(worker);
-    worker.set_create_restore(true);
     std::vector<std::string> rows;
-    worker.set_event_logger([&](const std::string& m, const std::string&, const std::string& c) {
-        rows.push_back(c + ": " + m);
+    worker.set_event_logger([&](const std::string& m, const std::string& l, const std::string& c) {
+        rows.push_back(l + " " + c + ": " + m);
     });
-    Seen seen = run_restore(worker);
-    ASSERT_TRUE(seen.finished) << seen.error;
-    EXPECT_EQ(f.calls, (std::vector<std::string>{"powershell", "a.inf"}));
-    EXPECT_THAT(rows, ::testing::ElementsAre(
-                          "Restore Point Creator: Restore point notice: ",
-                          "Restore Point Creator: Warning: Could not create restore point. Proceeding with installation..."));
+    EXPECT_FALSE(worker.create_restore_point());
+    EXPECT_EQ(f.calls, (std::vector<std::string>{"powershell"}));
+    EXPECT_THAT(rows, ::testing::ElementsAre("WARNING Restore Point Creator: Restore point notice: "));
 }
 
 TEST(RestoreWorker, RefusesWithoutAdministratorRights) {

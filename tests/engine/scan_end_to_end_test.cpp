@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <map>
 #include <set>
 
 #include "base/api_paths.h"
@@ -44,14 +45,15 @@ protected:
             static QCoreApplication app(argc, argv);
         }
         sim.activate();
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        keys.make_keys();
+        // The store keeps the machine's keys and signs, as in the program.
+        generate_and_store_keys(store);
+        const auto public_pem = store.fetch_public_key_pem();
+        ASSERT_TRUE(public_pem);
         client.set_min_request_interval(0);
         const auto answer = client.post(ApiPaths::ADD_MACHINE_ENDPOINT,
-                                        ordered_json{{"public_key", *keys.public_pem}, {"machine_uuid", std::string(64, 'f')}});
+                                        ordered_json{{"public_key", *public_pem}, {"machine_uuid", std::string(64, 'f')}});
         ASSERT_TRUE(answer.ok) << answer.body.dump();
-        keys.key_id = answer.body["machine_id"].get<std::string>();
+        ASSERT_TRUE(store.save_key_id(answer.body["machine_id"].get<std::string>()));
     }
 
     static std::string catalogue() {
@@ -92,13 +94,14 @@ protected:
     test::SimRoot sim;
     test::TempDir home;
     test::BackendProcess backend{{"--catalogue", catalogue()}};
-    test::MemoryClientStore keys;
-    APIClient client{backend.client_base(), keys, backend.ca_bundle()};
     Database store{[this] {
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         StoreSettings settings;
         settings.db_path = home / "data" / "system.bin";
         return settings;
     }()};
+    APIClient client{backend.client_base(), store, backend.ca_bundle()};
 };
 
 TEST_F(ScanEndToEnd, StoresTheScanAndTheUpdatesTheBackendOffers) {
@@ -141,6 +144,30 @@ TEST_F(ScanEndToEnd, StoresTheScanAndTheUpdatesTheBackendOffers) {
     EXPECT_EQ(names.count("Intel(R) Core(TM) i7-9700K CPU @ 3.60GHz"), 2u);
     EXPECT_EQ(names.count("Intel(R) Ethernet Connection (7) I219-V"), 0u);
     EXPECT_TRUE(system_logs().empty());
+
+    // The stored scan is all the results list needs: its drivers joined with the
+    // updates by device id give the driver rows.
+    std::map<std::string, json> update_of;
+    for (const auto& u : updates) update_of[QString::fromStdString(u["device_id"]).toUpper().toStdString()] = u;
+    std::vector<json> rows;
+    for (const auto& d : payload["drivers"]) {
+        const std::string id = d["device_id"];
+        const auto u = update_of.find(QString::fromStdString(id).toUpper().toStdString());
+        const bool outdated = u != update_of.end();
+        rows.push_back({{"driver_id", id}, {"device_id", id},
+                        {"hardware_id", d["hardware_ids"].empty() ? json(nullptr) : d["hardware_ids"][0]},
+                        {"device_name", d["device_name"]}, {"category", d["category"]}, {"driver_date", d["driver_date"]},
+                        {"publisher", d["provider"]},
+                        {"installed_version", outdated ? u->second["current_version"] : d["driver_version"]},
+                        {"latest_version", outdated ? u->second["latest_version"] : d["driver_version"]},
+                        {"update_date", outdated ? u->second["release_date"] : d["driver_date"]},
+                        {"update_status", outdated ? "outdated" : "upto_date"}, {"status", "active"}});
+    }
+    store.bulk_upsert_drivers(rows, latest->scan_id);
+    const auto counts = store.get_driver_counts();
+    EXPECT_EQ(counts.outdated, 9);
+    EXPECT_EQ(counts.upto_date, 27);
+    EXPECT_EQ(store.get_outdated_drivers_for_view(latest->scan_id).size(), 9u);
 }
 
 TEST_F(ScanEndToEnd, RateLimitedCheckHaltsAndStoresNothing) {
@@ -165,7 +192,7 @@ TEST_F(ScanEndToEnd, RateLimitedCheckHaltsAndStoresNothing) {
 }
 
 TEST_F(ScanEndToEnd, UnreachableBackendIsAWarning) {
-    APIClient nowhere{"https://127.0.0.1:1/api/client", keys, backend.ca_bundle()};
+    APIClient nowhere{"https://127.0.0.1:1/api/client", store, backend.ca_bundle()};
     const Outcome out = scan(nowhere);
     ASSERT_TRUE(out.finished);
     EXPECT_EQ(out.errors, 1);
@@ -179,6 +206,19 @@ TEST_F(ScanEndToEnd, UnreachableBackendIsAWarning) {
     EXPECT_EQ(sql_text(logs[0]["log_level"]), "WARNING");
     EXPECT_EQ(sql_text(logs[0]["error_message"])->rfind("[Step 3: Update-check API call] Server not reachable", 0), 0u);
     EXPECT_EQ(sql_text(logs[0]["context"]), "DriverScanWorker.run -> error_type=ScanApiError");
+}
+
+TEST_F(ScanEndToEnd, UnsignedCheckIsRefusedAndStoresNothing) {
+    test::MemoryClientStore no_keys;
+    APIClient unsigned_client{backend.client_base(), no_keys, backend.ca_bundle()};
+    const Outcome out = scan(unsigned_client);
+    EXPECT_EQ(out.errors, 1);
+    ASSERT_EQ(out.boxes.size(), 1u);
+    EXPECT_EQ(out.boxes[0]["message"].toString().toStdString(), GENERIC_SCAN_ERROR_MSG);
+    EXPECT_FALSE(store.get_latest_scan_id());
+    const auto logs = system_logs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(sql_text(logs[0]["log_level"]), "WARNING");
 }
 
 TEST_F(ScanEndToEnd, ToolGarbageFailsTheInventoryStep) {

@@ -99,7 +99,7 @@ void write_setup_program(const fs::path& path, const fs::path& record_file, cons
                   "rm -rf \"$dir\"\n";
     }
     // Codes past 255 reach the runner through its exit-code file.
-    script += "[ -n \"$QRVN_EXIT_CODE_FILE\" ] && echo " + std::to_string(exit_code) + " > \"$QRVN_EXIT_CODE_FILE\"\n";
+    script += "[ -n \"$QRVN_WIN_EXIT_CODE_FILE\" ] && echo " + std::to_string(exit_code) + " > \"$QRVN_WIN_EXIT_CODE_FILE\"\n";
     script += "exit " + std::to_string(exit_code) + "\n";
     write_file(path, script);
 }

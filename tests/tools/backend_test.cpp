@@ -1,8 +1,10 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
+#include <thread>
 
 #include "base/api_paths.h"
 #include "core/api_client.h"
@@ -150,7 +152,12 @@ TEST_F(BackendTest, EnrolmentValidatesItsPayload) {
 TEST_F(BackendTest, LogsOneLinePerRequest) {
     send_raw(backend, "GET", "/api/health", "", {});
     send_raw(backend, "GET", "/api/nothing", "", {});
-    const std::string log = backend.log();
+    // The server writes its log line after the answer has gone out.
+    std::string log = backend.log();
+    for (int i = 0; i < 100 && log.find(" GET /api/nothing ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        log = backend.log();
+    }
     EXPECT_NE(log.find(" GET /api/health 200\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" GET /api/nothing 404\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" POST /api/client/add-machine 201\n"), std::string::npos) << log;
@@ -185,7 +192,8 @@ protected:
     }
     static std::string package_bytes() {
         std::string bytes;
-        for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>(i * 7));
+        // Larger than the client's stream buffer, so the transfer pauses for its reader.
+        for (int i = 0; i < 3 * 1024 * 1024; ++i) bytes.push_back(static_cast<char>(i * 7));
         return bytes;
     }
     void SetUp() override {
@@ -246,7 +254,7 @@ TEST_F(CatalogueTest, PackageStreamsPieceByPiece) {
     size_t pieces = 0;
     while (const size_t n = stream->read(buffer, sizeof buffer)) {
         received.append(buffer, n);
-        ++pieces;
+        if (++pieces == 2) std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a slow reader
     }
     stream->close();
     EXPECT_GT(pieces, 1u);

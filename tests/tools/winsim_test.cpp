@@ -42,7 +42,7 @@ TEST_F(Winsim, UnknownCommandLinesFailLoudly) {
         EXPECT_NE(r.err.find("not simulated"), std::string::npos) << r.err;
     }
     // Every command line is logged, also the ones it refuses.
-    EXPECT_EQ(sim.invocations().size(), cases.size() - 1);  // the wrong powershell flags are refused before logging
+    EXPECT_EQ(sim.invocations().size(), cases.size());
 }
 
 TEST_F(Winsim, NeedsASimulatedRoot) {
@@ -76,6 +76,22 @@ TEST_F(Winsim, AnswersInTheShapesWindowsGives) {
     const auto none = powershell(SIGNED);
     EXPECT_EQ(none.exit_code, 0);
     EXPECT_TRUE(none.out.empty());
+}
+
+TEST_F(Winsim, ComputerSystemGivesMakerAndModel) {
+    const std::string query = "Get-CimInstance Win32_ComputerSystem | Select-Object Manufacturer, Model | ConvertTo-Json";
+    const auto r = powershell(query);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const json system = json::parse(r.out);
+    EXPECT_EQ(system["Manufacturer"], sim.machine()["computer_system"]["Manufacturer"]);
+    EXPECT_EQ(system["Model"], sim.machine()["computer_system"]["Model"]);
+
+    json machine = sim.machine();
+    machine.erase("computer_system");
+    sim.set_machine(machine);
+    const json unknown = json::parse(powershell(query).out);
+    EXPECT_TRUE(unknown["Manufacturer"].is_null());
+    EXPECT_TRUE(unknown["Model"].is_null());
 }
 
 TEST_F(Winsim, FallbacksMatchIdsWithoutCaseAndReadQuotedLiterals) {

@@ -346,6 +346,7 @@ int BackendServer::run() {
     }
 
     auto& s = *impl_->server;
+    s.set_tcp_nodelay(true);  // headers and body go out in separate writes
     s.set_keep_alive_max_count(100000);
     s.set_keep_alive_timeout(30);
     s.set_payload_max_length(size_t{256} << 20);

@@ -24,14 +24,10 @@ std::optional<std::string> base64_decode(const std::string& text) {
     return out;
 }
 
-bool verify_ed25519(const std::string& public_pem, const std::string& message, const std::string& signature) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(public_pem.data(), static_cast<int>(public_pem.size())),
-                                                  &BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
-    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return false;
+bool verify_ed25519(EVP_PKEY* key, const std::string& message, const std::string& signature) {
+    if (!key || EVP_PKEY_get_id(key) != EVP_PKEY_ED25519) return false;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    return ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+    return ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key) == 1 &&
            EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
                             reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
 }
@@ -66,11 +62,29 @@ RequestAuthenticator::RequestAuthenticator(BackendState& state, std::function<lo
                                            long long window_seconds)
     : state_(state), now_(std::move(server_now)), window_(window_seconds) {}
 
+std::shared_ptr<EVP_PKEY> RequestAuthenticator::public_key_of(const MachineRecord& machine) {
+    std::lock_guard lock(mutex_);
+    auto& cached = keys_[machine.machine_id];
+    if (!cached) {
+        // Parsing PEM is slow in OpenSSL 3; a machine's key never changes, so parse it once.
+        const std::string& pem = machine.public_key_pem;
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
+        cached.reset(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
+    }
+    return cached;
+}
+
 bool RequestAuthenticator::remember_once(const std::string& signature, long long expires) {
     std::lock_guard lock(mutex_);
     const long long now = now_();
-    for (auto it = seen_.begin(); it != seen_.end();) it = it->second < now ? seen_.erase(it) : std::next(it);
-    return seen_.emplace(signature, expires).second;
+    // Expiries arrive in nearly increasing order; one kept a little long does no harm.
+    while (!expiries_.empty() && expiries_.front().first < now) {
+        seen_.erase(expiries_.front().second);
+        expiries_.pop_front();
+    }
+    if (!seen_.insert(signature).second) return false;
+    expiries_.emplace_back(expires, signature);
+    return true;
 }
 
 AuthOutcome RequestAuthenticator::check(const SignedRequest& request, bool allow_unsigned) {
@@ -95,7 +109,7 @@ AuthOutcome RequestAuthenticator::check(const SignedRequest& request, bool allow
     if (!signature || signature->size() != 64) return refuse("Invalid signature encoding");
     const std::string canonical =
         request.method + "\n" + request.path + "\n" + *request.timestamp + "\n" + *request.body_sha256;
-    if (!verify_ed25519(machine->public_key_pem, canonical, *signature)) return refuse("Invalid signature");
+    if (!verify_ed25519(public_key_of(*machine).get(), canonical, *signature)) return refuse("Invalid signature");
 
     // Ed25519 is deterministic: the same signature means the same request was sent again.
     if (!remember_once(*signature, *timestamp + window_ + 1)) return refuse("Replayed request");

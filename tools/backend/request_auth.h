@@ -2,13 +2,18 @@
 // Checks the signing headers of a client request: known key id, body digest,
 // Ed25519 signature over the canonical text, timestamp window, no replay.
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "backend_state.h"
+
+typedef struct evp_pkey_st EVP_PKEY;
 
 namespace backend {
 
@@ -35,12 +40,15 @@ public:
 
 private:
     bool remember_once(const std::string& signature, long long expires);
+    std::shared_ptr<EVP_PKEY> public_key_of(const MachineRecord& machine);
 
     BackendState& state_;
     std::function<long long()> now_;
     long long window_;
     std::mutex mutex_;
-    std::map<std::string, long long> seen_;  // signature -> when it may be forgotten
+    std::map<std::string, std::shared_ptr<EVP_PKEY>> keys_;  // machine id -> parsed public key
+    std::unordered_set<std::string> seen_;
+    std::deque<std::pair<long long, std::string>> expiries_;  // (when it may be forgotten, signature)
 };
 
 std::string sha256_hex(const std::string& data);

@@ -47,24 +47,21 @@ int run(const std::string& tool, const std::vector<std::string>& args) {
     throw SimError{2, "command line not simulated: " + line.substr(0, 300)};
 }
 
-}  // namespace
-
-// The full Windows exit code for the runner (a POSIX status keeps only its low byte).
-static int report_exit(int code) {
-    if (const char* file = std::getenv("QRVN_EXIT_CODE_FILE"); file && *file) {
-        if (std::FILE* f = std::fopen(file, "w")) {
-            std::fprintf(f, "%d\n", code);
-            std::fclose(f);
+// Windows codes such as 3010 do not fit a POSIX exit status: the whole code
+// also goes to the file the caller names, and the status keeps its low byte.
+int exit_with(int code) {
+    if (const char* file = std::getenv("QRVN_WIN_EXIT_CODE_FILE"); file && *file) {
+        if (std::FILE* out = std::fopen(file, "w")) {
+            std::fprintf(out, "%d", code);
+            std::fclose(out);
         }
     }
-    return code;
+    return code & 0xFF;
 }
 
-int main(int argc, char** argv) {
-    const std::string tool = tool_name(argc > 0 ? argv[0] : "winsim");
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int run_tool(const std::string& tool, const std::vector<std::string>& args) {
     try {
-        return report_exit(run(tool, args));
+        return run(tool, args);
     } catch (const SimError& e) {
         std::cerr << "winsim: " << e.message << "\n";
         return e.exit_code;
@@ -72,4 +69,15 @@ int main(int argc, char** argv) {
         std::cerr << "winsim: " << tool << ": " << e.what() << "\n";
         return 4;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string tool = tool_name(argc > 0 ? argv[0] : "winsim");
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::cout.flush();
+    const int code = run_tool(tool, args);
+    std::fflush(stdout);
+    return exit_with(code);
 }

@@ -20,6 +20,8 @@ const std::string SIGNED_DRIVERS =
     "DriverProviderName, DriverDate, Manufacturer, InfName, HardwareID | ConvertTo-Json -Depth 4 -Compress";
 const std::string PNP_DEVICES =
     "Get-PnpDevice | Select-Object InstanceId, Class, FriendlyName, Caption | ConvertTo-Json -Depth 3 -Compress";
+const std::string COMPUTER_SYSTEM =
+    "Get-CimInstance Win32_ComputerSystem | Select-Object Manufacturer, Model | ConvertTo-Json";
 const std::string PNP_ENTITIES =
     "Get-CimInstance Win32_PnPEntity | Select-Object DeviceID, HardwareID, CompatibleID | "
     "ConvertTo-Json -Depth 4 -Compress";
@@ -186,6 +188,13 @@ std::vector<ordered> fallback(const SimMachine& m, const std::string& name, cons
     return out;
 }
 
+// The maker and model of the PC, from "computer_system" of the machine file.
+ordered computer_system(const SimMachine& m) {
+    const json system = m.data().value("computer_system", json::object());
+    return ordered{{"Manufacturer", field_or(system, "Manufacturer", nullptr)},
+                   {"Model", field_or(system, "Model", nullptr)}};
+}
+
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
     for (size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
         text.replace(pos, from.size(), to);
@@ -210,6 +219,7 @@ std::string recognise_script(const std::string& raw) {
     if (script == SIGNED_DRIVERS) return "signed_drivers";
     if (script == PNP_DEVICES) return "pnp_devices";
     if (script == PNP_ENTITIES) return "pnp_entities";
+    if (script == COMPUTER_SYSTEM) return "computer_system";
     if (contains_all(script, {"$ErrorActionPreference = 'SilentlyContinue'",
                               "[Microsoft.Win32.Registry]::LocalMachine",
                               "OpenSubKey('SYSTEM\\CurrentControlSet\\Enum')",
@@ -221,12 +231,13 @@ std::string recognise_script(const std::string& raw) {
 }
 
 Answer run_powershell(const SimMachine& machine, const std::vector<std::string>& args) {
-    if (args.size() != 4 || args[0] != "-NoProfile" || args[1] != "-NonInteractive" || args[2] != "-Command")
-        throw SimError{2, "powershell: command line not simulated"};
-    const std::string& raw = args[3];
+    const bool known_form =
+        args.size() == 4 && args[0] == "-NoProfile" && args[1] == "-NonInteractive" && args[2] == "-Command";
+    const std::string raw = known_form ? args[3] : std::string();
     const std::string script = raw.starts_with(UTF8_PREFIX) ? raw.substr(UTF8_PREFIX.size()) : raw;
-    const std::string name = recognise_script(raw);
+    const std::string name = known_form ? recognise_script(raw) : std::string();
     machine.log_invocation("powershell", args, name);
+    if (!known_form) throw SimError{2, "powershell: command line not simulated"};
     if (name.empty()) throw SimError{2, "powershell: script not simulated: " + script.substr(0, 300)};
 
     const Knob knob = machine.knob("powershell", name);
@@ -245,6 +256,7 @@ Answer run_powershell(const SimMachine& machine, const std::vector<std::string>&
     else if (name == "registry_walk") objects = registry_walk(machine);
     else if (name == "pnp_devices") objects = pnp_devices(machine);
     else if (name == "pnp_entities") objects = pnp_entities(machine);
+    else if (name == "computer_system") objects = {computer_system(machine)};
     else {
         std::vector<std::string> ids;
         recognise_fallback(script, &ids);

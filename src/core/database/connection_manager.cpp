@@ -97,7 +97,7 @@ private:
 };
 
 ConnectionManager::ConnectionManager(StoreSettings settings)
-    : db_path_(settings.db_path.empty() ? default_db_path() : settings.db_path),
+    : db_path_(settings.db_path.empty() ? DB_PATH() : settings.db_path),
       id_(g_next_manager_id.fetch_add(1)),
       identity_(with_machine_defaults(std::move(settings.identity))),
       snapshot_(fs::path(db_path_).replace_extension(".fingerprint.json"), identity_),

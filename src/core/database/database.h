@@ -89,6 +89,8 @@ struct KeyPairRead {
 class Database : public ConnectionManager, public ClientStore {
 public:
     explicit Database(StoreSettings settings = {}) : ConnectionManager(std::move(settings)) {}
+    // Closes the calling thread's connection (one name for both bases).
+    void close() override { ConnectionManager::close(); }
 
     // --- record helpers
     std::optional<Row> _fetch_one(std::string_view query, const std::vector<SqlValue>& params = {});

@@ -21,8 +21,10 @@ StoreKeyMaterial StoreKeyMaterial::machine() {
     return material;
 }
 
-std::filesystem::path default_db_path() {
+std::filesystem::path DB_PATH() {
     return std::filesystem::path(AppConstants::APP_PATH) / AppConstants::APP_DB_NAME;
 }
+
+std::filesystem::path FINGERPRINT_SNAPSHOT_PATH() { return DB_PATH().replace_extension(".fingerprint.json"); }
 
 }  // namespace quorvane

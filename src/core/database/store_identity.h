@@ -33,10 +33,12 @@ struct StoreKeyMaterial {
 };
 
 // Location of the store file: the data folder joined with "system.bin".
-std::filesystem::path default_db_path();
+std::filesystem::path DB_PATH();
+// The fingerprint snapshot beside it: "system.fingerprint.json".
+std::filesystem::path FINGERPRINT_SNAPSHOT_PATH();
 
 struct StoreSettings {
-    std::filesystem::path db_path;  // empty: default_db_path()
+    std::filesystem::path db_path;  // empty: DB_PATH()
     std::string key;                // empty: identity.passphrase()
     int max_connections = 10;
     double connection_acquire_timeout = 30.0;
