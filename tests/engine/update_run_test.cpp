@@ -231,6 +231,23 @@ TEST_F(UpdateRun, NoDownloadedPackageEndsTheRunBeforeAnyInstall) {
     EXPECT_TRUE(std::get<std::string>(rows[0][2]).ends_with("[ERROR] Update aborted: No driver packages downloaded successfully."));
 }
 
+TEST_F(UpdateRun, AFailedSummaryWriteStillReportsWhatWasInstalled) {
+    json updates = json::array();
+    for (const auto& u : check_updates())
+        if (u["driver_id"] == "intel-uhd-630") updates.push_back(u);
+    ASSERT_EQ(updates.size(), 1u);
+    parts.store.connection().exec(
+        "CREATE TRIGGER refuse_summary BEFORE INSERT ON system_update_logs BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const RunOutcome out = run({{"status", "success"}, {"updates", updates}});
+    ASSERT_EQ(out.summaries, 1);
+    EXPECT_EQ((*out.summary)["installed"].toInt(), 1);
+    EXPECT_TRUE((*out.summary)["failed_details"].toList().isEmpty());
+    const auto events = parts.store.fetch_pending_logs({"error_message", "context"}, TABLE_SYSTEM_LOGS);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(std::get<std::string>(events.back()[std::string_view("context")]), "DriverUpdateWorker.run");
+    EXPECT_NE(std::get<std::string>(events.back()[std::string_view("error_message")]).find("disk full"), std::string::npos);
+}
+
 TEST_F(UpdateRun, ARequestWithoutUpdatesTakesTheCrashPath) {
     const RunOutcome out = run({{"status", "success"}});
     ASSERT_EQ(out.summaries, 1);
