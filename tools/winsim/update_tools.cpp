@@ -75,8 +75,8 @@ const std::string EXPAND_BANNER = "Microsoft (R) File Expansion Utility\r\nCopyr
 Answer run_expand(const SimMachine& machine, const std::vector<std::string>& args) {
     const bool listing = args.size() == 2 && lower(args[0]) == "-d";
     const bool extract = args.size() == 3 && lower(args[0]) == "-f:*";
+    machine.log_invocation("expand", args, listing ? "list" : extract ? "extract" : "");
     if (!listing && !extract) throw SimError{2, "expand: command line not simulated"};
-    machine.log_invocation("expand", args, listing ? "list" : "extract");
     const Knob knob = machine.knob("expand", listing ? "list" : "extract");
     apply_delay(knob);
     if (knob.mode == "fail") return {knob.exit_code, EXPAND_BANNER, knob.message.empty() ? "Can't open input file.\r\n" : knob.message};
@@ -109,8 +109,8 @@ Answer run_expand(const SimMachine& machine, const std::vector<std::string>& arg
 Answer run_shutdown(const SimMachine& machine, const std::vector<std::string>& args) {
     const bool restart = args.size() == 5 && lower(args[0]) == "/r" && lower(args[1]) == "/t" && lower(args[3]) == "/c";
     const bool abort = args.size() == 1 && lower(args[0]) == "/a";
+    machine.log_invocation("shutdown", args, restart ? "restart" : abort ? "abort" : "");
     if (!restart && !abort) throw SimError{2, "shutdown: command line not simulated"};
-    machine.log_invocation("shutdown", args, restart ? "restart" : "abort");
     const Knob knob = machine.knob("shutdown", restart ? "restart" : "abort");
     apply_delay(knob);
     if (knob.mode == "fail") return {knob.exit_code, {}, knob.message.empty() ? "Access is denied.(5)\r\n" : knob.message};
