@@ -183,6 +183,32 @@ TEST_F(Installer, ZipLinkEntriesAndOversizedArchivesAreRefused) {
     EXPECT_TRUE(temp_parent_empty());
 }
 
+TEST_F(Installer, ZipMemberWithABadChecksumIsRefused) {
+    const fs::path zip = package("bad_crc.zip");
+    {
+        int err = 0;
+        zip_t* za = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        static const char content[] = "PAYLOAD-PAYLOAD-PAYLOAD";
+        zip_source_t* source = zip_source_buffer(za, content, sizeof content - 1, 0);
+        const zip_int64_t index = zip_file_add(za, "a.inf", source, 0);
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        ASSERT_EQ(zip_close(za), 0);
+    }
+    std::string bytes = test::read_file(zip);
+    const auto at = bytes.find("PAYLOAD");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'X';
+    test::write_file(zip, bytes);
+    try {
+        installer.install_driver(record_for(zip), zip);
+        FAIL();
+    } catch (const InstallError& e) {
+        EXPECT_STREQ(e.what(), "Corrupted ZIP entry found: a.inf");
+    }
+    EXPECT_TRUE(sim.invocations().empty());
+    EXPECT_TRUE(temp_parent_empty());
+}
+
 TEST_F(Installer, ZipPrefersItsInfsOverASetupProgram) {
     const fs::path runs = work / "runs.txt";
     const fs::path setup = work / "setup_src";
