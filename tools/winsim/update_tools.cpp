@@ -70,7 +70,7 @@ Answer run_cab_tool(const std::vector<std::string>& args) {
     return {code, output, {}};
 }
 
-const std::string EXPAND_BANNER = "Microsoft (R) File Expansion Utility\r\nCopyright (c) Microsoft Corporation. All rights reserved.\r\n\r\n";
+const std::string EXPAND_BANNER = "File Expansion Utility (simulated)\r\n\r\n";
 
 Answer run_expand(const SimMachine& machine, const std::vector<std::string>& args) {
     const bool listing = args.size() == 2 && lower(args[0]) == "-d";
