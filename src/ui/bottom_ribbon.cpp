@@ -1,13 +1,12 @@
 #include "ui/bottom_ribbon.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QUrl>
 
 #include "base/config.h"
+#include "platform/shell_open.h"
 #include "ui/styles/styles.h"
 
 namespace quorvane {
@@ -37,7 +36,7 @@ BottomRibbon::BottomRibbon(QWidget* parent) : QWidget(parent) {
     help_layout->addWidget(help_button_);
     connect(help_button_, &QPushButton::clicked, this, [] {
         // The outcome of the request is not the status line's concern.
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(WebLinks::SUPPORT_LINK)));
+        platform::open_with_default_handler(WebLinks::SUPPORT_LINK);
     });
 
     auto* status_group = new QWidget(this);

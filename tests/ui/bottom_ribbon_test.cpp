@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "base/config.h"
+#include "support/temp_dir.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/styles/styles.h"
 #include "ui/ui_test_app.h"
@@ -35,14 +38,6 @@ struct ThemedStatusLine {
     }
 
     QColor value_colour() const { return ribbon->status_value()->palette().color(QPalette::WindowText); }
-};
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
 };
 
 }  // namespace
@@ -95,24 +90,34 @@ TEST(BottomRibbon, StatusTextIsShownAsPlainText) {
     EXPECT_EQ(line.ribbon->status_value()->text(), "<b>C:\\Drivers</b>");
 }
 
+// The desktop's default handler is a real process here, a stand-in that
+// records the address it was asked to open.
 TEST(BottomRibbon, AskExpertsOpensTheSupportPageAndLeavesTheStatus) {
     test::ui_app();
-    ThemedStatusLine line;
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("https", &catcher, "open");
-    line.ribbon->set_status("Backup failed. Please try again.", "error");
+    test::TempDir dir;
+    const auto record = dir.path() / "opened.txt";
+    const auto handler = dir.path() / "xdg-open";
+    test::write_file(handler, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.string() + ".tmp'\nmv '" +
+                                  record.string() + ".tmp' '" + record.string() + "'\n");
+    std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
+    const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.path().string() + ":/usr/bin:/bin").c_str(), 1);
 
+    ThemedStatusLine line;
+    line.ribbon->set_status("Backup failed. Please try again.", "error");
     QPushButton* help = line.ribbon->help_button();
     EXPECT_EQ(help->text(), "Ask experts");
     EXPECT_EQ(help->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(help, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler("https");
+    ::setenv("PATH", saved_path.c_str(), 1);
 
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.front(), QUrl(QString::fromStdString(WebLinks::SUPPORT_LINK)));
-    EXPECT_TRUE(catcher.urls.front().path().endsWith("/support"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!std::filesystem::exists(record) && clock.elapsed() < 5000) QTest::qWait(10);
+    ASSERT_TRUE(std::filesystem::exists(record));
+    const std::string opened = test::read_file(record);
+    EXPECT_EQ(opened, WebLinks::SUPPORT_LINK);
+    EXPECT_TRUE(opened.ends_with("/support"));
     EXPECT_EQ(line.ribbon->status_value()->text(), "Backup failed. Please try again.");
     EXPECT_EQ(line.value_colour(), QColor("#ef4444"));
 }
-
-#include "bottom_ribbon_test.moc"
