@@ -2,25 +2,69 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdlib>
 #include <exception>
+#include <typeinfo>
+
+#include "app/main_window.h"
+#include "core/crash_hook.h"
 
 namespace quorvane {
+
+namespace {
+
+std::function<Vantrelle*()>& provider() {
+    static std::function<Vantrelle*()> window_provider;
+    return window_provider;
+}
+
+// The window as the crash hook sees it.
+class WindowCrashView final : public CrashWindow {
+public:
+    explicit WindowCrashView(Vantrelle* window) : window_(window) {}
+    Database* database() const override { return window_ ? window_->database : nullptr; }
+
+private:
+    Vantrelle* window_;
+};
+
+void report_current_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        handle_uncaught_exception(typeid(e).name(), e.what(), "");
+    } catch (...) {
+        handle_uncaught_exception("unknown", "non-standard exception", "");
+    }
+}
+
+}  // namespace
 
 QuorvaneApplication::QuorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool QuorvaneApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        handle_uncaught_exception(typeid(e).name(), e.what());
     } catch (...) {
-        handle_uncaught_exception("unknown", "non-standard exception");
+        report_current_exception();
     }
     return false;
 }
 
-void handle_uncaught_exception(const char* kind, const char* value) {
-    spdlog::critical("Unhandled error: {}: {}", kind, value);
+void set_main_window_provider(std::function<Vantrelle*()> window_provider) { provider() = std::move(window_provider); }
+
+void handle_uncaught_exception(const std::string& kind, const std::string& value, const std::string& trace) {
+    Vantrelle* window = provider() ? provider()() : nullptr;
+    WindowCrashView view(window);
+    global_exception_handler(kind, value, trace, [&view]() -> CrashWindow* { return &view; });
+}
+
+void install_uncaught_exception_handler() {
+    std::set_terminate([] {
+        if (std::current_exception()) report_current_exception();
+        spdlog::default_logger()->flush();
+        std::abort();
+    });
 }
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include "base/assets.h"
@@ -92,10 +93,17 @@ void SidebarButton::_refresh_style() {
                           "QLabel#SidebarBtnLabel { color: %3; background: transparent; "
                           "font-family: \"Segoe UI\"; font-size: 12px; font-weight: 500; }")
                       .arg(bg, hover, fg));
-    QPixmap picture(_icon_path);
-    if (!picture.isNull()) {
-        _icon_lbl->setPixmap(picture.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // The picture never changes: it is decoded and scaled once per path.
+    if (!_icon_lbl->pixmap().isNull()) return;
+    const QString key = _icon_path + "@24";
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        QPixmap picture(_icon_path);
+        if (picture.isNull()) return;
+        scaled = picture.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, scaled);
     }
+    _icon_lbl->setPixmap(scaled);
 }
 
 LeftSidebar::LeftSidebar() {

@@ -1,6 +1,8 @@
 // Entry of the main program.
 
+#include <QEvent>
 #include <QIcon>
+#include <cstdlib>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +28,20 @@ namespace {
 
 quorvane::Vantrelle* _main_window_reference = nullptr;
 
+// With QRVN_STARTUP_TRACE set, the first shown frame and the end of the heavy
+// load are announced on stderr, for the start-up benchmark.
+class StartupTrace : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            std::fputs("first-frame\n", stderr);
+            std::fflush(stderr);
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
 
 }  // namespace
 
@@ -41,6 +57,9 @@ int main(int argc, char* argv[]) {
     verify_companion(companion_exe(app_dir, Config::MIRKWELL_EXE), companion_sig(app_dir, Config::MIRKWELL_EXE),
                      "Crash reporter");
     start_notifier_if_absent(notifier);
+
+    install_uncaught_exception_handler();
+    set_main_window_provider([] { return _main_window_reference; });
 
     const CommandLine command_line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
     if (command_line.outcome == CommandLine::Outcome::Help) {
@@ -74,6 +93,14 @@ int main(int argc, char* argv[]) {
     window._tray_message_filter = std::move(filter);
     window.center_window();
     styles::apply_dark_theme(&window);
+    StartupTrace trace;
+    if (std::getenv("QRVN_STARTUP_TRACE")) {
+        window.installEventFilter(&trace);
+        QObject::connect(&window, &Vantrelle::heavy_components_loaded, [] {
+            std::fputs("loaded\n", stderr);
+            std::fflush(stderr);
+        });
+    }
     window.show();
     QTimer::singleShot(0, &window, &Vantrelle::run_startup_checks);
     QTimer::singleShot(5000, [] { AppLogger::clean_old_logs(); });

@@ -11,6 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/left_sidebar.h"
+#include "app/right_menu_panel.h"
 #include "app/shell_pages.h"
 #include "app/telemetry_consent_dialog.h"
 #include "app/title_bar.h"
@@ -32,7 +33,6 @@ namespace quorvane {
 namespace {
 
 constexpr int TITLE_BAR_HEIGHT = 42;
-constexpr int RIGHT_PANEL_WIDTH = 260;
 constexpr int RIGHT_PANEL_SLIDE_MS = 250;
 
 // Tray actions of the window-message protocol.
@@ -134,13 +134,7 @@ void Vantrelle::_init_ui_shell() {
     bottom_layout->setSpacing(0);
     right_layout->addWidget(bottom_container);
 
-    // The right menu panel's own content comes with its own widget; until then
-    // an empty panel of its size slides in and out.
-    right_sidebar = new QWidget(central);
-    right_sidebar->setObjectName("RightSidebar");
-    right_sidebar->setFixedWidth(RIGHT_PANEL_WIDTH);
-    right_sidebar->setAttribute(Qt::WA_StyledBackground);
-    right_sidebar->setStyleSheet("QWidget#RightSidebar { background-color: #111827; border-left: 1px solid #1f2937; }");
+    right_sidebar = new RightSidebar(central);
     right_sidebar->hide();
     right_sidebar_open = false;
 

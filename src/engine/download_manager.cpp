@@ -264,9 +264,11 @@ DownloadResult DownloadManager::download_all(const std::vector<json>& records, c
                 outcome.error = "unknown error";
             }
             // Signing opened a store connection on this thread; give its slot back.
-            if (database) {
+            ConnectionManager* connections = database;
+            if (!connections) connections = dynamic_cast<ConnectionManager*>(&api_client->database());
+            if (connections) {
                 try {
-                    database->close();
+                    connections->close();
                 } catch (...) {
                 }
             }

@@ -28,6 +28,11 @@ std::string text_of(const json& value) {
     return value.dump();
 }
 
+// A log row names its driver; a record without any id cannot have one.
+void require_driver_id(const std::string& driver_id) {
+    if (driver_id.empty()) throw std::invalid_argument("a driver update row needs a driver id");
+}
+
 }  // namespace
 
 std::string ps_single_quoted_body(const std::string& text) {
@@ -56,17 +61,7 @@ void InstallQueueManager::log(const std::string& message, const std::string& lev
     if (log_cb) log_cb(message, level);
 }
 
-template <typename Fn>
-auto InstallQueueManager::_safe_db(const char* operation, Fn&& fn) -> std::optional<decltype(fn())> {
-    try {
-        return fn();
-    } catch (const std::exception& e) {
-        spdlog::error("DB bookkeeping call {} failed: {}", operation, e.what());
-        return std::nullopt;
-    }
-}
-
-void InstallQueueManager::_safe_db_void(const char* operation, const std::function<void()>& fn) {
+void InstallQueueManager::_safe_db(const char* operation, const std::function<void()>& fn) {
     try {
         if (!db) throw std::runtime_error("no store");
         fn();
@@ -169,14 +164,15 @@ InstallQueueResult InstallQueueManager::install_all(const PackageList& packages,
         if (!outcome.success) {
             const std::string reason = *outcome.fail_reason;
             log("Installation failed on module [" + name + "]: " + reason, "error");
-            _safe_db_void("log_system_event", [&] {
+            _safe_db("log_system_event", [&] {
                 db->log_system_event(reason, "ERROR",
                                      "InstallQueueManager.install_all -> device=" + name + ", error_type=" + error_type);
             });
             json failed = record;
             failed["fail_reason"] = reason;
             result.failed.push_back(std::move(failed));
-            _safe_db_void("log_driver_update", [&] {
+            _safe_db("log_driver_update", [&] {
+                require_driver_id(driver_id);
                 db->log_driver_update(driver_id, old_version, new_version, "failed",
                                       to_json_text(ordered{{"device_name", name}, {"package_path", package_path}, {"error", reason}}));
             });
@@ -186,6 +182,7 @@ InstallQueueResult InstallQueueManager::install_all(const PackageList& packages,
             log("Component configuration verified & active: [" + name + "]", "success");
             try {
                 _mark_driver_updated(record);
+                require_driver_id(driver_id);
                 db->log_driver_update(driver_id, old_version, new_version, "success",
                                       to_json_text(ordered{{"device_name", name},
                                                         {"package_path", package_path},

@@ -42,9 +42,7 @@ public:
                                    const StepPercentFn& progress_cb = nullptr, const UnitsFn& total_cb = nullptr);
 
     // Runs a store operation; a failure only writes a line to the log file.
-    template <typename Fn>
-    auto _safe_db(const char* operation, Fn&& fn) -> std::optional<decltype(fn())>;
-    void _safe_db_void(const char* operation, const std::function<void()>& fn);
+    void _safe_db(const char* operation, const std::function<void()>& fn);
 
     void _mark_driver_updated(nlohmann::json& record);
     std::optional<nlohmann::json> get_live_device_info(const std::string& device_instance_id);

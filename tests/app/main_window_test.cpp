@@ -5,13 +5,19 @@
 #include <QGraphicsOpacityEffect>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 
+#include "app/entry.h"
 #include "app/left_sidebar.h"
 #include "app/placeholder_page.h"
+#include "app/tray_message_filter.h"
 #include "base/app_state.h"
-#include "ui/busy_overlay.h"
-#include "ui/pre_screen.h"
+#include "base/ipc_protocol.h"
+#include "platform/window_messages.h"
 #include "support/temp_dir.h"
+#include "ui/busy_overlay.h"
+#include "ui/message_box.h"
+#include "ui/pre_screen.h"
 #include "window_fixture.h"
 
 namespace quorvane {
@@ -157,16 +163,6 @@ TEST_F(MainWindowTest, RightPanelSlidesInAndOut) {
     EXPECT_EQ(window->right_sidebar->x(), central->width());
 }
 
-}  // namespace
-}  // namespace quorvane
-
-#include "app/tray_message_filter.h"
-#include "base/ipc_protocol.h"
-#include "platform/window_messages.h"
-#include "support/temp_dir.h"
-
-namespace quorvane {
-namespace {
 
 TEST_F(MainWindowTest, PostedMessagesReachTheWindowThroughTheFilter) {
     test::TempDir runtime;
@@ -197,6 +193,55 @@ TEST_F(MainWindowTest, FilterIgnoresMessagesBeforeTheWindowExists) {
     TrayMessageFilter filter([] { return static_cast<Vantrelle*>(nullptr); });
     EXPECT_FALSE(filter.nativeEventFilter({IpcProtocol::WM_OPEN_PAGE, 4, 0, 0}));
     EXPECT_FALSE(filter.nativeEventFilter({IpcProtocol::WM_QUIT_MAIN_APP, 0, 0, 0}));
+}
+
+
+TEST_F(MainWindowTest, ExitNoticeFollowsTheExitOnCloseSetting) {
+    test::TempDir runtime;
+    ::setenv("QRVN_RUNTIME_DIR", runtime.path().c_str(), 1);
+    notify_tray_on_exit(nullptr);  // no notifier: nothing to post, nothing fails
+    platform::MessageWindow tray(IpcProtocol::TRAY_WINDOW_CLASS, "TrayNotifierHiddenWindow");
+    auto next_message = [&] {
+        std::optional<platform::ReceivedMessage> m;
+        wait_until([&] { return (m = tray.receive()).has_value(); }, 2000);
+        return m ? m->message : 0u;
+    };
+    notify_tray_on_exit(nullptr);  // before the store exists the setting counts as off
+    EXPECT_EQ(next_message(), IpcProtocol::WM_MAIN_APP_CLOSED);
+    auto window = make();
+    window->database->set_bool(AppDbSettings::EXIT_ON_CLOSE, false);
+    notify_tray_on_exit(window.get());
+    EXPECT_EQ(next_message(), IpcProtocol::WM_MAIN_APP_CLOSED);
+    window->database->set_bool(AppDbSettings::EXIT_ON_CLOSE, true);
+    notify_tray_on_exit(window.get());
+    EXPECT_EQ(next_message(), IpcProtocol::WM_EXIT_TRAY_APP);
+}
+
+// Answers the next confirmation box with OK or Cancel.
+void answer_next_box(bool ok) {
+    QTimer::singleShot(50, [ok] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<AppMessageBox*>(w);
+            if (box && box->isVisible()) (ok ? box->ok_button() : box->cancel_button())->click();
+        }
+    });
+}
+
+TEST_F(MainWindowTest, AutomaticScanAsksFirstThenBuildsTheScanPageOnce) {
+    auto window = make();
+    answer_next_box(false);
+    window->run_automatic_scan();
+    EXPECT_EQ(window->stack->count(), 6);
+    EXPECT_FALSE(window->auto_scan_in_progress());
+
+    answer_next_box(true);
+    window->run_automatic_scan();
+    ASSERT_EQ(window->stack->count(), 7);
+    EXPECT_EQ(window->stack->currentIndex(), 6);
+    EXPECT_EQ(window->sidebar->currentRow(), AppPages::SCAN);
+    // The placeholder page reports no scan end, so nothing stays blocked.
+    EXPECT_FALSE(window->auto_scan_in_progress());
+    EXPECT_FALSE(window->sidebar->shield()->isVisible());
 }
 
 }  // namespace

@@ -71,5 +71,20 @@ TEST_F(SecondInstance, WithoutAWindowToFindItWarnsAndStillExitsZero) {
         << inst.log_text();
 }
 
+
+TEST(NotifierStart, OnlyWhenNoNotifierWindowExists) {
+    Installation inst;
+    ::setenv("QRVN_RUNTIME_DIR", inst.runtime().c_str(), 1);
+    const auto token = inst.app_data() / "Halvenstrand" / "Quorvane" / ".lke_zdm";
+    {
+        platform::MessageWindow tray(IpcProtocol::TRAY_WINDOW_CLASS, "TrayNotifierHiddenWindow");
+        EXPECT_EQ(inst.run({"--help"}).exit_code, 0);
+        EXPECT_FALSE(std::filesystem::exists(token));
+    }
+    // The help switch ends the program after the notifier start.
+    EXPECT_EQ(inst.run({"--help"}).exit_code, 0);
+    EXPECT_TRUE(std::filesystem::exists(token));
+}
+
 }  // namespace
 }  // namespace quorvane::test

@@ -10,6 +10,7 @@
 #include "pnputil.h"
 #include "powershell.h"
 #include "sim_machine.h"
+#include "update_tools.h"
 
 namespace {
 
@@ -23,6 +24,11 @@ std::string tool_name(const char* argv0) {
 
 int run(const std::string& tool, const std::vector<std::string>& args) {
     const SimMachine machine = SimMachine::load();
+    if (const auto answer = run_update_tool(machine, tool, args)) {
+        std::fwrite(answer->out.data(), 1, answer->out.size(), stdout);
+        std::fwrite(answer->err.data(), 1, answer->err.size(), stderr);
+        return answer->exit_code;
+    }
     if (tool == "powershell") {
         const Answer answer = run_powershell(machine, args);
         std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);

@@ -123,8 +123,11 @@ bool parse_inf(const fs::path& path, InfPackage& package) {
         }
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
+        // INF lines may align their "=" with blanks on either side.
         std::string key = lower(line.substr(0, eq));
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
         std::string value = line.substr(eq + 1);
+        value.erase(0, std::min(value.find_first_not_of(" \t"), value.size()));
         if (section == "version" && key == "driverver") {
             const auto comma = value.find(',');
             package.date = value.substr(0, comma);
@@ -158,6 +161,10 @@ bool device_matches(const json& device, const std::vector<std::string>& ids) {
 
 // Every source of the device reports the installed package afterwards.
 void install_on(json& device, const std::string& version, long long date, const std::string& published) {
+    // What a rollback returns to.
+    device["previous_driver"] = {{"driver_version", device.value("driver_version", json(nullptr))},
+                                 {"driver_date", device.value("driver_date", json(nullptr))},
+                                 {"inf_name", device.value("inf_name", json(nullptr))}};
     device["driver_version"] = version;
     device["driver_date"] = date;
     device["inf_name"] = published;
@@ -207,7 +214,8 @@ Answer add_driver(const SimMachine& machine, const fs::path& inf, const Knob& kn
                              {"driver_version", package.version}});
         }
         for (auto& device : data["devices"]) {
-            if (!device_matches(device, package.ids)) continue;
+            // "staged": the package goes into the store but no device takes it.
+            if (knob.mode == "staged" || !device_matches(device, package.ids)) continue;
             install_on(device, package.version, date_millis(package.date), published);
             ++installed;
         }
@@ -221,11 +229,30 @@ Answer add_driver(const SimMachine& machine, const fs::path& inf, const Knob& kn
     return {0, out + "\r\nTotal driver packages:  1\r\nAdded driver packages:  1\r\n", {}};
 }
 
+// Puts the devices that run `published` back on the driver they had before it.
+Answer rollback_driver(const SimMachine& machine, const std::string& published) {
+    int rolled = 0;
+    machine.update([&](json& data) {
+        for (auto& device : data["devices"]) {
+            if (lower(text(device, "inf_name")) != lower(published) || !device.contains("previous_driver")) continue;
+            const json previous = device["previous_driver"];
+            device.erase("previous_driver");
+            for (const char* key : {"driver_version", "driver_date", "inf_name"}) device[key] = previous[key];
+            ++rolled;
+        }
+    });
+    if (rolled == 0)
+        return {ERROR_FILE_NOT_FOUND, BANNER,
+                "Failed to roll back driver package: no device has an earlier driver than " + published + ".\r\n"};
+    return {0, BANNER + "Rolling back driver package: " + published + "\r\nDriver package rolled back successfully.\r\n", {}};
+}
+
 }  // namespace
 
 Answer run_pnputil(const SimMachine& machine, const std::vector<std::string>& args) {
     const std::string verb = args.empty() ? std::string() : lower(args[0]);
-    const std::string command = verb == "/export-driver" ? "export_driver" : verb == "/add-driver" ? "add_driver" : "";
+    const std::string command = verb == "/export-driver" ? "export_driver" : verb == "/add-driver" ? "add_driver"
+                              : verb == "/rollback-driver" ? "rollback_driver" : "";
     machine.log_invocation("pnputil", args, command);
     const Knob knob = command.empty() ? Knob{} : machine.knob("pnputil", command);
     if (knob.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(knob.delay_ms));
@@ -237,6 +264,11 @@ Answer run_pnputil(const SimMachine& machine, const std::vector<std::string>& ar
     }
     if (command == "add_driver" && args.size() == 3 && lower(args[2]) == "/install")
         return add_driver(machine, args[1], knob);
+    if (command == "rollback_driver" && args.size() == 2) {
+        if (knob.mode == "fail")
+            return {knob.exit_code, BANNER, knob.message.empty() ? "Failed to roll back driver package.\r\n" : knob.message};
+        return rollback_driver(machine, args[1]);
+    }
     std::string line = "pnputil";
     for (const auto& arg : args) line += " " + arg;
     throw SimError{2, "command line not simulated: " + line.substr(0, 300)};

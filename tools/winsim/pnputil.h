@@ -12,7 +12,8 @@ namespace quorvane::winsim {
 // of the devices published under that name; "/add-driver <inf> /install" adds a
 // package and installs it on the devices its models name (their version, date
 // and INF change). Knobs "export_driver" and "add_driver": mode "fail" (exit
-// code, message) or, for add_driver, "reboot" (installed, exit 3010). Throws
+// code, message) or, for add_driver, "reboot" (installed, exit 3010) or "staged" (stored, no device
+// takes it: exit 259). Throws
 // SimError for a command line it does not know. Exit codes are the Windows ones;
 // a POSIX exit status keeps only their low 8 bits (3010 arrives as 194, 259 as 3).
 Answer run_pnputil(const SimMachine& machine, const std::vector<std::string>& args);

@@ -1,0 +1,192 @@
+#include "app/right_menu_panel.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/main_window.h"
+#include "base/app_state.h"
+#include "base/assets.h"
+#include "base/config.h"
+#include "platform/shell_open.h"
+
+namespace quorvane {
+
+namespace {
+
+const QColor kLineColour(0x2f, 0x33, 0x40);
+
+// The header strip, with its 1-px line along the bottom edge.
+class MenuHeader : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.fillRect(0, height() - 1, width(), 1, kLineColour);
+    }
+};
+
+// The Settings page's tab set: the page itself when it is one, else a tab
+// widget among its direct children.
+QTabWidget* tabs_of(QWidget* page) {
+    if (page == nullptr) return nullptr;
+    if (auto* tabs = qobject_cast<QTabWidget*>(page)) return tabs;
+    return page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+CloseButton::CloseButton(QWidget* parent) : QPushButton(parent) {}
+
+void CloseButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2));
+    const QRect r = rect().adjusted(CROSS_INSET, CROSS_INSET, -CROSS_INSET, -CROSS_INSET);
+    painter.drawLine(r.topLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomLeft());
+}
+
+QString RightSidebar::panel_style() {
+    return QStringLiteral(R"(
+QFrame#RightSidebar {
+    background-color: #171c2c;
+    border-left: 1px solid #2f3340;
+}
+QPushButton {
+    background: transparent;
+    text-align: left;
+    padding: 12px 20px;
+    border: none;
+    color: #aab4c8;
+    font-size: 13px;
+}
+QPushButton:hover {
+    background-color: #252e42;
+    color: white;
+}
+QLabel#MenuTitle {
+    color: white;
+    font-size: 14px;
+    font-weight: bold;
+}
+)");
+}
+
+RightSidebar::RightSidebar(QWidget* parent) : QFrame(parent), url_opener_(platform::open_with_default_handler) {
+    setObjectName(QStringLiteral("RightSidebar"));
+    setFixedWidth(PANEL_WIDTH);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(panel_style());
+
+    main_layout = new QVBoxLayout(this);
+    main_layout->setContentsMargins(0, 0, 0, 0);
+    main_layout->setSpacing(0);
+
+    auto* header = new MenuHeader;
+    header->setFixedHeight(HEADER_HEIGHT);
+    auto* header_layout = new QHBoxLayout(header);
+    header_layout->setContentsMargins(20, 0, 40, 0);
+    auto* title = new QLabel(QStringLiteral("Menu"));
+    title->setObjectName(QStringLiteral("MenuTitle"));
+    close_button = new CloseButton;
+    close_button->setFixedSize(30, 30);
+    close_button->setCursor(Qt::PointingHandCursor);
+    connect(close_button, &QPushButton::clicked, this, &RightSidebar::_close_sidebar);
+    header_layout->addWidget(title, 0, Qt::AlignVCenter);
+    header_layout->addStretch();
+    header_layout->addWidget(close_button, 0, Qt::AlignVCenter);
+    main_layout->addWidget(header);
+
+    const auto url = [this](const std::string& address) { return [this, address] { _open_url(address); }; };
+    QStyle* s = style();
+    add_menu_item(create_action(QStringLiteral("Settings"), QString::fromUtf8(assets::RS_SETTINGS_ICON.data(), static_cast<qsizetype>(assets::RS_SETTINGS_ICON.size())),
+                                [this] { open_settings(); }));
+    add_separator();
+    add_menu_item(create_action(QStringLiteral("Check for updates"), s->standardIcon(QStyle::SP_BrowserReload),
+                                [this] { open_check_updates(); }));
+    add_menu_item(create_action(QStringLiteral("Technical Support"), s->standardIcon(QStyle::SP_DialogHelpButton),
+                                url(WebLinks::CONTACT_US)));
+    add_menu_item(create_action(QStringLiteral("FAQs"), s->standardIcon(QStyle::SP_MessageBoxQuestion),
+                                url(WebLinks::SUPPORT_LINK)));
+    add_separator();
+    add_menu_item(create_action(QStringLiteral("Website"), s->standardIcon(QStyle::SP_DriveNetIcon),
+                                url(WebLinks::HOME_PAGE)));
+    add_menu_item(create_action(QStringLiteral("About Us"), s->standardIcon(QStyle::SP_MessageBoxInformation),
+                                [this] { open_about(); }));
+    add_separator();
+    main_layout->addStretch();
+}
+
+QAction* RightSidebar::create_action(const QString& text, const QVariant& icon, std::function<void()> slot) {
+    auto* action = new QAction(text, this);
+    if (icon.typeId() == QMetaType::QString) {
+        action->setIcon(QIcon(icon.toString()));
+    } else if (icon.typeId() == QMetaType::QIcon) {
+        action->setIcon(icon.value<QIcon>());
+    }
+    if (slot) connect(action, &QAction::triggered, this, [slot = std::move(slot)] { slot(); });
+    return action;
+}
+
+QPushButton* RightSidebar::add_menu_item(QAction* action) {
+    auto* button = new QPushButton(action->icon(), action->text());
+    button->setIconSize(QSize(ICON_SIZE, ICON_SIZE));
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    main_layout->addWidget(button);
+    return button;
+}
+
+QFrame* RightSidebar::add_separator() {
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background-color: #2f3340; margin: 5px 0px;"));
+    main_layout->addWidget(line);
+    return line;
+}
+
+Vantrelle* RightSidebar::main_window() const { return qobject_cast<Vantrelle*>(window()); }
+
+void RightSidebar::_open_settings_tab(int tab) {
+    if (Vantrelle* w = main_window()) {
+        w->switch_page(AppPages::SETTINGS);
+        // At once, so the page slides in already showing the tab.
+        if (w->stack != nullptr) {
+            if (QTabWidget* tabs = tabs_of(w->stack->widget(AppPages::SETTINGS))) tabs->setCurrentIndex(tab);
+        }
+    }
+    _close_sidebar();
+}
+
+void RightSidebar::open_settings() { _open_settings_tab(AppSettingsTabs::GENERAL); }
+
+void RightSidebar::open_about() { _open_settings_tab(AppSettingsTabs::ABOUT); }
+
+void RightSidebar::open_check_updates() {
+    if (Vantrelle* w = main_window()) w->open_check_updates();
+    _close_sidebar();
+}
+
+void RightSidebar::_open_url(const std::string& url) {
+    // Nothing is reported when no browser starts.
+    if (url_opener_) url_opener_(url);
+    _close_sidebar();
+}
+
+void RightSidebar::_close_sidebar() {
+    Vantrelle* w = main_window();
+    // While it slides out the flag is already false: a second close must not bring it back.
+    if (w != nullptr && w->right_sidebar_open) w->toggle_right_sidebar();
+}
+
+}  // namespace quorvane

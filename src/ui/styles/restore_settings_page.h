@@ -1,0 +1,16 @@
+#pragma once
+// Sheets of the Restore Point settings tab: the table, its frame, and the
+// Restore and Remove buttons in their normal and dim forms.
+
+#include <QString>
+
+namespace quorvane::styles {
+
+QString table_container_style();
+QString table_style();
+QString restore_btn_style();
+QString remove_btn_style();
+QString disabled_restore_btn_style();
+QString disabled_remove_btn_style();
+
+}  // namespace quorvane::styles

@@ -1,0 +1,90 @@
+// Opens the main window on the current display with its store in argv[2],
+// slides the right menu panel in, rests the pointer on its "FAQs" entry, saves
+// a grab of the window to argv[1] and prints the window-relative rectangles
+// of the panel's parts, one "name x y w h" per line.
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "app/right_menu_panel.h"
+#include "base/app_state.h"
+#include "core/database/database.h"
+#include "ui/fonts.h"
+#include "ui/resources.h"
+#include "ui/styles/styles.h"
+
+using namespace quorvane;
+
+namespace {
+
+void print_rect(const char* name, QWidget* w, QWidget* window) {
+    const QPoint p = w->mapTo(window, QPoint(0, 0));
+    std::printf("%s %d %d %d %d\n", name, p.x(), p.y(), w->width(), w->height());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ui::load_resources();
+    QApplication app(argc, argv);
+    ui::install_font_substitutions();
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: panel_shot <png> <store folder>\n");
+        return 2;
+    }
+    ShellSetup setup;
+    setup.store.db_path = std::filesystem::path(argv[2]) / "system.bin";
+    setup.api_base = "https://127.0.0.1:9";  // nothing listens there
+    {
+        // Not a first run: no consent dialog over the picture.
+        Database store(setup.store);
+        store.set_bool(AppDbSettings::FIRST_RUN, false);
+        store.close();
+    }
+
+    Vantrelle window(false, std::nullopt, setup);
+    styles::apply_dark_theme(&window);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) || !QTest::qWaitFor([&] { return window.is_loaded(); }, 5000)) {
+        std::fprintf(stderr, "window never loaded\n");
+        return 1;
+    }
+    auto* panel = qobject_cast<RightSidebar*>(window.right_sidebar);
+    window.toggle_right_sidebar();
+    const int open_x = window.centralWidget()->width() - panel->width();
+    if (!QTest::qWaitFor([&] { return panel->x() == open_x; }, 3000)) {
+        std::fprintf(stderr, "panel never opened\n");
+        return 1;
+    }
+    QPushButton* settings = nullptr;
+    QPushButton* faqs = nullptr;
+    for (auto* b : panel->findChildren<QPushButton*>()) {
+        if (b->text() == "Settings") settings = b;
+        if (b->text() == "FAQs") faqs = b;
+    }
+    QWidget* header = panel->main_layout->itemAt(0)->widget();
+    QWidget* separator = panel->main_layout->itemAt(2)->widget();
+    QCursor::setPos(faqs->mapToGlobal(faqs->rect().center()));
+    QTest::qWait(300);
+
+    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]), "png")) {
+        std::fprintf(stderr, "cannot grab or save the window\n");
+        return 1;
+    }
+    print_rect("panel", panel, &window);
+    print_rect("header", header, &window);
+    print_rect("title", panel->findChild<QLabel*>("MenuTitle"), &window);
+    print_rect("close", panel->close_button, &window);
+    print_rect("separator", separator, &window);
+    print_rect("settings", settings, &window);
+    print_rect("faqs", faqs, &window);
+    return 0;
+}

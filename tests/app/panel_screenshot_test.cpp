@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <map>
+#include <sstream>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace quorvane {
+namespace {
+
+std::map<std::string, QRect> parse_rects(const std::string& out) {
+    std::map<std::string, QRect> rects;
+    std::istringstream in(out);
+    std::string name;
+    int x, y, w, h;
+    while (in >> name >> x >> y >> w >> h) rects[name] = QRect(x, y, w, h);
+    return rects;
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+int count_near(const QImage& image, const QRect& rect, const QColor& colour, int tolerance) {
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) n += near(image.pixelColor(x, y), colour, tolerance);
+    }
+    return n;
+}
+
+// The main window with its menu panel open on a real X server (Xvfb), the pointer on "FAQs".
+TEST(PanelScreenshot, OpenPanelShowsItsColoursAndHighlight) {
+    test::TempDir dir;
+    const std::string png = (dir.path() / "panel.png").string();
+    const auto result = test::run_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24",
+                                         test::helper_path("panel_shot"), png, dir.path().string()},
+                                        {{"QT_QPA_PLATFORM", "xcb"}, {"HOME", dir.path().string()}});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const auto rects = parse_rects(result.out);
+    ASSERT_EQ(rects.size(), 7U) << result.out;
+    QImage shot(QString::fromStdString(png));
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_EQ(shot.size(), QSize(1100, 640));
+
+    const QColor panel_bg("#171c2c");
+    const QColor line("#2f3340");
+    const auto at = [&](int x, int y) { return shot.pixelColor(x, y); };
+
+    const QRect panel = rects.at("panel");
+    EXPECT_EQ(panel, QRect(1100 - 260, 42, 260, 640 - 42)) << "against the right edge, below the title bar";
+    EXPECT_EQ(at(panel.x() + 130, panel.bottom() - 20), panel_bg);
+    EXPECT_EQ(at(panel.x(), panel.y() + 400), line) << "left border";
+
+    const QRect header = rects.at("header");
+    EXPECT_EQ(header.height(), 50);
+    EXPECT_EQ(at(header.x() + 130, header.bottom()), line) << "header's bottom line";
+    EXPECT_EQ(at(header.x() + 130, header.y() + 10), panel_bg);
+    EXPECT_GT(count_near(shot, rects.at("title"), Qt::white, 40), 10) << "white title";
+
+    const QRect close = rects.at("close");
+    EXPECT_GT(at(close.center().x(), close.center().y()).lightness(), 200) << "the cross";
+    EXPECT_EQ(at(close.x() + 2, close.y() + 2), panel_bg) << "no background of its own";
+
+    EXPECT_EQ(at(panel.x() + 130, rects.at("separator").y()), line);
+
+    // An entry at rest: panel colour, grey text, its icon 20 px in, left of the text.
+    const QRect settings = rects.at("settings");
+    EXPECT_EQ(at(settings.right() - 6, settings.center().y()), panel_bg);
+    EXPECT_GT(count_near(shot, settings, QColor("#aab4c8"), 12), 10) << "grey text";
+    EXPECT_EQ(count_near(shot, QRect(settings.x() + 1, settings.y(), 18, settings.height()), panel_bg, 0),
+              18 * settings.height())
+        << "20-px padding left of the icon";
+    const QRect icon(settings.x() + 20, settings.center().y() - 9, 18, 18);
+    EXPECT_LT(count_near(shot, icon, panel_bg, 4), 18 * 18 - 30) << "icon";
+
+    // The entry under the pointer: white text on #252e42, rounded corners.
+    const QRect faqs = rects.at("faqs");
+    EXPECT_EQ(at(faqs.right() - 10, faqs.center().y()), QColor("#252e42"));
+    EXPECT_GT(count_near(shot, faqs, Qt::white, 30), 10) << "white text";
+    EXPECT_EQ(count_near(shot, faqs, QColor("#aab4c8"), 6), 0);
+    EXPECT_NE(at(faqs.x(), faqs.y()), QColor("#252e42")) << "rounded corner";
+}
+
+}  // namespace
+}  // namespace quorvane

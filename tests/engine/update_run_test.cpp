@@ -1,0 +1,266 @@
+// The whole update road on real parts: the simulated machine, the reference
+// backend serving INF, ZIP, CAB and setup-program packages, and a real store.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include "engine/driver_scan_pipeline.h"
+#include "engine/update_worker.h"
+#include "update_fixture.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Target {
+    std::string driver_id, device_id, name, category, version, kind;
+};
+const std::vector<Target> TARGETS{
+    {"intel-uhd-630", "PCI\\VEN_8086&DEV_3E92&SUBSYS_86941043&REV_00\\3&11583659&0&10", "Intel(R) UHD Graphics 630",
+     "Graphics", "31.0.101.2111", "inf"},
+    {"intel-wifi-ax200", "PCI\\VEN_8086&DEV_2723&SUBSYS_00848086&REV_1A\\4&1D5B2C7E&0&00E4",
+     "Intel(R) Wi-Fi 6 AX200 160MHz", "Network", "22.200.0.6", "zip"},
+    {"intel-bluetooth", "USB\\VID_8087&PID_0029\\5&2F1B3A9&0&14", "Intel(R) Wireless Bluetooth(R)", "Bluetooth",
+     "22.200.0.2", "cab"},
+    {"intel-mei", "PCI\\VEN_8086&DEV_A360&SUBSYS_86941043&REV_10\\3&11583659&0&B0", "Intel(R) Management Engine Interface",
+     "System Devices", "2306.4.3.0", "exe"},
+};
+
+json sample_device(const std::string& device_id) {
+    static const json machine = test::SimRoot::sample_machine();
+    for (const auto& d : machine["devices"])
+        if (d.value("device_id", "") == device_id) return d;
+    return {};
+}
+
+// One package of each kind, for four devices of the sample machine.
+test::CatalogueEntries packages(const fs::path& work, const fs::path& setup_runs) {
+    fs::create_directories(work);
+    test::CatalogueEntries entries;
+    for (const auto& t : TARGETS) {
+        const json device = sample_device(t.device_id);
+        const std::string hwid = device["hardware_ids"][0];
+        const auto files = test::driver_files(t.driver_id, hwid, t.version);
+        fs::path file;
+        if (t.kind == "inf") {
+            file = work / (t.driver_id + ".inf");
+            test::write_file(file, files[0].second);
+        } else if (t.kind == "zip") {
+            test::PackageFiles nested;
+            for (const auto& [name, content] : files) nested.emplace_back("Drivers/x64/" + name, content);
+            file = work / (t.driver_id + ".zip");
+            test::write_zip(file, nested);
+        } else if (t.kind == "cab") {
+            file = work / (t.driver_id + ".cab");
+            test::write_cab(file, files);
+        } else {
+            file = work / (t.driver_id + "_setup.exe");
+            test::write_setup_program(file, setup_runs, files[0].second);
+        }
+        entries.emplace_back(json{{"driver_id", t.driver_id},
+                                  {"device_ids", {t.device_id}},
+                                  {"device_name", t.name},
+                                  {"category", t.category},
+                                  {"latest_version", t.version},
+                                  {"release_date", "2024-06-01"},
+                                  {"is_whql", true},
+                                  {"silent_install_cmd", t.kind == "exe" ? "/S" : ""},
+                                  {"inf_name", device.value("inf_name", "")}},
+                             file);
+    }
+    return entries;
+}
+
+struct RunOutcome {
+    std::optional<QVariantMap> summary;
+    int summaries = 0;
+    int switched_to_download = 0;
+    int switched_to_install = 0;
+    std::vector<QString> current;
+};
+
+class UpdateRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_engine";
+            static char* argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+    }
+    void SetUp() override {
+        setenv("TEMP", temp.path().c_str(), 1);
+        parts.store.set_setting("download_path", (folders / "Download").string());
+        parts.store.set_setting("backup_path", (folders / "Backup").string());
+        parts.store.set_bool("restore_point_creation", true);
+    }
+
+    // The update check of a fresh scan, as the Scan page would ask it.
+    json check_updates() {
+        const DriverScanPipeline pipeline(DriverScanner{}, [] { return ScanFacts{}; });
+        auto payload = pipeline.run();
+        const auto answer = parts.client.post(ApiPaths::UPDATE_CHECK_ENDPOINT, payload, true);
+        EXPECT_TRUE(answer.ok) << answer.body.dump();
+        return answer.body.value("updates", json::array());
+    }
+    static std::set<std::string> ids(const json& updates) {
+        std::set<std::string> out;
+        for (const auto& u : updates) out.insert(u.value("driver_id", ""));
+        return out;
+    }
+
+    RunOutcome run(const json& drivers) {
+        RunOutcome out;
+        DriverUpdateWorker worker(&parts.store, drivers, &parts.client, 7);
+        worker.pause_after_backup = worker.pause_before_download = worker.pause_before_install = 0;
+        QEventLoop loop;
+        QObject context;
+        QObject::connect(&worker, &DriverUpdateWorker::finished_signal, &context, [&](const QVariantMap& s) {
+            out.summary = s;
+            ++out.summaries;
+        });
+        QObject::connect(&worker, &DriverUpdateWorker::switch_to_download_signal, &context,
+                         [&](const QVariantMap&) { ++out.switched_to_download; });
+        QObject::connect(&worker, &DriverUpdateWorker::switch_to_install_signal, &context,
+                         [&](const QVariantMap&) { ++out.switched_to_install; });
+        QObject::connect(&worker, &DriverUpdateWorker::current_driver_signal, &context,
+                         [&](const QString& t) { out.current.push_back(t); });
+        QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        worker.start();
+        loop.exec();
+        worker.wait();
+        QCoreApplication::processEvents();
+        restart_flag = worker.controller->restart_manager->reboot_required;
+        return out;
+    }
+    std::vector<Row> update_rows() {
+        return parts.store.connection().query("SELECT scan_id, details, update_log FROM system_update_logs");
+    }
+
+    test::TempDir folders, temp;
+    fs::path setup_runs = folders / "setup_runs.txt";
+    test::UpdateParts parts{[this](const fs::path& work) { return packages(work, setup_runs); }};
+    bool restart_flag = false;
+};
+
+TEST_F(UpdateRun, OutdatedDriversAreUpToDateAfterTheRun) {
+    const json before = check_updates();
+    const std::set<std::string> wanted{"intel-uhd-630", "intel-wifi-ax200", "intel-bluetooth", "intel-mei"};
+    ASSERT_EQ(ids(before), wanted);
+    std::vector<json> drivers;
+    for (const auto& u : before) {
+        drivers.push_back({{"driver_id", u["device_id"]},
+                                   {"hardware_id", u["device_id"]},
+                                   {"device_id", u["device_id"]},
+                                   {"device_name", u["device_name"]},
+                                   {"installed_version", u["current_version"]},
+                                   {"latest_version", u["latest_version"]},
+                                   {"driver_date", "01-01-2020"},
+                                   {"publisher", "Intel"},
+                                   {"update_date", "01-06-2024"},
+                                   {"update_status", "outdated"}});
+    }
+    parts.store.bulk_upsert_drivers(drivers, 7);
+
+    const RunOutcome out = run({{"status", "success"}, {"updates", before}});
+    ASSERT_EQ(out.summaries, 1);
+    const QVariantMap& s = *out.summary;
+    EXPECT_EQ(s["total"].toInt(), 4);
+    EXPECT_EQ(s["downloaded"].toInt(), 4);
+    EXPECT_EQ(s["download_failed"].toInt(), 0);
+    EXPECT_EQ(s["installed"].toInt(), 4) << QJsonDocument::fromVariant(s).toJson().toStdString();
+    EXPECT_EQ(s["install_failed"].toInt(), 0);
+    EXPECT_TRUE(s["failed_details"].toList().isEmpty());
+    EXPECT_EQ(out.switched_to_download, 1);
+    EXPECT_EQ(out.switched_to_install, 1);
+    EXPECT_NE(std::find(out.current.begin(), out.current.end(), QString("Creating System Restore Point...")), out.current.end());
+    EXPECT_FALSE(restart_flag);
+
+    // Nothing is offered any more for the four devices.
+    EXPECT_TRUE(ids(check_updates()).empty());
+    for (const auto& u : before) {
+        const auto row = parts.store.get_driver(u["device_id"]);
+        ASSERT_TRUE(row);
+        EXPECT_EQ((*row)["update_status"], "upto_date");
+        EXPECT_EQ((*row)["installed_version"], u["latest_version"]);
+    }
+    const auto logs = parts.store.connection().query("SELECT status FROM driver_update_logs");
+    ASSERT_EQ(logs.size(), 4u);
+    for (const auto& row : logs) EXPECT_EQ(std::get<std::string>(row[0]), "success");
+
+    const auto rows = update_rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<std::int64_t>(rows[0][0]), 7);
+    EXPECT_EQ(json::parse(std::get<std::string>(rows[0][1]))["installed"], 4);
+    const std::string log = std::get<std::string>(rows[0][2]);
+    EXPECT_TRUE(log.starts_with("["));
+    EXPECT_TRUE(log.ends_with("[INFO] Driver Update process is complete. Installed: 4, Failed: 0")) << log;
+
+    // The backup archive, the restore point, the packages kept, the setup switch.
+    std::vector<fs::path> archives;
+    for (const auto& e : fs::directory_iterator(folders / "Backup")) archives.push_back(e.path());
+    ASSERT_EQ(archives.size(), 1u);
+    EXPECT_EQ(archives[0].extension(), ".zip");
+    EXPECT_EQ(parts.sim.machine()["system_restore"]["points"].size(), 1u);
+    std::size_t kept = 0;
+    for (const auto& e : fs::directory_iterator(folders / "Download")) kept += e.path().extension() != ".part";
+    EXPECT_EQ(kept, 4u);
+    EXPECT_EQ(test::read_file(setup_runs), "/S\n");
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+}
+
+TEST_F(UpdateRun, NoDownloadedPackageEndsTheRunBeforeAnyInstall) {
+    json updates = check_updates();
+    for (auto& u : updates) u["sha256"] = std::string(64, '0');
+    const RunOutcome out = run({{"status", "success"}, {"updates", updates}});
+    ASSERT_EQ(out.summaries, 1);
+    EXPECT_EQ((*out.summary)["download_failed"].toInt(), 4);
+    EXPECT_EQ((*out.summary)["downloaded"].toInt(), 0);
+    EXPECT_FALSE(out.summary->contains("failed_details"));
+    EXPECT_EQ(out.switched_to_install, 0);
+    EXPECT_FALSE(parts.sim.machine().contains("system_restore"));
+    const auto rows = update_rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(std::get<std::string>(rows[0][2]).ends_with("[ERROR] Update aborted: No driver packages downloaded successfully."));
+}
+
+TEST_F(UpdateRun, AFailedSummaryWriteStillReportsWhatWasInstalled) {
+    json updates = json::array();
+    for (const auto& u : check_updates())
+        if (u["driver_id"] == "intel-uhd-630") updates.push_back(u);
+    ASSERT_EQ(updates.size(), 1u);
+    parts.store.connection().exec(
+        "CREATE TRIGGER refuse_summary BEFORE INSERT ON system_update_logs BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const RunOutcome out = run({{"status", "success"}, {"updates", updates}});
+    ASSERT_EQ(out.summaries, 1);
+    EXPECT_EQ((*out.summary)["installed"].toInt(), 1);
+    EXPECT_TRUE((*out.summary)["failed_details"].toList().isEmpty());
+    const auto events = parts.store.fetch_pending_logs({"error_message", "context"}, TABLE_SYSTEM_LOGS);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(std::get<std::string>(events.back()[std::string_view("context")]), "DriverUpdateWorker.run");
+    EXPECT_NE(std::get<std::string>(events.back()[std::string_view("error_message")]).find("disk full"), std::string::npos);
+}
+
+TEST_F(UpdateRun, ARequestWithoutUpdatesTakesTheCrashPath) {
+    const RunOutcome out = run({{"status", "success"}});
+    ASSERT_EQ(out.summaries, 1);
+    EXPECT_EQ((*out.summary)["total"].toInt(), 0);
+    const auto details = (*out.summary)["failed_details"].toList();
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_EQ(details[0].toMap()["device_name"].toString(), "N/A");
+    EXPECT_TRUE(update_rows().empty());
+    const auto events = parts.store.fetch_pending_logs({"log_level", "context"}, TABLE_SYSTEM_LOGS);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(events[0][std::string_view("log_level")]), "CRITICAL");
+    EXPECT_TRUE(std::get<std::string>(events[0][std::string_view("context")]).starts_with("DriverUpdateWorker.run -> error_type="));
+}
+
+}  // namespace
+}  // namespace quorvane

@@ -1,0 +1,68 @@
+// Shows four progress rings (0 %, 25 %, 100 % and the "Start" caption at 40)
+// on the current display, saves a grab of the window to argv[1] and prints
+// the window-relative rectangle of each ring, one "name x y w h" per line.
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+
+#include "ui/circular_progress_ring.h"
+#include "ui/fonts.h"
+#include "ui/resources.h"
+
+using namespace quorvane;
+
+int main(int argc, char** argv) {
+    ui::load_resources();
+    QApplication app(argc, argv);
+    ui::install_font_substitutions();
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ring_shot <png>\n");
+        return 2;
+    }
+
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setObjectName("ContentArea");
+    window.setStyleSheet("QWidget#ContentArea { background-color: #212840; }");
+    window.setFixedSize(1140, 295);
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(10);
+
+    struct RingCase {
+        const char* name;
+        double value;
+        const char* text;
+    };
+    const RingCase cases[] = {{"ring_zero", 0, nullptr}, {"ring_quarter", 25, nullptr}, {"ring_full", 100, nullptr},
+                          {"ring_start", 40, "Start"}};
+    std::vector<CircularProgressRing*> rings;
+    for (const RingCase& s : cases) {
+        auto* ring = new CircularProgressRing;
+        ring->setValue(s.value);
+        if (s.text) ring->setText(s.text);
+        row->addWidget(ring);
+        rings.push_back(ring);
+    }
+
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "window never exposed\n");
+        return 1;
+    }
+    QTest::qWait(200);
+    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]), "png")) {
+        std::fprintf(stderr, "cannot grab or save the window\n");
+        return 1;
+    }
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        const QPoint p = rings[i]->mapTo(&window, QPoint(0, 0));
+        std::printf("%s %d %d %d %d\n", cases[i].name, p.x(), p.y(), rings[i]->width(), rings[i]->height());
+    }
+    return 0;
+}
