@@ -282,12 +282,16 @@ ApiResult APIClient::post_file(const std::string& endpoint, const std::string& f
     return _answer_of(std::move(request));
 }
 
-bool APIClient::is_server_reachable() {
+std::unique_ptr<HttpTransfer> APIClient::_open_service_point(const std::string& point, Timeout timeout) {
     HttpRequest request;
-    request.url = server_url(ApiPaths::API_HEALTH_POINT);
-    request.timeout = 2;
+    request.url = server_url(point);
+    request.timeout = timeout;
     request.max_buffered_body = MAX_ANSWER_BYTES;
-    auto transfer = session_->open(std::move(request));
+    return session_->open(std::move(request));
+}
+
+bool APIClient::is_server_reachable() {
+    auto transfer = _open_service_point(ApiPaths::API_HEALTH_POINT, 2);
     std::string ignored;
     return transfer->failure() == HttpFailure::None && transfer->read_all(ignored) && transfer->status() < 400;
 }
@@ -295,11 +299,7 @@ bool APIClient::is_server_reachable() {
 void APIClient::sync_clock_offset() {
     try {
         const long long sent_at = static_cast<long long>(std::time(nullptr));
-        HttpRequest request;
-        request.url = server_url(ApiPaths::API_TIME_POINT);
-        request.timeout = 5;
-        request.max_buffered_body = MAX_ANSWER_BYTES;
-        auto transfer = session_->open(std::move(request));
+        auto transfer = _open_service_point(ApiPaths::API_TIME_POINT, 5);
         std::string body;
         if (transfer->failure() != HttpFailure::None || !transfer->read_all(body)) {
             spdlog::warn("Clock offset sync failed, using previous offset: {}", failure_text(transfer->failure()));

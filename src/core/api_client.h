@@ -111,6 +111,8 @@ private:
     std::optional<std::string> _prepare(HttpRequest& request, const std::string& method, const std::string& endpoint,
                                         const std::string& body, Timeout timeout, bool require_auth);
     ApiResult _answer_of(HttpRequest request);
+    // An unsigned GET of a service point beside the client interface (health, time).
+    std::unique_ptr<HttpTransfer> _open_service_point(const std::string& point, Timeout timeout);
     ApiResult result_of(long status, const std::string& body, const std::string& retry_after);
     std::string server_url(const std::string& point) const;
 
