@@ -102,7 +102,8 @@ int main(int argc, char* argv[]) {
         });
     }
     window.show();
-    QTimer::singleShot(0, &window, &Vantrelle::run_startup_checks);
+    // The overlay comes up at once; the chain itself waits for the heavy load.
+    window.run_startup_checks();
     QTimer::singleShot(5000, [] { AppLogger::clean_old_logs(); });
 
     const int code = app.exec();

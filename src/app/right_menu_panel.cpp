@@ -51,7 +51,9 @@ void CloseButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::white, 2));
-    const QRect r = rect().adjusted(CROSS_INSET, CROSS_INSET, -CROSS_INSET, -CROSS_INSET);
+    // Fractional corners: QRect's bottom-right lies one pixel inside, which
+    // would shrink the cross and move it off the middle.
+    const QRectF r = QRectF(rect()).adjusted(CROSS_INSET, CROSS_INSET, -CROSS_INSET, -CROSS_INSET);
     painter.drawLine(r.topLeft(), r.bottomRight());
     painter.drawLine(r.topRight(), r.bottomLeft());
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -269,6 +270,16 @@ TEST(CloseButton, DrawsOnlyItsCrossInEveryState) {
     for (const QPoint& p : {QPoint(2, 2), QPoint(8, 8), QPoint(15, 4), QPoint(27, 15), QPoint(22, 22)}) {
         EXPECT_EQ(rest.pixelColor(p), QColor("#171c2c")) << p.x() << "," << p.y();
     }
+    // An 8-px cross from 11 to 19 on both axes, so it sits exactly in the middle.
+    int asymmetry = 0;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            const int here = rest.pixelColor(x, y).lightness();
+            asymmetry = std::max({asymmetry, std::abs(here - rest.pixelColor(29 - x, 29 - y).lightness()),
+                                  std::abs(here - rest.pixelColor(29 - x, y).lightness())});
+        }
+    }
+    EXPECT_LE(asymmetry, 8);
     QTest::mouseMove(button, QPoint(15, 15));
     EXPECT_TRUE(button->underMouse());
     button->setDown(true);
