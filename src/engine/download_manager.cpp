@@ -202,7 +202,11 @@ std::pair<json, fs::path> DownloadManager::_download_single(const json& record, 
         // Two records of one run naming one file would share the partial file.
         if (!state.files_in_flight.insert(lower(*file_name)).second)
             throw std::runtime_error(name + " download cycle dropped: another download is writing " + *file_name);
-        state.active_names.emplace_back(key, name);
+        // Records with one key share one entry, which keeps its place.
+        const auto it = std::find_if(state.active_names.begin(), state.active_names.end(),
+                                     [&](const auto& entry) { return entry.first == key; });
+        if (it != state.active_names.end()) it->second = name;
+        else state.active_names.emplace_back(key, name);
         _emit_current_driver(state, current_driver_cb);
     }
     struct Leave {

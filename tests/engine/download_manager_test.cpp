@@ -210,6 +210,18 @@ TEST_F(Downloads, AnswerWithoutLengthReportsOnlyItsEnd) {
     EXPECT_EQ(reports.percent, std::vector<int>{100});
 }
 
+TEST_F(Downloads, RecordsOfOneDeviceShareOneEntryInTheCurrentText) {
+    // The slow first package is still arriving when the second one starts.
+    parts.backend.arm_fault({{"path", "/api/client/drivers/download/alpha.inf"}, {"mode", "drip"}, {"interval_ms", 5}});
+    json a = record("alpha.inf", "Alpha");
+    a["sha256"] = sha256_hex("{" + std::string(200, ' '));
+    json b = record("beta.inf", "Beta");
+    b["device_id"] = a["device_id"];
+    const DownloadResult result = run({a, b});
+    EXPECT_EQ(result.success.size(), 2u);
+    EXPECT_EQ(reports.current, (std::vector<std::string>{"Alpha", "Beta"}));
+}
+
 TEST_F(Downloads, AddressesThatLeaveTheServerBaseAreRefused) {
     std::vector<json> records;
     for (const std::string url : {"/../admin", "https://elsewhere.example/x.inf", "//elsewhere.example/x", "/drivers/%2e%2e/x"}) {
