@@ -246,6 +246,28 @@ std::pair<json, fs::path> DownloadManager::_download_single(const json& record, 
     }
 }
 
+DownloadManager::TaskOutcome DownloadManager::_download_task(const json& record, ProgressState& state,
+                                                         const CurrentDriverFn& current_driver_cb) {
+    TaskOutcome outcome;
+    try {
+        outcome.result = _download_single(record, state, current_driver_cb);
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+    } catch (...) {
+        outcome.error = "unknown error";
+    }
+    // Signing opened a store connection on this thread; give its slot back.
+    ConnectionManager* connections = database;
+    if (!connections) connections = dynamic_cast<ConnectionManager*>(&api_client->database());
+    if (connections) {
+        try {
+            connections->close();
+        } catch (...) {
+        }
+    }
+    return outcome;
+}
+
 DownloadResult DownloadManager::download_all(const std::vector<json>& records, const CurrentDriverFn& current_driver_cb,
                                              const StepPercentFn& progress_cb, const UnitsFn& total_cb) {
     const int n = static_cast<int>(records.size());
@@ -269,22 +291,9 @@ DownloadResult DownloadManager::download_all(const std::vector<json>& records, c
             const std::size_t i = next.fetch_add(1);
             if (i >= records.size()) return;
             Done outcome{i, std::nullopt, {}};
-            try {
-                outcome.result = _download_single(records[i], state, current_driver_cb);
-            } catch (const std::exception& e) {
-                outcome.error = e.what();
-            } catch (...) {
-                outcome.error = "unknown error";
-            }
-            // Signing opened a store connection on this thread; give its slot back.
-            ConnectionManager* connections = database;
-            if (!connections) connections = dynamic_cast<ConnectionManager*>(&api_client->database());
-            if (connections) {
-                try {
-                    connections->close();
-                } catch (...) {
-                }
-            }
+            TaskOutcome ran = _download_task(records[i], state, current_driver_cb);
+            outcome.result = std::move(ran.result);
+            outcome.error = std::move(ran.error);
             {
                 std::lock_guard lock(done_lock);
                 done.push_back(std::move(outcome));
