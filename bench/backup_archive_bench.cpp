@@ -95,7 +95,9 @@ void BM_WriteBackupArchive(benchmark::State& state) {
     Tree& t = tree();
     int n = 0;
     for (auto _ : state) {
-        const std::string name = "q" + std::to_string(n++) + ".zip";
+        // Named number: g++ 12 warns falsely (-Wrestrict) on "literal" + std::to_string(...).
+        const std::string number = std::to_string(n++);
+        const std::string name = "q" + number + ".zip";
         auto start = std::chrono::steady_clock::now();
         auto result = quorvane::write_backup_archive(
             t.root, t.out, [&](int) { return name; }, [] { return nlohmann::ordered_json::object(); }, {}, kLevel);
@@ -112,8 +114,9 @@ void BM_ZipTool(benchmark::State& state) {
     Tree& t = tree();
     int n = 0;
     for (auto _ : state) {
-        const std::string target = (t.out / ("z" + std::to_string(n++) + ".zip")).string();
-        std::vector<std::string> args = {"zip", "-r", "-q", "-" + std::to_string(kLevel), target, "."};
+        const std::string number = std::to_string(n++), level = std::to_string(kLevel);
+        const std::string target = (t.out / ("z" + number + ".zip")).string();
+        std::vector<std::string> args = {"zip", "-r", "-q", "-" + level, target, "."};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

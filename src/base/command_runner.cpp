@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -392,6 +393,25 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
         }
     }
     close_fd(in.write);
+
+    // A command can close its outputs and go on running: the time-out holds for its end too.
+    // (Where the kernel gives no process descriptor, the wait below has no bound.)
+    if (!timed_out && limited) {
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (pidfd >= 0) {
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                if (left <= 0) {
+                    timed_out = true;
+                    break;
+                }
+                pollfd p{pidfd, POLLIN, 0};
+                const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+                if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+            }
+            ::close(pidfd);
+        }
+    }
 
     if (timed_out) {
         ::kill(-pid, SIGKILL);

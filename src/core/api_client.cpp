@@ -213,24 +213,35 @@ ApiResult APIClient::result_of(long status, const std::string& body, const std::
     return failure(text);
 }
 
-ApiResult APIClient::_request(const std::string& method, const std::string& endpoint, const std::string* body,
-                              Timeout timeout) {
-    if (auto refusal = _throttle()) return failure(*refusal);
-    if (!is_safe_endpoint(endpoint)) return failure(TEXT_FAILED);
-    HttpRequest request;
+std::optional<std::string> APIClient::_prepare(HttpRequest& request, const std::string& method,
+                                               const std::string& endpoint, const std::string& body, Timeout timeout,
+                                               bool require_auth) {
+    if (auto refusal = _throttle()) return refusal;
+    if (!is_safe_endpoint(endpoint)) return std::string(TEXT_FAILED);
     request.method = method;
     request.url = base_url_ + endpoint;
-    if (body) request.body = *body;
+    request.body = body;
     request.timeout = timeout;
-    request.max_buffered_body = MAX_ANSWER_BYTES;
-    request.headers = _build_headers(false, method, signed_path_for(endpoint), request.body);
-    request.headers.emplace_back("Content-Type", "application/json");
+    request.headers = _build_headers(require_auth, method, signed_path_for(endpoint), body);
+    return std::nullopt;
+}
 
+ApiResult APIClient::_answer_of(HttpRequest request) {
+    request.max_buffered_body = MAX_ANSWER_BYTES;
     auto transfer = session_->open(std::move(request));
     std::string answer;
     if (transfer->failure() != HttpFailure::None || !transfer->read_all(answer))
         return failure(failure_text(transfer->failure()));
     return result_of(transfer->status(), answer, transfer->header("retry-after"));
+}
+
+ApiResult APIClient::_request(const std::string& method, const std::string& endpoint, const std::string* body,
+                              Timeout timeout) {
+    HttpRequest request;
+    if (auto refusal = _prepare(request, method, endpoint, body ? *body : std::string(), timeout, false))
+        return failure(*refusal);
+    request.headers.emplace_back("Content-Type", "application/json");
+    return _answer_of(std::move(request));
 }
 
 ApiResult APIClient::get(const std::string& endpoint, bool /*require_auth*/) {
@@ -244,13 +255,9 @@ ApiResult APIClient::post(const std::string& endpoint, const nlohmann::ordered_j
 }
 
 std::unique_ptr<ApiStream> APIClient::get_stream(const std::string& endpoint, bool /*require_auth*/, Timeout timeout) {
-    if (auto refusal = _throttle()) throw ApiError(*refusal);
-    if (!is_safe_endpoint(endpoint)) throw ApiError(std::string(TEXT_FAILED) + ": invalid path " + endpoint);
     HttpRequest request;
-    request.method = "GET";
-    request.url = base_url_ + endpoint;
-    request.timeout = timeout;
-    request.headers = _build_headers(true, "GET", signed_path_for(endpoint), "");
+    if (auto refusal = _prepare(request, "GET", endpoint, "", timeout, true))
+        throw ApiError(*refusal == TEXT_FAILED ? *refusal + ": invalid path " + endpoint : *refusal);
 
     auto transfer = session_->open(std::move(request));
     if (transfer->failure() != HttpFailure::None)
@@ -267,32 +274,24 @@ std::unique_ptr<ApiStream> APIClient::get_stream(const std::string& endpoint, bo
 
 ApiResult APIClient::post_file(const std::string& endpoint, const std::string& filename, const std::string& file_bytes,
                                const std::string& content_type, bool /*require_auth*/, Timeout timeout) {
-    if (auto refusal = _throttle()) return failure(*refusal);
-    if (!is_safe_endpoint(endpoint)) return failure(TEXT_FAILED);
     HttpRequest request;
-    request.method = "POST";
-    request.url = base_url_ + endpoint;
-    request.timeout = timeout;
+    if (auto refusal = _prepare(request, "POST", endpoint, file_bytes, timeout, true)) return failure(*refusal);
     request.multipart = true;
     request.file_name = filename;
     request.file_type = content_type;
-    request.body = file_bytes;
-    request.max_buffered_body = MAX_ANSWER_BYTES;
-    request.headers = _build_headers(true, "POST", signed_path_for(endpoint), file_bytes);
+    return _answer_of(std::move(request));
+}
 
-    auto transfer = session_->open(std::move(request));
-    std::string answer;
-    if (transfer->failure() != HttpFailure::None || !transfer->read_all(answer))
-        return failure(failure_text(transfer->failure()));
-    return result_of(transfer->status(), answer, transfer->header("retry-after"));
+std::unique_ptr<HttpTransfer> APIClient::_open_service_point(const std::string& point, Timeout timeout) {
+    HttpRequest request;
+    request.url = server_url(point);
+    request.timeout = timeout;
+    request.max_buffered_body = MAX_ANSWER_BYTES;
+    return session_->open(std::move(request));
 }
 
 bool APIClient::is_server_reachable() {
-    HttpRequest request;
-    request.url = server_url(ApiPaths::API_HEALTH_POINT);
-    request.timeout = 2;
-    request.max_buffered_body = MAX_ANSWER_BYTES;
-    auto transfer = session_->open(std::move(request));
+    auto transfer = _open_service_point(ApiPaths::API_HEALTH_POINT, 2);
     std::string ignored;
     return transfer->failure() == HttpFailure::None && transfer->read_all(ignored) && transfer->status() < 400;
 }
@@ -300,11 +299,7 @@ bool APIClient::is_server_reachable() {
 void APIClient::sync_clock_offset() {
     try {
         const long long sent_at = static_cast<long long>(std::time(nullptr));
-        HttpRequest request;
-        request.url = server_url(ApiPaths::API_TIME_POINT);
-        request.timeout = 5;
-        request.max_buffered_body = MAX_ANSWER_BYTES;
-        auto transfer = session_->open(std::move(request));
+        auto transfer = _open_service_point(ApiPaths::API_TIME_POINT, 5);
         std::string body;
         if (transfer->failure() != HttpFailure::None || !transfer->read_all(body)) {
             spdlog::warn("Clock offset sync failed, using previous offset: {}", failure_text(transfer->failure()));

@@ -40,6 +40,7 @@ private:
 
 class HttpSession;
 class HttpTransfer;
+struct HttpRequest;
 
 // An answer whose body is read piece by piece; closed when destroyed. It must not
 // outlive the client that opened it.
@@ -105,6 +106,13 @@ private:
     void _register_rate_limit_response(const std::string& retry_after);
     ApiResult _request(const std::string& method, const std::string& endpoint, const std::string* body,
                        Timeout timeout);
+    // A signed request to `endpoint` under the base, after the throttle and the path check;
+    // the refusal text when either stops it.
+    std::optional<std::string> _prepare(HttpRequest& request, const std::string& method, const std::string& endpoint,
+                                        const std::string& body, Timeout timeout, bool require_auth);
+    ApiResult _answer_of(HttpRequest request);
+    // An unsigned GET of a service point beside the client interface (health, time).
+    std::unique_ptr<HttpTransfer> _open_service_point(const std::string& point, Timeout timeout);
     ApiResult result_of(long status, const std::string& body, const std::string& retry_after);
     std::string server_url(const std::string& point) const;
 

@@ -2,41 +2,13 @@
 
 #include <openssl/evp.h>
 
+#include "core/database/json_text.h"
+
 namespace quorvane {
-namespace {
-
-void write_json(const nlohmann::ordered_json& value, std::string& out) {
-    if (value.is_object()) {
-        out.push_back('{');
-        bool first = true;
-        for (const auto& [key, member] : value.items()) {
-            if (!first) out += ", ";
-            first = false;
-            out += nlohmann::ordered_json(key).dump(-1, ' ', true);
-            out += ": ";
-            write_json(member, out);
-        }
-        out.push_back('}');
-    } else if (value.is_array()) {
-        out.push_back('[');
-        bool first = true;
-        for (const auto& member : value) {
-            if (!first) out += ", ";
-            first = false;
-            write_json(member, out);
-        }
-        out.push_back(']');
-    } else {
-        out += value.dump(-1, ' ', true);
-    }
-}
-
-}  // namespace
 
 std::string serialize_json_body(const nlohmann::ordered_json& data) {
-    std::string out;
-    write_json(data, out);
-    return out;
+    // Strict: a body that is not valid UTF-8 is refused rather than signed altered.
+    return to_json_text(data, nlohmann::ordered_json::error_handler_t::strict);
 }
 
 std::string base64_encode(std::string_view data) {

@@ -20,4 +20,13 @@ ToolOutcome run_tool_hidden(const std::vector<std::string>& argv, int timeout_se
     return outcome;
 }
 
+std::string join_texts(const std::vector<std::string>& items, const std::string& sep) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += sep;
+        out += items[i];
+    }
+    return out;
+}
+
 }  // namespace quorvane

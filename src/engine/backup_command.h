@@ -26,4 +26,7 @@ inline constexpr int PNPUTIL_TIMEOUT_SECONDS = 120;
 // started becomes an outcome with `error` set.
 ToolOutcome run_tool_hidden(const std::vector<std::string>& argv, int timeout_seconds);
 
+// The names in a failure message, one `sep` between each.
+std::string join_texts(const std::vector<std::string>& items, const std::string& sep);
+
 }  // namespace quorvane

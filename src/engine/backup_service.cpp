@@ -21,15 +21,6 @@ struct InfGroup {
     std::vector<std::string> names;
 };
 
-std::string join(const std::vector<std::string>& items, const std::string& sep) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) out += sep;
-        out += items[i];
-    }
-    return out;
-}
-
 bool holds_inf_file(const fs::path& folder) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
@@ -140,7 +131,7 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
 
     if (!skipped.empty()) {
         status("Skipped " + std::to_string(skipped.size()) +
-               " driver(s) with unexpected INF name(s): " + join(skipped, ", "));
+               " driver(s) with unexpected INF name(s): " + join_texts(skipped, ", "));
     }
     if (groups.empty()) {
         outcome.error = "No valid INF files selected.";
@@ -191,7 +182,7 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
     }
 
     if (exported == 0) {
-        outcome.error = "No driver could be exported: " + join(outcome.failed_exports, "; ");
+        outcome.error = "No driver could be exported: " + join_texts(outcome.failed_exports, "; ");
         return outcome;
     }
 
@@ -222,7 +213,7 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
     outcome.archive_path = fs::absolute(archive.path, ec);
     if (!outcome.failed_exports.empty()) {
         outcome.error = "Backup incomplete: " + std::to_string(outcome.failed_exports.size()) +
-                        " driver package(s) could not be exported (" + join(outcome.failed_exports, "; ") +
+                        " driver package(s) could not be exported (" + join_texts(outcome.failed_exports, "; ") +
                         "). The other drivers were saved to " + archive.path.filename().string() + ".";
     }
     return outcome;

@@ -25,6 +25,13 @@ using nlohmann::json;
 
 const char* const BAD_NAME = "Invalid manifest data: missing or unsafe file name.";
 const char* const NO_URL = "Invalid manifest data: Missing download URL field.";
+const char* const BAD_DIGEST = "Invalid manifest data: missing or malformed SHA-256 digest.";
+
+// 64 hexadecimal digits, either case.
+bool is_sha256_hex(const std::string& text) {
+    return text.size() == 64 &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -187,13 +194,19 @@ std::pair<json, fs::path> DownloadManager::_download_single(const json& record, 
     const auto file_name = safe_package_file_name(record_text(record, "file_name"));
     if (!file_name) throw std::runtime_error(BAD_NAME);
     if (record_text(record, "download_url").empty()) throw std::runtime_error(NO_URL);
+    // Without a digest to compare, nothing could be called verified.
+    if (!is_sha256_hex(record_text(record, "sha256"))) throw std::runtime_error(BAD_DIGEST);
 
     {
         std::lock_guard lock(state.lock);
         // Two records of one run naming one file would share the partial file.
         if (!state.files_in_flight.insert(lower(*file_name)).second)
             throw std::runtime_error(name + " download cycle dropped: another download is writing " + *file_name);
-        state.active_names.emplace_back(key, name);
+        // Records with one key share one entry, which keeps its place.
+        const auto it = std::find_if(state.active_names.begin(), state.active_names.end(),
+                                     [&](const auto& entry) { return entry.first == key; });
+        if (it != state.active_names.end()) it->second = name;
+        else state.active_names.emplace_back(key, name);
         _emit_current_driver(state, current_driver_cb);
     }
     struct Leave {
@@ -218,7 +231,7 @@ std::pair<json, fs::path> DownloadManager::_download_single(const json& record, 
         std::string actual;
         fetch(record, part, key, state, actual);
         const std::string expected = record_text(record, "sha256");
-        if (!expected.empty() && actual != lower(expected)) {
+        if (actual != lower(expected)) {
             remove_quietly(part);
             throw std::runtime_error("SHA256 mismatch for " + name + "\nExpected: " + expected + "\nActual:   " + actual);
         }
@@ -231,6 +244,28 @@ std::pair<json, fs::path> DownloadManager::_download_single(const json& record, 
         if (fs::exists(part, ec)) remove_quietly(part);
         throw std::runtime_error(name + " download cycle dropped: " + e.what());
     }
+}
+
+DownloadManager::TaskOutcome DownloadManager::_download_task(const json& record, ProgressState& state,
+                                                         const CurrentDriverFn& current_driver_cb) {
+    TaskOutcome outcome;
+    try {
+        outcome.result = _download_single(record, state, current_driver_cb);
+    } catch (const std::exception& e) {
+        outcome.error = e.what();
+    } catch (...) {
+        outcome.error = "unknown error";
+    }
+    // Signing opened a store connection on this thread; give its slot back.
+    ConnectionManager* connections = database;
+    if (!connections) connections = dynamic_cast<ConnectionManager*>(&api_client->database());
+    if (connections) {
+        try {
+            connections->close();
+        } catch (...) {
+        }
+    }
+    return outcome;
 }
 
 DownloadResult DownloadManager::download_all(const std::vector<json>& records, const CurrentDriverFn& current_driver_cb,
@@ -256,22 +291,9 @@ DownloadResult DownloadManager::download_all(const std::vector<json>& records, c
             const std::size_t i = next.fetch_add(1);
             if (i >= records.size()) return;
             Done outcome{i, std::nullopt, {}};
-            try {
-                outcome.result = _download_single(records[i], state, current_driver_cb);
-            } catch (const std::exception& e) {
-                outcome.error = e.what();
-            } catch (...) {
-                outcome.error = "unknown error";
-            }
-            // Signing opened a store connection on this thread; give its slot back.
-            ConnectionManager* connections = database;
-            if (!connections) connections = dynamic_cast<ConnectionManager*>(&api_client->database());
-            if (connections) {
-                try {
-                    connections->close();
-                } catch (...) {
-                }
-            }
+            TaskOutcome ran = _download_task(records[i], state, current_driver_cb);
+            outcome.result = std::move(ran.result);
+            outcome.error = std::move(ran.error);
             {
                 std::lock_guard lock(done_lock);
                 done.push_back(std::move(outcome));

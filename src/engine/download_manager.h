@@ -59,7 +59,15 @@ public:
         std::set<std::string> files_in_flight;  // target names being written
     };
 
+    // What one download gave: the fetched package, or the error text.
+    struct TaskOutcome {
+        std::optional<std::pair<nlohmann::json, std::filesystem::path>> result;
+        std::string error;
+    };
+
     static std::string _driver_key(const nlohmann::json& record);
+    // Runs on a pool thread; afterwards gives back that thread's store connection.
+    TaskOutcome _download_task(const nlohmann::json& record, ProgressState& state, const CurrentDriverFn& current_driver_cb);
     std::pair<nlohmann::json, std::filesystem::path> _download_single(const nlohmann::json& record, ProgressState& state,
                                                                       const CurrentDriverFn& current_driver_cb);
     static void _update_progress(ProgressState& state, const std::string& key, int percent);

@@ -177,7 +177,7 @@ InstallResult InstallerService::install_driver(const json& record, const fs::pat
 std::vector<std::string> InstallerService::_silent_switches(const json& record) {
     if (!record.is_object() || !record.contains("silent_install_cmd")) return {"/S"};
     const json& value = record["silent_install_cmd"];
-    const std::string received = value.is_string() ? value.get<std::string>() : value.is_null() ? "None" : value.dump();
+    const std::string received = value.is_string() ? value.get<std::string>() : value.dump();
     std::vector<std::string> words;
     if (value.is_string()) {
         try {

@@ -11,15 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string join(const std::vector<std::string>& items, const std::string& sep) {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) out += sep;
-        out += items[i];
-    }
-    return out;
-}
-
 std::string trimmed(const std::string& text) {
     auto start = text.find_first_not_of(" \t\r\n");
     if (start == std::string::npos) return {};
@@ -206,7 +197,7 @@ RestoreOutcome DriverRestoreService::run(const std::vector<std::string>& selecte
         } else {
             status("Restoration finished with errors.");
             outcome.error = std::to_string(outcome.failed.size()) + " of " + std::to_string(n) +
-                            " driver(s) could not be restored: " + join(outcome.failed, "; ");
+                            " driver(s) could not be restored: " + join_texts(outcome.failed, "; ");
         }
     } catch (const std::exception& e) {
         outcome.ok = false;

@@ -31,6 +31,18 @@ void guarded(const Fn& fn, Args&&... args) {
     }
 }
 
+// The error output, else the standard output, trimmed and cut to 500 characters.
+std::string tool_detail(const CommandResult& result) {
+    auto trim = [](const std::string& text) {
+        const auto first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos) return std::string();
+        return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    };
+    std::string detail = trim(result.err);
+    if (detail.empty()) detail = trim(result.out);
+    return trim(detail.substr(0, 500));
+}
+
 std::string text_or(const std::string& value, const std::string& fallback) { return value.empty() ? fallback : value; }
 
 // device_id -> inf_name from the payload of the scan the Scan page shows.
@@ -143,6 +155,7 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
 
         const int units = static_cast<int>(groups.size()) + 1;
         int done = 0;
+        int exported_groups = 0;
         guarded(progress.total, 0, units);
         ordered mapping = ordered::object();
         for (const auto& group : groups) {
@@ -161,13 +174,25 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
                 continue;
             }
             fs::create_directories(export_folder);
-            // A failed export leaves the folder empty; the phase goes on.
-            run_subprocess_cmd({"pnputil", "/export-driver", group.inf, export_folder.string()}, 120);
-            mapping[safe_name + "/" + safe_inf] = group.names;
+            const CommandResult exported =
+                run_subprocess_cmd({"pnputil", "/export-driver", group.inf, export_folder.string()}, 120);
+            if (exported.returncode == 0) {
+                mapping[safe_name + "/" + safe_inf] = group.names;
+                ++exported_groups;
+            } else {
+                // An empty folder would leave nothing to restore: the group stays out of the mapping.
+                log("Could not export " + display + " (" + group.inf + "): pnputil exit code " +
+                        std::to_string(exported.returncode) + ". " + tool_detail(exported),
+                    "warning");
+                std::error_code ec;
+                fs::remove_all(export_folder, ec);
+            }
             ++done;
             guarded(progress.progress, 100);
             guarded(progress.total, done, units);
         }
+
+        if (exported_groups == 0) throw std::runtime_error("No driver could be exported.");
 
         guarded(progress.current_driver, std::string("Compressing backup archive..."));
         guarded(progress.progress, 0);

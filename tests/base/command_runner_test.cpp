@@ -69,6 +69,15 @@ TEST(CommandRunner, TimeoutEndsTheWholeGroupLogsAndThrows) {
     EXPECT_FALSE(process_alive(grandchild));
 }
 
+TEST(CommandRunner, TimeoutHoldsForACommandThatClosedItsOutputs) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(run_subprocess_cmd({"sh", "-c", "exec >&- 2>&-; sleep 30"}, 1), CommandTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    // Without a time-out the runner still waits for the end and reports it.
+    EXPECT_EQ(run_subprocess_cmd({"sh", "-c", "exec >&- 2>&-; sleep 0.2; exit 4"}, 0).returncode, 4);
+    EXPECT_EQ(run_subprocess_cmd({"sh", "-c", "exec >&- 2>&-; sleep 0.2; exit 5"}, 5).returncode, 5);
+}
+
 TEST(CommandRunner, TimeoutLogKeepsTheLast200Characters) {
     LogCapture log;
     const std::string tail(250, 'x');

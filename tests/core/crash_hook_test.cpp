@@ -8,6 +8,7 @@
 
 #include "base/app_state.h"
 #include "base/config.h"
+#include "base/digest.h"
 #include "base/process.h"
 #include "core/crash_hook.h"
 #include "core/key_material.h"
@@ -60,8 +61,7 @@ protected:
         unsigned char raw[32];
         std::size_t length = sizeof raw;
         EVP_PKEY_get_raw_public_key(signing_key.get(), raw, &length);
-        static constexpr char hex[] = "0123456789abcdef";
-        for (unsigned char byte : raw) (public_hex += hex[byte >> 4]) += hex[byte & 15];
+        public_hex = to_hex(std::string_view(reinterpret_cast<const char*>(raw), length));
         options.app_dir = dir / "app";
         options.public_key_hex = public_hex;
         options.token_folder = dir / "tokens";

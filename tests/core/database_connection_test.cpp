@@ -228,9 +228,12 @@ TEST_F(StorePool, TenThreadsWritingAtOnceLoseNothing) {
     for (int t = 0; t < threads; ++t)
         writers.emplace_back([&, t] {
             try {
+                // Named numbers: g++ 12 warns falsely (-Wrestrict) on "literal" + std::to_string(...).
+                const std::string thread = std::to_string(t);
                 for (int i = 0; i < rows; ++i) {
-                    store.log_system_event("event " + std::to_string(t) + "/" + std::to_string(i), "INFO");
-                    store.bulk_upsert_drivers({{{"driver_id", "D" + std::to_string(t) + "-" + std::to_string(i)},
+                    const std::string row = std::to_string(i);
+                    store.log_system_event("event " + thread + "/" + row, "INFO");
+                    store.bulk_upsert_drivers({{{"driver_id", "D" + thread + "-" + row},
                                          {"hardware_id", nullptr}, {"device_name", "dev"},
                                          {"installed_version", "1"}, {"latest_version", "1"},
                                          {"driver_date", nullptr}, {"publisher", nullptr}, {"update_date", nullptr}}},

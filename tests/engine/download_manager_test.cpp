@@ -137,6 +137,15 @@ TEST_F(Downloads, UnusableManifestsFailWithTheirOwnText) {
     missing_url.erase("download_url");
     records.push_back(missing_url);
     expected.push_back(no_url);
+    // No digest to check against: never fetched, never "verified".
+    const std::string bad_digest = "Invalid manifest data: missing or malformed SHA-256 digest.";
+    for (const json& digest : {json(nullptr), json(""), json("abc"), json(std::string(64, 'g')), json(std::string(63, '0'))}) {
+        json r = record("alpha.inf", "Digest" + std::to_string(i++));
+        if (digest.is_null()) r.erase("sha256");
+        else r["sha256"] = digest;
+        records.push_back(r);
+        expected.push_back(bad_digest);
+    }
 
     const DownloadResult result = run(records);
     EXPECT_TRUE(result.success.empty());
@@ -151,8 +160,7 @@ TEST_F(Downloads, UnusableManifestsFailWithTheirOwnText) {
         EXPECT_EQ(std::get<std::string>(row[std::string_view("log_level")]), "ERROR");
         EXPECT_TRUE(std::get<std::string>(row[std::string_view("context")]).starts_with("DownloadManager.download_all -> device="));
     }
-    EXPECT_EQ(messages.count(bad_name), expected.size() - 1);
-    EXPECT_EQ(messages.count(no_url), 1u);
+    EXPECT_EQ(messages, std::multiset<std::string>(expected.begin(), expected.end()));
     EXPECT_TRUE(folder_names().empty());
 }
 
@@ -200,6 +208,18 @@ TEST_F(Downloads, AnswerWithoutLengthReportsOnlyItsEnd) {
     const DownloadResult result = run({r});
     ASSERT_EQ(result.success.size(), 1u);
     EXPECT_EQ(reports.percent, std::vector<int>{100});
+}
+
+TEST_F(Downloads, RecordsOfOneDeviceShareOneEntryInTheCurrentText) {
+    // The slow first package is still arriving when the second one starts.
+    parts.backend.arm_fault({{"path", "/api/client/drivers/download/alpha.inf"}, {"mode", "drip"}, {"interval_ms", 5}});
+    json a = record("alpha.inf", "Alpha");
+    a["sha256"] = sha256_hex("{" + std::string(200, ' '));
+    json b = record("beta.inf", "Beta");
+    b["device_id"] = a["device_id"];
+    const DownloadResult result = run({a, b});
+    EXPECT_EQ(result.success.size(), 2u);
+    EXPECT_EQ(reports.current, (std::vector<std::string>{"Alpha", "Beta"}));
 }
 
 TEST_F(Downloads, AddressesThatLeaveTheServerBaseAreRefused) {

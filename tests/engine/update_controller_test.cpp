@@ -136,6 +136,28 @@ TEST_F(Controller, BackupWithoutUsableInfsWritesNothing) {
     EXPECT_TRUE(totals.empty());
 }
 
+TEST_F(Controller, FailedExportsStayOutOfTheArchive) {
+    // oem77.inf is in no driver store of the simulated machine: its export fails.
+    auto controller = make();
+    ASSERT_TRUE(controller->backup_phase({item(test::WIFI, "oem58.inf"), item(test::GRAPHICS, "oem77.inf")}, progress()));
+    EXPECT_TRUE(logged("warning", "Could not export " + test::GRAPHICS.name + " (oem77.inf): pnputil exit code "));
+    const auto found = archives();
+    ASSERT_EQ(found.size(), 1u);
+    const json meta = json::parse(test::zip_member_text(found[0], "metadata.json"));
+    EXPECT_EQ(meta["driver_mapping"].size(), 1u);
+    EXPECT_TRUE(meta["driver_mapping"].contains(test::WIFI.name + "/oem58.inf"));
+    for (const auto& n : test::zip_member_names(found[0])) EXPECT_FALSE(n.starts_with(test::GRAPHICS.name + "_")) << n;
+    EXPECT_EQ(totals.back(), (std::pair<int, int>{3, 3}));
+
+    // Nothing exported: no archive that claims a backup.
+    fs::remove(found[0]);
+    logs.clear();
+    EXPECT_FALSE(controller->backup_phase({item(test::GRAPHICS, "oem77.inf")}, progress()));
+    EXPECT_TRUE(logged("error", "Backup critical failure: No driver could be exported."));
+    EXPECT_TRUE(archives().empty());
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+}
+
 TEST_F(Controller, BackupFailureIsLoggedAndReported) {
     store.set_setting("backup_path", "");
     auto controller = make();

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <functional>
+
 #include "engine/driver_scan_pipeline.h"
 #include "engine/update_worker.h"
 #include "update_fixture.h"
@@ -115,9 +117,10 @@ protected:
         return out;
     }
 
-    RunOutcome run(const json& drivers) {
+    RunOutcome run(const json& drivers, const std::function<void(DriverUpdateWorker&)>& adjust = nullptr) {
         RunOutcome out;
         DriverUpdateWorker worker(&parts.store, drivers, &parts.client, 7);
+        if (adjust) adjust(worker);
         worker.pause_after_backup = worker.pause_before_download = worker.pause_before_install = 0;
         QEventLoop loop;
         QObject context;
@@ -229,6 +232,30 @@ TEST_F(UpdateRun, NoDownloadedPackageEndsTheRunBeforeAnyInstall) {
     const auto rows = update_rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(std::get<std::string>(rows[0][2]).ends_with("[ERROR] Update aborted: No driver packages downloaded successfully."));
+}
+
+TEST_F(UpdateRun, AFailedInstallIsCountedAndNamedInTheSummary) {
+    json updates = json::array();
+    for (const auto& u : check_updates())
+        if (u["driver_id"] == "intel-uhd-630" || u["driver_id"] == "intel-mei") updates.push_back(u);
+    ASSERT_EQ(updates.size(), 2u);
+    // The bare INF's pnputil outlives its time-out; the setup program waits for its own.
+    parts.sim.set_knob("add_driver", {{"delay_ms", 1500}});
+    const RunOutcome out = run({{"status", "success"}, {"updates", updates}},
+                               [](DriverUpdateWorker& worker) { worker.controller->installer->pnputil_timeout = 0.3; });
+    ASSERT_EQ(out.summaries, 1);
+    const QVariantMap& s = *out.summary;
+    EXPECT_EQ(s["downloaded"].toInt(), 2);
+    EXPECT_EQ(s["installed"].toInt(), 1);
+    EXPECT_EQ(s["install_failed"].toInt(), 1);
+    const auto details = s["failed_details"].toList();
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_EQ(details[0].toMap()["device_name"].toString(), "Intel(R) UHD Graphics 630");
+    EXPECT_TRUE(details[0].toMap()["reason"].toString().startsWith("Exception running pnputil: "))
+        << details[0].toMap()["reason"].toString().toStdString();
+    const auto rows = update_rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(std::get<std::string>(rows[0][2]).ends_with("[INFO] Driver Update process is complete. Installed: 1, Failed: 1"));
 }
 
 TEST_F(UpdateRun, AFailedSummaryWriteStillReportsWhatWasInstalled) {

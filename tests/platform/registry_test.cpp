@@ -55,11 +55,17 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
     std::vector<std::thread> writers;
     for (int i = 0; i < 8; ++i)
         writers.emplace_back([i] {
-            for (int j = 0; j < 10; ++j)
-                registry_set_value(HKLM, "SOFTWARE\\Many", "v" + std::to_string(i * 10 + j), std::to_string(j));
+            for (int j = 0; j < 10; ++j) {
+                // Named number: g++ 12 warns falsely (-Wrestrict) on "literal" + std::to_string(...).
+                const std::string number = std::to_string(i * 10 + j);
+                registry_set_value(HKLM, "SOFTWARE\\Many", "v" + number, std::to_string(j));
+            }
         });
     for (auto& t : writers) t.join();
-    for (int k = 0; k < 80; ++k) EXPECT_EQ(registry_get_value(HKLM, "SOFTWARE\\Many", "v" + std::to_string(k)), std::to_string(k % 10));
+    for (int k = 0; k < 80; ++k) {
+        const std::string number = std::to_string(k);
+        EXPECT_EQ(registry_get_value(HKLM, "SOFTWARE\\Many", "v" + number), std::to_string(k % 10));
+    }
 }
 
 TEST(RegistryWithoutRoot, ReadsAndWritesNothing) {

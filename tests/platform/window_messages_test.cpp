@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -84,6 +85,9 @@ TEST_F(Windows, StaleSocketOfAnEndedProcessIsNoWindow) {
         ::close(fd);
     }
     ASSERT_TRUE(fs::exists(stale));
+    // Both files may carry the same coarse timestamp; make the stale one the newer
+    // so the lookup meets it before the live window.
+    fs::last_write_time(stale, fs::last_write_time(probe.socket_path()) + std::chrono::seconds(1));
     const WindowHandle found = find_window(std::string("notifier"), std::string("x"));
     EXPECT_EQ(found.socket, probe.socket_path());  // the live one, not the stale one
     EXPECT_FALSE(fs::exists(stale));

@@ -1,6 +1,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -152,15 +153,20 @@ TEST_F(BackendTest, EnrolmentValidatesItsPayload) {
 TEST_F(BackendTest, LogsOneLinePerRequest) {
     send_raw(backend, "GET", "/api/health", "", {});
     send_raw(backend, "GET", "/api/nothing", "", {});
-    // The server writes its log line after the answer has gone out.
+    // The server writes each log line after its answer has gone out, from the
+    // thread of that connection: wait for all of them, in whatever order they come.
+    const std::vector<std::string> lines = {" POST /api/client/add-machine 201\n", " GET /api/health 200\n",
+                                            " GET /api/nothing 404\n"};
+    const auto all_there = [&](const std::string& log) {
+        return std::all_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return log.find(line) != std::string::npos; });
+    };
     std::string log = backend.log();
-    for (int i = 0; i < 100 && log.find(" GET /api/nothing ") == std::string::npos; ++i) {
+    for (int i = 0; i < 200 && !all_there(log); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         log = backend.log();
     }
-    EXPECT_NE(log.find(" GET /api/health 200\n"), std::string::npos) << log;
-    EXPECT_NE(log.find(" GET /api/nothing 404\n"), std::string::npos) << log;
-    EXPECT_NE(log.find(" POST /api/client/add-machine 201\n"), std::string::npos) << log;
+    for (const auto& line : lines) EXPECT_NE(log.find(line), std::string::npos) << line << log;
 }
 
 TEST(BackendProgram, HelpAndBadOptions) {

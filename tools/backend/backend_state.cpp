@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/digest.h"
+
 namespace backend {
 namespace {
 
@@ -42,15 +44,10 @@ private:
 };
 
 std::string random_hex(size_t bytes) {
-    std::vector<unsigned char> raw(bytes);
-    RAND_bytes(raw.data(), static_cast<int>(bytes));
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : raw) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
+    std::string raw(bytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1)
+        throw std::runtime_error("no secure random bytes");
+    return quorvane::to_hex(raw);
 }
 
 const char* const MACHINE_COLUMNS[] = {"machine_uuid", "hostname", "manufacturer", "model",

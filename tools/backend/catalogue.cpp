@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/digest.h"
 #include "request_auth.h"
 
 namespace backend {
@@ -75,7 +76,7 @@ Catalogue Catalogue::load(const std::filesystem::path& folder, std::vector<std::
                           {"is_whql", entry.value("is_whql", false)},
                           {"download_url", "/drivers/download/" + file_name},
                           {"file_name", file_name},
-                          {"sha256", sha256_hex(bytes)},
+                          {"sha256", quorvane::sha256_hex(bytes)},
                           {"silent_install_cmd", entry.value("silent_install_cmd", "")},
                           {"inf_name", entry.value("inf_name", "")}};
         catalogue.files_[file_name] = path;

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <memory>
 
+#include "base/digest.h"
+
 namespace backend {
 namespace {
 
@@ -45,18 +47,6 @@ AuthOutcome refuse(const std::string& detail) { return {false, 401, detail, {}};
 
 }  // namespace
 
-std::string sha256_hex(const std::string& data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out.push_back(digits[digest[i] >> 4]);
-        out.push_back(digits[digest[i] & 15]);
-    }
-    return out;
-}
 
 RequestAuthenticator::RequestAuthenticator(BackendState& state, std::function<long long()> server_now,
                                            long long window_seconds)
@@ -103,7 +93,7 @@ AuthOutcome RequestAuthenticator::check(const SignedRequest& request, bool allow
     if (*timestamp < now - window_ || *timestamp > now + window_)
         return refuse("Request timestamp outside the allowed window");
 
-    if (sha256_hex(request.body) != *request.body_sha256) return refuse("Body hash mismatch");
+    if (quorvane::sha256_hex(request.body) != *request.body_sha256) return refuse("Body hash mismatch");
 
     const auto signature = base64_decode(*request.signature);
     if (!signature || signature->size() != 64) return refuse("Invalid signature encoding");

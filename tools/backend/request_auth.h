@@ -51,6 +51,4 @@ private:
     std::deque<std::pair<long long, std::string>> expiries_;  // (when it may be forgotten, signature)
 };
 
-std::string sha256_hex(const std::string& data);
-
 }  // namespace backend

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <system_error>
 
-#include <openssl/evp.h>
 #include <spdlog/spdlog.h>
 
+#include "base/digest.h"
 #include "core/database/json_text.h"
 
 namespace quorvane {
@@ -24,18 +24,7 @@ FingerprintSnapshot::FingerprintSnapshot(fs::path path, StoreIdentity identity)
     : path_(std::move(path)), identity_(std::move(identity)) {}
 
 std::string FingerprintSnapshot::_hash(const std::string& identifier) {
-    if (identifier.empty()) return {};
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(identifier.data(), identifier.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 is not available");
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 0xf];
-    }
-    return out;
+    return identifier.empty() ? std::string() : sha256_hex(identifier);
 }
 
 nlohmann::ordered_json FingerprintSnapshot::current_components() const {
