@@ -18,19 +18,13 @@
 #include "base/command_runner.h"
 #include "base/digest.h"
 #include "base/process.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
 
 constexpr std::size_t kTokenBytes = 32;
 constexpr std::size_t kMaxTokenFile = 4096;
-
-std::string trim(std::string_view text) {
-    const auto space = [](char c) { return std::strchr(" \t\r\n\f\v", c) != nullptr && c != '\0'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
 
 bool ascii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
@@ -133,7 +127,7 @@ bool LaunchTokens::verify(const std::string& token_filename) const {
     } catch (...) {
         return false;
     }
-    const std::string from_file = trim(read_token_file(path));
+    const std::string from_file = trimmed(read_token_file(path));
     ::unlink(path.c_str());  // a link goes, its target stays; a folder is left alone
 
     if (from_env.empty() || from_file.empty()) return false;

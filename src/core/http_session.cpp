@@ -1,4 +1,5 @@
 #include "core/http_session.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,12 +22,6 @@ struct CurlGlobal {
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-std::string trim(const std::string& text) {
-    const auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return {};
-    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
 HttpFailure classify(CURLcode code) {
@@ -83,7 +78,7 @@ std::optional<Origin> origin_of(const std::string& url) {
 
 // Wait asked for by Retry-After: seconds or an HTTP date; none when unreadable.
 std::optional<double> retry_after_wait(const std::string& value) {
-    const std::string text = trim(value);
+    const std::string text = trimmed(value);
     if (text.empty()) return std::nullopt;
     if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
         return static_cast<double>(std::stoll(text.substr(0, 9)));
@@ -202,12 +197,12 @@ size_t HttpTransfer::on_header(char* data, size_t size, size_t count, void* self
         self->headers_.clear();
         const auto first = line.find(' ');
         const auto second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
-        self->reason_ = second == std::string::npos ? std::string() : trim(line.substr(second + 1));
+        self->reason_ = second == std::string::npos ? std::string() : trimmed(line.substr(second + 1));
         self->status_ = first == std::string::npos ? 0 : std::atol(line.c_str() + first + 1);
     } else if (line == "\r\n" || line == "\n") {
         if (self->status_ >= 200) self->headers_done_ = true;
     } else if (const auto colon = line.find(':'); colon != std::string::npos) {
-        self->headers_[lower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
+        self->headers_[lower(trimmed(line.substr(0, colon)))] = trimmed(line.substr(colon + 1));
     }
     return n;
 }

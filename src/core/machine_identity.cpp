@@ -10,6 +10,7 @@
 #include "platform/host_root.h"
 #include "platform/registry.h"
 #include "platform/system_facts.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
@@ -70,7 +71,7 @@ std::string get_os_machine_id() {
     try {
         auto value = platform::registry_get_value(platform::RegistryHive::LocalMachine,
                                                   "SOFTWARE\\Microsoft\\Cryptography", "MachineGuid");
-        if (value && !platform::trimmed(*value).empty()) return platform::trimmed(*value);
+        if (value && !trimmed(*value).empty()) return trimmed(*value);
         // Without a simulated registry value, the installation id of the host stands in.
         return guid_from_machine_id(platform::read_machine_id());
     } catch (...) {
@@ -82,7 +83,7 @@ std::string get_windows_device_id() {
     try {
         auto value = platform::registry_get_value(platform::RegistryHive::LocalMachine,
                                                   "SOFTWARE\\Microsoft\\SQMClient", "MachineId");
-        return value ? platform::trimmed(*value) : std::string();
+        return value ? trimmed(*value) : std::string();
     } catch (...) {
         return {};
     }

@@ -11,6 +11,7 @@
 #include "platform/hardware_facts.h"
 #include "platform/host_root.h"
 #include "platform/system_facts.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
@@ -35,7 +36,7 @@ double round_to(double value, int decimals) {
 double gb(double bytes) { return round_to(bytes / kGB, 2); }
 
 std::string or_fallback(const std::string& value, const std::string& fallback) {
-    const std::string t = platform::trimmed(value);
+    const std::string t = trimmed(value);
     return t.empty() ? fallback : t;
 }
 
@@ -58,7 +59,7 @@ SysReport os_section(const platform::OsFacts& os, const std::optional<platform::
         try {
             std::string caption = wmi->os_caption();
             for (std::size_t pos; (pos = caption.find("Microsoft ")) != std::string::npos;) caption.erase(pos, 10);
-            caption = platform::trimmed(caption);
+            caption = trimmed(caption);
             if (!caption.empty()) edition = caption;
         } catch (...) {
         }
@@ -80,7 +81,7 @@ SysReport processor_section(const std::optional<platform::ManagementClasses>& wm
     std::string name;
     if (wmi) {
         try {
-            name = platform::trimmed(wmi->processor_name());
+            name = trimmed(wmi->processor_name());
         } catch (...) {
         }
     }
@@ -190,7 +191,7 @@ SysReport system_section() {
             {"powershell", "-NoProfile", "-NonInteractive", "-Command",
              "[Console]::OutputEncoding = [System.Text.Encoding]::UTF8; Get-CimInstance Win32_ComputerSystem | "
              "Select-Object Manufacturer, Model | ConvertTo-Json"});
-        if (!platform::trimmed(r.out).empty()) {
+        if (!trimmed(r.out).empty()) {
             const auto doc = nlohmann::json::parse(r.out, nullptr, false);
             if (doc.is_object()) {
                 const auto text = [&](const char* key, const std::string& fallback) {

@@ -9,18 +9,13 @@
 #include "core/database/database.h"
 #include "core/database/json_text.h"
 #include "engine/restart_manager.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
 
 using nlohmann::json;
 using ordered = nlohmann::ordered_json;
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::string text_of(const json& value) {
     if (value.is_null()) return {};
@@ -83,8 +78,8 @@ std::optional<json> InstallQueueManager::get_live_device_info(const std::string&
     try {
         const CommandResult result = run_subprocess_cmd(
             {"powershell.exe", "-NoProfile", "-NonInteractive", "-Command", live_device_script(id)}, LIVE_LOOKUP_TIMEOUT);
-        if (result.returncode != 0 || trim(result.out).empty()) return std::nullopt;
-        json parsed = json::parse(trim(result.out));
+        if (result.returncode != 0 || trimmed(result.out).empty()) return std::nullopt;
+        json parsed = json::parse(trimmed(result.out));
         if (!parsed.is_object()) return std::nullopt;
         return parsed;
     } catch (const std::exception& e) {
@@ -96,7 +91,7 @@ std::optional<json> InstallQueueManager::get_live_device_info(const std::string&
 std::optional<std::string> InstallQueueManager::get_device_name(const std::string& id) {
     const auto info = get_live_device_info(id);
     if (!info || !info->contains("Name")) return std::nullopt;
-    const std::string name = trim(text_of((*info)["Name"]));
+    const std::string name = trimmed(text_of((*info)["Name"]));
     if (name.empty()) return std::nullopt;
     return name;
 }
@@ -107,14 +102,14 @@ void InstallQueueManager::_mark_driver_updated(json& record) {
     const std::string old_name = record_text(record, "device_name", "Unknown Device");
     std::string current = old_name;
     if (const auto info = get_live_device_info(driver_id)) {
-        const std::string live_name = trim(info->contains("Name") ? text_of((*info)["Name"]) : "");
+        const std::string live_name = trimmed(info->contains("Name") ? text_of((*info)["Name"]) : "");
         if (!live_name.empty() && live_name != old_name) {
             log("Name change detected for [" + driver_id + "]: '" + old_name + "' -> '" + live_name + "'", "info");
             current = live_name;
             record["device_name"] = live_name;
         }
-        const std::string live_version = trim(info->contains("Version") ? text_of((*info)["Version"]) : "");
-        const std::string expected = trim(record.contains("latest_version") ? text_of(record["latest_version"]) : "");
+        const std::string live_version = trimmed(info->contains("Version") ? text_of((*info)["Version"]) : "");
+        const std::string expected = trimmed(record.contains("latest_version") ? text_of(record["latest_version"]) : "");
         if (!live_version.empty() && !expected.empty() && live_version != expected)
             log("[" + current + "] reports driver version " + live_version + " after install (expected " + expected +
                     "). A restart may be needed.",

@@ -14,6 +14,7 @@
 #include "engine/backup_archive.h"
 #include "platform/private_files.h"
 #include "platform/program_file.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
@@ -26,19 +27,13 @@ std::string lower(std::string text) {
     return text;
 }
 
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string first_chars(const std::string& text, std::size_t n) { return text.substr(0, n); }
 
 // The error output, else the standard output, trimmed and cut to 500 characters.
 std::string tool_detail(const CommandResult& result) {
-    std::string detail = trim(result.err);
-    if (detail.empty()) detail = trim(result.out);
-    return trim(first_chars(detail, 500));
+    std::string detail = trimmed(result.err);
+    if (detail.empty()) detail = trimmed(result.out);
+    return trimmed(first_chars(detail, 500));
 }
 
 bool ends_with_lower(const fs::path& path, const std::string& ending) { return lower(path.string()).ends_with(ending); }
@@ -217,8 +212,8 @@ InstallResult InstallerService::_install_exe(const json& record, const fs::path&
         }
         if (result.returncode == 0) return {true, std::nullopt, std::nullopt, false};
         std::string reason = "Exit code " + std::to_string(result.returncode) + ".";
-        if (!trim(result.err).empty()) reason += " stderr: " + trim(first_chars(trim(result.err), 500));
-        else if (!trim(result.out).empty()) reason += " stdout: " + trim(first_chars(trim(result.out), 500));
+        if (!trimmed(result.err).empty()) reason += " stderr: " + trimmed(first_chars(trimmed(result.err), 500));
+        else if (!trimmed(result.out).empty()) reason += " stdout: " + trimmed(first_chars(trimmed(result.out), 500));
         log("EXE install failed for " + file + ": " + reason, "error");
         return {false, std::nullopt, reason, false};
     } catch (const std::exception& e) {

@@ -4,20 +4,15 @@
 
 #include "base/command_runner.h"
 #include "base/config.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
 
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string detail_of(const CommandResult& result) {
-    std::string detail = trim(result.err);
-    if (detail.empty()) detail = trim(result.out);
-    return trim(detail).substr(0, 500);
+    std::string detail = trimmed(result.err);
+    if (detail.empty()) detail = trimmed(result.out);
+    return trimmed(detail).substr(0, 500);
 }
 
 }  // namespace

@@ -4,15 +4,10 @@
 
 #include "base/command_runner.h"
 #include "core/database/database.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::string explanation(const std::string& stage) {
     if (stage == "vss_service")
@@ -74,13 +69,13 @@ void RestorePointService::event(const std::string& message, const std::string& c
 }
 
 std::optional<nlohmann::json> RestorePointService::_parse_json_line(const std::string& output) {
-    const std::string text = trim(output);
+    const std::string text = trimmed(output);
     if (text.empty()) return std::nullopt;
     std::size_t end = text.size();
     while (true) {
         const std::size_t start = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
         const std::size_t from = start == std::string::npos ? 0 : start + 1;
-        const std::string line = trim(text.substr(from, end - from));
+        const std::string line = trimmed(text.substr(from, end - from));
         if (line.size() >= 2 && line.front() == '{' && line.back() == '}') {
             auto parsed = nlohmann::json::parse(line, nullptr, false);
             if (!parsed.is_discarded() && parsed.is_object()) return parsed;
@@ -102,7 +97,7 @@ bool RestorePointService::create_restore_point(const std::string& name) {
             {"powershell.exe", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script()}, timeout_seconds, options);
         const auto line = _parse_json_line(result.out);
         if (!line) {
-            const std::string text = "Restore point failed with unreadable response: " + trim(result.err);
+            const std::string text = "Restore point failed with unreadable response: " + trimmed(result.err);
             log(text, "error");
             event(text, context);
             return false;

@@ -5,18 +5,12 @@
 #include <set>
 
 #include "platform/private_files.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    auto start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) return {};
-    auto end = text.find_last_not_of(" \t\r\n");
-    return text.substr(start, end - start + 1);
-}
 
 }  // namespace
 

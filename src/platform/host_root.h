@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace quorvane::platform {
 
 // Root of the host's /proc, /sys and /etc: QRVN_HOST_ROOT, else "/".
@@ -20,7 +22,5 @@ std::optional<std::string> read_host_file(std::string_view absolute);
 // The simulated Windows root (QRVN_SIM_ROOT); nothing when it is not set.
 std::optional<std::filesystem::path> simulated_root();
 
-// Both ends stripped of white space.
-std::string trimmed(std::string_view text);
 
 }  // namespace quorvane::platform

@@ -6,6 +6,7 @@
 
 #include "core/database/database.h"
 #include "core/database/write_scope.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
@@ -17,12 +18,6 @@ constexpr std::string_view UPSERT_SQL =
     "INSERT OR REPLACE INTO system_drivers (driver_id, hardware_id, device_id, device_name, category, "
     "installed_version, latest_version, driver_date, publisher, update_date, update_status, last_scan_id, status, "
     "last_checked_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)";
-
-std::string trim(const std::string& text) {
-    const auto first = std::find_if_not(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-    const auto last = std::find_if_not(text.rbegin(), text.rend(), [](unsigned char c) { return std::isspace(c); });
-    return first < last.base() ? std::string(first, last.base()) : std::string();
-}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -71,7 +66,7 @@ DriverCounts Database::get_driver_counts(const std::optional<std::string>& categ
     if (category) {
         // Stored categories keep their display case, so the filter ignores case.
         query += " AND lower(trim(category)) = ?";
-        params.emplace_back(lower(trim(*category)));
+        params.emplace_back(lower(trimmed(*category)));
     }
     query += " GROUP BY update_status";
     DriverCounts counts;
@@ -97,7 +92,7 @@ void Database::upsert_driver(const nlohmann::json& driver, std::int64_t scan_id)
     if (!driver.is_object()) throw std::invalid_argument("A driver record must be a map.");
     for (const char* name : REQUIRED_MEMBERS)
         if (!driver.contains(name)) throw std::invalid_argument(std::string("Driver record lacks '") + name + "'.");
-    std::string category = trim(text_member(driver, "category"));
+    std::string category = trimmed(text_member(driver, "category"));
     std::string update_status = text_member(driver, "update_status");
     if (!VALID_UPDATE_STATUS.contains(update_status)) update_status = "unknown";
     std::string status = text_member(driver, "status");

@@ -7,6 +7,7 @@
 #include "base/app_state.h"
 #include "core/database/database.h"
 #include "core/database/write_scope.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
@@ -14,12 +15,6 @@ namespace {
 constexpr std::string_view REPLACE_SQL = "INSERT OR REPLACE INTO system_settings (key, value) VALUES (?, ?)";
 constexpr std::string_view INSERT_ONLY_SQL = "INSERT OR IGNORE INTO system_settings (key, value) VALUES (?, ?)";
 constexpr std::string_view UPDATE_SQL = "UPDATE system_settings SET value = ? WHERE key = ?";
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return text;
-}
 
 }  // namespace
 
@@ -94,7 +89,8 @@ long long Database::get_int(const std::string& key, long long fallback) {
     if (!row) return fallback;
     const auto text = sql_text((*row)[0]);
     if (!text) return fallback;
-    std::string_view digits = trimmed(*text);
+    const std::string kept = trimmed(*text);
+    std::string_view digits = kept;
     if (!digits.empty() && digits.front() == '+') {
         digits.remove_prefix(1);
         if (!digits.empty() && digits.front() == '-') return fallback;

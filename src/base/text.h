@@ -1,0 +1,18 @@
+#pragma once
+// Small text helpers shared across the programs.
+
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// The text without ASCII white space (blank, tab, line ends, form feed,
+// vertical tab) at either end.
+inline std::string trimmed(std::string_view text) {
+    constexpr std::string_view space = " \t\n\r\f\v";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
+}
+
+}  // namespace quorvane
