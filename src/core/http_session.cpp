@@ -19,11 +19,6 @@ struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 HttpFailure classify(CURLcode code) {
     switch (code) {
         case CURLE_SSL_CONNECT_ERROR:

@@ -22,11 +22,6 @@ constexpr char kEntropyPurpose[] = "qrvn.dpapi.v1";
 static_assert(sizeof kStorePurpose - 1 == 20);
 static_assert(sizeof kEntropyPurpose - 1 == 13);
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 bool usable(const std::string& id) {
     if (id.empty()) return false;
     const std::string l = lower(id);

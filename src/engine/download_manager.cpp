@@ -16,6 +16,7 @@
 #include "base/digest.h"
 #include "core/api_client.h"
 #include "core/database/database.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
@@ -31,11 +32,6 @@ const char* const BAD_DIGEST = "Invalid manifest data: missing or malformed SHA-
 bool is_sha256_hex(const std::string& text) {
     return text.size() == 64 &&
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 bool reserved_device_name(const std::string& name) {

@@ -6,6 +6,7 @@
 
 #include "core/database/json_text.h"
 #include "engine/driver_scan_pipeline.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
@@ -23,12 +24,6 @@ std::string kind_of(const J& value) {
     if (value.is_boolean()) return "bool";
     if (value.is_number_float()) return "float";
     return "int";
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }

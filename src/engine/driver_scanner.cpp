@@ -1,4 +1,5 @@
 #include "engine/driver_scanner.h"
+#include "base/text.h"
 
 #include <spdlog/spdlog.h>
 
@@ -35,13 +36,6 @@ std::vector<std::string> text_list(const json& object, const char* key) {
         }
     }
     return out;
-}
-
-std::string upper_ascii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
 }
 
 DriverScanner::ClassRecord class_record(const json& object, OptText true_version, OptText true_inf) {
@@ -214,13 +208,13 @@ DriverScanner::ClassMap DriverScanner::_get_bulk_pnp_info(std::vector<std::strin
     for (const auto& object : query("Registry walk", REGISTRY_WALK_SCRIPT, BULK_TIMEOUT)) {
         const OptText id = text_of(object, "InstanceId");
         if (!id) continue;
-        versions[upper_ascii(*id)] = {text_of(object, "TrueVersion"), text_of(object, "TrueInf")};
+        versions[upper(*id)] = {text_of(object, "TrueVersion"), text_of(object, "TrueInf")};
     }
     ClassMap map;
     for (const auto& object : query("PnP device", PNP_DEVICES_SCRIPT, BULK_TIMEOUT)) {
         const OptText id = text_of(object, "InstanceId");
         if (!nonempty(id)) continue;
-        const auto key = upper_ascii(*id);
+        const auto key = upper(*id);
         const auto v = versions.find(key);
         ClassRecord record = v != versions.end() ? class_record(object, v->second.first, v->second.second)
                                                  : class_record(object, std::nullopt, std::nullopt);
@@ -236,7 +230,7 @@ DriverScanner::ClassMap DriverScanner::_get_pnp_info_for_devices(const std::vect
         for (const auto& object : query("PnP property", pnp_info_script(batch), BATCH_TIMEOUT)) {
             const OptText id = text_of(object, "InstanceId");
             if (!nonempty(id)) continue;
-            map[upper_ascii(*id)] = class_record(object, text_of(object, "TrueVersion"), text_of(object, "TrueInf"));
+            map[upper(*id)] = class_record(object, text_of(object, "TrueVersion"), text_of(object, "TrueInf"));
         }
     }
     return map;
@@ -260,7 +254,7 @@ DriverScanner::HardwareIdMap DriverScanner::_get_bulk_hardware_ids(std::vector<s
         std::vector<std::string> ids = text_list(object, "HardwareID");
         for (auto& compatible : text_list(object, "CompatibleID")) ids.push_back(std::move(compatible));
         if (ids.empty()) incomplete.push_back(*id);
-        else map[upper_ascii(*id)] = std::move(ids);
+        else map[upper(*id)] = std::move(ids);
     }
     return map;
 }
@@ -273,7 +267,7 @@ DriverScanner::HardwareIdMap DriverScanner::_get_hardware_ids_for_devices(const 
             if (!nonempty(id)) continue;
             std::vector<std::string> list = text_list(object, "HardwareIds");
             for (auto& compatible : text_list(object, "CompatibleIds")) list.push_back(std::move(compatible));
-            map[upper_ascii(*id)] = std::move(list);
+            map[upper(*id)] = std::move(list);
         }
     }
     return map;
@@ -297,7 +291,7 @@ std::vector<Driver> DriverScanner::_parse_drivers(const JsonList& signed_drivers
         const OptText device_name = text_of(object, "DeviceName");
         const OptText device_id = text_of(object, "DeviceID");
         if (!nonempty(device_name) || !nonempty(device_id)) continue;
-        const std::string key = upper_ascii(*device_id);
+        const std::string key = upper(*device_id);
         const auto found = class_map.find(key);
         const ClassRecord& record = found != class_map.end() ? found->second : none;
 

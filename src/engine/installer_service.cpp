@@ -22,11 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string first_chars(const std::string& text, std::size_t n) { return text.substr(0, n); }
 
 // The error output, else the standard output, trimmed and cut to 500 characters.

@@ -9,17 +9,13 @@
 
 #include "base/dates.h"
 #include "core/database/database.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
 
 using nlohmann::json;
 using ordered = nlohmann::ordered_json;
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The error kind named in the crash row.
 std::string kind_of(const std::exception& e) {

@@ -10,17 +10,13 @@
 #include "base/config.h"
 #include "base/ipc_protocol.h"
 #include "base/process.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
 
 // Windows answers image paths in a buffer of this many UTF-16 units.
 constexpr std::size_t kImagePathUnits = 260;
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::size_t utf16_units(const std::string& utf8) {
     std::size_t units = 0;

@@ -19,11 +19,6 @@ constexpr std::string_view UPSERT_SQL =
     "installed_version, latest_version, driver_date, publisher, update_date, update_status, last_scan_id, status, "
     "last_checked_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)";
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 SqlValue bound(const nlohmann::json& value) {
     if (value.is_null()) return nullptr;
     if (value.is_string()) return value.get<std::string>();

@@ -9,6 +9,7 @@
 #include "core/database/database.h"
 #include "core/database/json_text.h"
 #include "core/database/write_scope.h"
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
@@ -36,11 +37,6 @@ void check_column(const std::set<std::string>& columns, const std::string& table
 
 // SQLite 3.15 binds at most 999 parameters per statement.
 constexpr std::size_t IDS_PER_STATEMENT = 500;
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
 
 SqlValue optional_text(const std::optional<std::string>& text) {
     return text ? SqlValue(*text) : SqlValue(nullptr);

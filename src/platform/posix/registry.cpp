@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/host_root.h"
+#include "base/text.h"
 
 namespace quorvane::platform {
 namespace {
@@ -19,11 +20,6 @@ using nlohmann::json;
 
 const char* hive_name(RegistryHive hive) {
     return hive == RegistryHive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
 }
 
 // Registry paths accept either slash and ignore a trailing separator.
