@@ -10,10 +10,6 @@
 namespace quorvane {
 namespace fs = std::filesystem;
 
-namespace {
-
-}  // namespace
-
 std::vector<std::string> restore_tasks(const std::vector<std::string>& selected_names) {
     std::vector<std::string> tasks;
     std::set<std::string> seen;
