@@ -1,6 +1,8 @@
 #include "ui/picture_cache.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 
 #include <future>
 #include <mutex>
@@ -32,7 +34,12 @@ Pending& pending() {
 
 QImage load_picture(const PictureRequest& request) {
     load_resources();
-    QImage image(request.path);
+    // Read by the format its name gives: sniffing the content first would
+    // load every image plugin there is, just to find the built-in reader.
+    QImageReader reader(request.path, QFileInfo(request.path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.isNull()) image.load(request.path);
     if (image.isNull()) return image;
     // The form a pixmap keeps, so scaling gives the pixels QPixmap::scaled gives.
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
