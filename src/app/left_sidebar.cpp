@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "base/assets.h"
+#include "ui/picture_cache.h"
 
 namespace quorvane {
 
@@ -98,9 +99,9 @@ void SidebarButton::_refresh_style() {
     const QString key = _icon_path + "@24";
     QPixmap scaled;
     if (!QPixmapCache::find(key, &scaled)) {
-        QPixmap picture(_icon_path);
+        const QImage picture = ui::take_picture({_icon_path, QSize(24, 24)});
         if (picture.isNull()) return;
-        scaled = picture.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled = QPixmap::fromImage(picture);
         QPixmapCache::insert(key, scaled);
     }
     _icon_lbl->setPixmap(scaled);

@@ -77,8 +77,10 @@ int main(int argc, char* argv[]) {
     }
 
     QuorvaneApplication app(argc, argv);
+    Vantrelle::prefetch_shell_pictures();
     app.setWindowIcon(QIcon(QString::fromUtf8(assets::APP_ICON.data(), assets::APP_ICON.size())));
     ui::install_font_substitutions();
+    ui::preload_font_database();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { notify_tray_on_exit(_main_window_reference); });
 
     std::unique_ptr<TrayMessageFilter> filter;

@@ -16,6 +16,7 @@
 #include "app/telemetry_consent_dialog.h"
 #include "app/title_bar.h"
 #include "base/app_state.h"
+#include "base/assets.h"
 #include "core/global_signals.h"
 #include "core/registration_worker.h"
 #include "core/startup_check_worker.h"
@@ -26,6 +27,7 @@
 #include "ui/busy_overlay.h"
 #include "ui/intro_configs.h"
 #include "ui/message_box.h"
+#include "ui/picture_cache.h"
 #include "ui/pre_screen.h"
 
 namespace quorvane {
@@ -88,6 +90,14 @@ void Vantrelle::center_window() {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void Vantrelle::prefetch_shell_pictures() {
+    const auto qs = [](std::string_view v) { return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())); };
+    std::vector<ui::PictureRequest> pictures{{qs(assets::APP_ICON_PNG), QSize(24, 24)},
+                                             {qs(assets::APP_ICON_PNG), QSize()}};
+    for (const auto& item : MENU_ITEMS()) pictures.push_back({qs(item.second), QSize(24, 24)});
+    ui::prefetch_pictures(pictures);
 }
 
 void Vantrelle::_init_ui_shell() {

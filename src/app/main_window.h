@@ -52,6 +52,9 @@ public:
     ~Vantrelle() override;
 
     void center_window();
+    // Starts decoding the pictures of the window shell on worker threads, so
+    // that building the window does not wait for them.
+    static void prefetch_shell_pictures();
     bool auto_scan_setting() const;
 
     // Members other code reads.

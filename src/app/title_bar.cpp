@@ -10,6 +10,7 @@
 
 #include "base/assets.h"
 #include "base/config.h"
+#include "ui/picture_cache.h"
 
 namespace quorvane {
 
@@ -25,8 +26,8 @@ TitleBar::TitleBar(QWidget* window) : window_(window) {
 
     app_icon = new QLabel(this);
     app_icon->setFixedSize(24, 24);
-    QPixmap picture(qs(assets::APP_ICON_PNG));
-    if (!picture.isNull()) app_icon->setPixmap(picture.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QImage picture = ui::take_picture({qs(assets::APP_ICON_PNG), QSize(24, 24)});
+    if (!picture.isNull()) app_icon->setPixmap(QPixmap::fromImage(picture));
     row->addWidget(app_icon);
 
     title = new QLabel(QString::fromStdString(Config::APP_NAME), this);

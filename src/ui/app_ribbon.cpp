@@ -12,6 +12,7 @@
 
 #include "base/assets.h"
 #include "base/config.h"
+#include "ui/picture_cache.h"
 
 namespace quorvane {
 
@@ -71,7 +72,7 @@ AppRibbon::AppRibbon(QWidget* parent) : QFrame(parent) {
     icon_column->addItem(new QSpacerItem(0, -3, QSizePolicy::Minimum, QSizePolicy::Fixed));
     auto* icon = new QLabel(this);
     icon->setFixedSize(48, 48);
-    icon->setPixmap(QPixmap(qs(std::string(assets::APP_ICON_PNG))));
+    icon->setPixmap(QPixmap::fromImage(ui::take_picture({qs(std::string(assets::APP_ICON_PNG)), QSize()})));
     icon->setScaledContents(true);
     icon_column->addWidget(icon);
 

@@ -1,8 +1,11 @@
 #include "ui/fonts.h"
 
 #include <QFont>
+#include <QFontDatabase>
 
 #include <array>
+#include <future>
+#include <system_error>
 #include <utility>
 
 namespace quorvane::ui {
@@ -39,6 +42,19 @@ void install_font_substitutions() {
         QFont::removeSubstitutions(QString::fromLatin1(name));
         QFont::insertSubstitutions(QString::fromLatin1(name), subs);
     }
+}
+
+void preload_font_database() {
+    // Held until the program ends; the database's own lock serialises it with
+    // the GUI thread's font lookups.
+    static std::shared_future<void> reading = []() -> std::shared_future<void> {
+        try {
+            return std::async(std::launch::async, [] { (void)QFontDatabase::families(); }).share();
+        } catch (const std::system_error&) {
+            return {};  // no thread to spare: the first layout reads them
+        }
+    }();
+    (void)reading;
 }
 
 }  // namespace quorvane::ui
