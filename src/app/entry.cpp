@@ -16,6 +16,7 @@
 #include "base/ipc_protocol.h"
 #include "base/launch_auth.h"
 #include "core/database/database.h"
+#include "platform/named_mutex.h"
 #include "platform/tray_ipc.h"
 #include "platform/window_messages.h"
 
@@ -76,25 +77,15 @@ VerifiedExecutable verify_companion(const std::filesystem::path& exe_path, const
 }
 
 bool acquire_single_instance_lock() {
-    // The lock file stands for the named mutex; the descriptor stays open (and
-    // the lock held) until the process ends.
-    static int instance_mutex = -1;
-    std::string file_name = SINGLE_INSTANCE_MUTEX_NAME;
-    for (auto& c : file_name)
-        if (c == '\\' || c == '/') c = '_';
-    std::filesystem::path folder;
+    // Held until the process ends.
+    static std::unique_ptr<platform::NamedMutex> instance_mutex;
     try {
-        folder = platform::window_runtime_folder();
+        instance_mutex = std::make_unique<platform::NamedMutex>(SINGLE_INSTANCE_MUTEX_NAME);
     } catch (const std::exception& e) {
         spdlog::warn("Single-instance lock unavailable: {}", e.what());
         return true;  // a failed creation counts as the only instance
     }
-    const auto path = folder / (file_name + ".lock");
-    instance_mutex = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (instance_mutex < 0) return true;
-    if (::flock(instance_mutex, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno == EWOULDBLOCK) return false;
-    return true;
+    return !instance_mutex->already_exists();
 }
 
 void forward_action_to_running_instance(std::optional<int> pending_action) {

@@ -270,9 +270,20 @@ void Vantrelle::run_startup_checks() {
     startup_thread = start_worker(this, worker, "StartupCheckThread", &Vantrelle::on_startup_check_finished);
 }
 
+// A store that cannot take the record must not stop what the event is about.
+void Vantrelle::_log_event(const QString& message, const char* level, const QString& context) {
+    if (!database) return;
+    try {
+        database->log_system_event(message.toStdString(), level,
+                                   context.isEmpty() ? std::nullopt : std::optional(context.toStdString()));
+    } catch (const std::exception& e) {
+        spdlog::error("Could not record \"{}\": {}", message.toStdString(), e.what());
+    }
+}
+
 void Vantrelle::_fail_startup(const QString& event, const QString& context, const QString& title,
                               const QString& text) {
-    database->log_system_event(event.toStdString(), "WARNING", context.toStdString());
+    _log_event(event, "WARNING", context);
     AppMessageBox box(title, text, AppMessageBox::ERROR, nullptr, true);
     box.exec();
     // A scheduled run or a script must not read this as success.
@@ -292,7 +303,15 @@ void Vantrelle::on_startup_check_finished(bool reachable) {
 }
 
 void Vantrelle::start_registration_check() {
-    if (database->fetch_key_id()) {
+    const KeyRowRead key_id = database->is_fallback_mode() ? KeyRowRead{} : database->read_key_id();
+    if (!key_id.read_ok) {
+        // Keys made now would be lost at exit, or replace ones the store still holds.
+        _fail_startup("The local store cannot be used.", "Startup Registration", "Storage error",
+                      "We couldn't open this app's data file, so this session cannot be registered or saved. "
+                      "Please check the disk and restart the app.");
+        return;
+    }
+    if (key_id.value) {
         _run_pending_tray_action();
         return;
     }
@@ -471,7 +490,7 @@ void Vantrelle::_on_auto_scan_finished() {
 }
 
 void Vantrelle::open_check_updates() {
-    if (database) database->log_system_event("Check for updates requested.", "INFO");
+    _log_event("Check for updates requested.", "INFO");
 }
 
 void Vantrelle::toggle_right_sidebar() {
@@ -524,7 +543,7 @@ void Vantrelle::set_app_busy(bool busy) {
 void Vantrelle::show_error_box(const QVariantMap& error_data) {
     const QString title = error_data.value("title").toString();
     const QString message = error_data.value("message").toString();
-    if (database) database->log_system_event(message.toStdString(), "WARNING", title.toStdString());
+    _log_event(message, "WARNING", title);
     AppMessageBox box(title, message, AppMessageBox::ERROR, this, true);
     box.exec();
 }

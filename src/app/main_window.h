@@ -133,6 +133,7 @@ private:
     void _sidebar_anim_finished(bool is_open);
     void _run_pending_tray_action();
     void _on_telemetry_dialog_closed(int result);
+    void _log_event(const QString& message, const char* level, const QString& context = {});
     void _fail_startup(const QString& event, const QString& context, const QString& title, const QString& text);
     void _stop_threads();
 

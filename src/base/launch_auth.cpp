@@ -60,6 +60,9 @@ std::filesystem::path LaunchTokens::token_file_path(const std::string& token_fil
     if (token_filename.empty() || token_filename == "." || token_filename == ".." ||
         token_filename.find('/') != std::string::npos || token_filename.find('\0') != std::string::npos)
         throw std::invalid_argument("not a token file name: " + token_filename);
+    // Without an app-data folder a relative path would land in the working folder.
+    if (folder_.empty() || !folder_.is_absolute())
+        throw std::runtime_error("no app-data folder for launch tokens");
     return folder_ / token_filename;
 }
 

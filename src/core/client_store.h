@@ -9,6 +9,14 @@
 
 namespace quorvane {
 
+// A key row as read: `read_ok` false when the store could not be read, which
+// is never the same as a missing row.
+struct KeyRowRead {
+    bool read_ok = false;
+    std::optional<std::string> value;
+    bool missing() const { return read_ok && !value; }
+};
+
 class ClientStore {
 public:
     virtual ~ClientStore() = default;
@@ -19,6 +27,9 @@ public:
     // Null when the row is missing or cannot be unprotected and loaded (logged by the store).
     virtual PrivateKey fetch_decrypted_private_key() = 0;
     virtual std::optional<std::string> fetch_public_key_pem() = 0;
+    // As the two fetches, telling a read error from a missing row.
+    virtual KeyRowRead read_public_key_pem() { return {true, fetch_public_key_pem()}; }
+    virtual KeyRowRead read_key_id() { return {true, fetch_key_id()}; }
     virtual bool save_keys(const std::string& public_pem, const std::string& protected_private_key) = 0;
 
     // Seconds, server minus local; 0 when none is stored. Store errors are thrown.

@@ -13,7 +13,10 @@ namespace {
 
 std::string public_key_text(ClientStore& store) {
     try {
-        auto stored = store.fetch_public_key_pem();
+        const KeyRowRead read = store.read_public_key_pem();
+        // An unreadable row is no missing one: a new pair would replace the stored key.
+        if (!read.read_ok) throw EnrolmentError("the stored public key cannot be read");
+        auto stored = read.value;
         if (!stored) {
             auto [protected_private, public_pem] = generate_key_pair();
             // A pair that did not reach the store would enrol a key the machine cannot sign with.

@@ -37,6 +37,8 @@ void RegistrationWorker::run_once() {
         enrolled = enrol(machine_id);
     } catch (const std::exception& error) {
         spdlog::error("Machine registration failed: {}", error.what());
+    } catch (...) {
+        spdlog::error("Machine registration failed with an unknown error.");
     }
     if (enrolled) emit finished(true, QVariant(QString::fromStdString(machine_id)));
     else emit finished(false, QVariant());

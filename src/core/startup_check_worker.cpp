@@ -15,6 +15,8 @@ void StartupCheckWorker::run() {
         if (reachable) client_.sync_clock_offset();
     } catch (const std::exception& error) {
         spdlog::error("Start-up check failed: {}", error.what());
+    } catch (...) {
+        spdlog::error("Start-up check failed with an unknown error.");
     }
     emit finished(reachable);
 }

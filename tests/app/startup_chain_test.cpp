@@ -135,5 +135,19 @@ TEST_F(StartupChain, RefusedEnrolmentShowsRegistrationFailed) {
     EXPECT_NE(window->stack->currentIndex(), AppPages::SETTINGS);
 }
 
+// A store that could not be opened runs in memory: it must not enrol keys
+// it would lose at exit, and the user is told why the app stops.
+TEST_F(StartupChain, StoreInFallbackShowsAStorageErrorAndEnrolsNothing) {
+    std::filesystem::create_directory(dir / "system.bin");
+    auto window = run_chain(backend.client_base(), 4);
+    ASSERT_TRUE(window->database->is_fallback_mode());
+    ASSERT_EQ(failed->count(), 1);
+    EXPECT_EQ(failed->at(0).at(0).toInt(), Vantrelle::EXIT_STARTUP_FAILED);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Storage error");
+    EXPECT_EQ(enrolments(), 0);
+    EXPECT_NE(window->stack->currentIndex(), AppPages::SETTINGS);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -102,6 +102,12 @@ TEST_F(LaunchTokenTest, UnwritableFileIsLoggedAndThrown) {
     EXPECT_EQ(log.count("[error] launch_auth: failed to write token file " + file.string() + ": "), 1) << log.text();
     EXPECT_THROW(LaunchTokens(dir / "missing").write(kName), std::system_error);
     EXPECT_THROW(tokens.write("../escape"), std::invalid_argument);
+    // No app-data folder: nothing may land in the working folder.
+    for (const char* folder : {"", "relative"}) {
+        EXPECT_THROW(LaunchTokens(folder).write(kName), std::runtime_error);
+        EXPECT_FALSE(LaunchTokens(folder).verify(kName));
+    }
+    EXPECT_FALSE(fs::exists(kName));
 }
 
 TEST_F(LaunchTokenTest, StartedCompanionPassesOnceAndDoesNotKeepTheVariable) {

@@ -106,6 +106,17 @@ TEST(MachinePayload, KeysThatCannotBeStoredStopTheEnrolment) {
     EXPECT_EQ(log.count("[error] Failed to prepare keypair: the new key pair was not stored"), 1) << log.text();
 }
 
+TEST(MachinePayload, AnUnreadableKeyRowIsNoMissingOneAndKeepsTheStoredPair) {
+    MemoryClientStore store;
+    store.make_keys();
+    const auto stored = store.public_pem;
+    store.fail_key_reads = true;
+    test::LogCapture log;
+    EXPECT_THROW(build_machine_payload(store, WINDOWS_PC), EnrolmentError);
+    EXPECT_EQ(store.public_pem, stored);
+    EXPECT_EQ(log.count("[error] Failed to prepare keypair: the stored public key cannot be read"), 1) << log.text();
+}
+
 class EnrolmentTest : public ::testing::Test {
 protected:
     void SetUp() override { store.entropy = RAW_ENTROPY(); }

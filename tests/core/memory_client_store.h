@@ -23,6 +23,7 @@ public:
     bool fail_save_key_id = false;
     bool fail_save_keys = false;
     bool fail_offset_read = false;
+    bool fail_key_reads = false;
     int private_key_loads = 0;
     int closes = 0;
 
@@ -64,9 +65,11 @@ public:
             return nullptr;
         }
     }
-    std::optional<std::string> fetch_public_key_pem() override {
+    std::optional<std::string> fetch_public_key_pem() override { return read_public_key_pem().value; }
+    KeyRowRead read_public_key_pem() override {
         std::lock_guard lock(mutex_);
-        return public_pem;
+        if (fail_key_reads) return {};
+        return {true, public_pem};
     }
     bool save_keys(const std::string& pem, const std::string& blob) override {
         std::lock_guard lock(mutex_);

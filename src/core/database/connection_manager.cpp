@@ -288,7 +288,7 @@ std::unique_ptr<Connection> ConnectionManager::_create_connection(const fs::path
         } catch (const DatabaseError& e) {
             // A wrong key and a file that is no database read alike; a busy,
             // locked or failing file is no key problem and passes on as it is.
-            if (e.is_environmental()) throw;
+            if (!e.is_damage()) throw;
             spdlog::error("Database authentication failed. The encryption key is incorrect or the database is corrupted.");
             throw KeyProofFailure("Database authentication failed.");
         }
@@ -301,6 +301,7 @@ std::unique_ptr<Connection> ConnectionManager::_create_connection(const fs::path
                                         SQLITE_CORRUPT);
             } catch (const DatabaseError& e) {
                 spdlog::error("PRAGMA integrity_check raised an error: {}", e.what());
+                // A page that fails its authentication is reported as a plain error.
                 if (e.is_environmental()) throw;
                 throw DatabaseError("Database integrity compromised.", SQLITE_CORRUPT);
             }

@@ -74,12 +74,6 @@ private:
 
 // A key row as read: `read_ok` false means the store could not be read, which
 // is never the same as a missing row.
-struct KeyRowRead {
-    bool read_ok = false;
-    std::optional<std::string> value;
-    bool missing() const { return read_ok && !value; }
-};
-
 struct KeyPairRead {
     bool read_ok = false;
     std::optional<std::string> public_key;
@@ -166,13 +160,13 @@ public:
     // Null when the row is missing and when it cannot be read (logged);
     // read_public_key_pem tells the two apart.
     std::optional<std::string> fetch_public_key_pem() override;
-    KeyRowRead read_public_key_pem();
+    KeyRowRead read_public_key_pem() override;
     PrivateKey fetch_decrypted_private_key() override;
     bool save_key_id(const std::string& key_id) override;
     // Null when missing, empty or blank, and when it cannot be read (logged);
     // read_key_id tells the two apart.
     std::optional<std::string> fetch_key_id() override;
-    KeyRowRead read_key_id();
+    KeyRowRead read_key_id() override;
 
 private:
     void write_setting(const std::string& key, const std::string& value, std::string_view statement);

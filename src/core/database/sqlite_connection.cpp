@@ -61,6 +61,8 @@ std::optional<std::string> sql_text(const SqlValue& value) {
     return std::nullopt;
 }
 
+bool DatabaseError::is_damage() const { return code_ == SQLITE_NOTADB || code_ == SQLITE_CORRUPT; }
+
 bool DatabaseError::is_environmental() const {
     switch (code_) {
         case SQLITE_BUSY:
@@ -75,6 +77,8 @@ bool DatabaseError::is_environmental() const {
         case SQLITE_NOLFS:
         case SQLITE_AUTH:
         case SQLITE_MISUSE:
+        case SQLITE_PROTOCOL:
+        case SQLITE_SCHEMA:
             return true;
         default:
             return false;

@@ -34,8 +34,13 @@ class DatabaseError : public std::runtime_error {
 public:
     DatabaseError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
     int code() const { return code_; }
-    // A busy, locked, full, unreadable or unwritable file: a matter of the
-    // file's surroundings, not of its content, so never a reason to replace it.
+    // The file's content is no store or is damaged ("not a database",
+    // "corrupt", a failed integrity check). Anything else (busy, locked, full,
+    // failing I/O, a locking race) is about the file's surroundings and never a
+    // reason to replace it.
+    bool is_damage() const;
+    // A busy, locked, full, unreadable or unwritable file, or a locking race:
+    // what an integrity check may raise without having found damage.
     bool is_environmental() const;
 
 private:

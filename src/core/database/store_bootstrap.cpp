@@ -81,7 +81,7 @@ std::unique_ptr<Connection> ConnectionManager::_bootstrap_database() {
     } catch (const DatabaseError& error) {
         // Busy, locked, full or failing files are not damage: they go to the
         // constructor's fallback and the file stays as it is.
-        if (error.is_environmental()) throw;
+        if (!error.is_damage()) throw;
         spdlog::warn("Database integrity check failed or file corrupted: {}. Attempting recovery...", error.what());
         std::error_code ec;
         if (fs::exists(db_path_, ec)) {
