@@ -1,5 +1,6 @@
 // The real program under Xvfb against the reference backend: it comes up,
-// enrols, and shows the themed 1100 x 640 window.
+// enrols, takes the action of a second start, and shows the themed 1100 x 640
+// window.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
     return true;
 }
 
-TEST(EndToEnd, ProgramComesUpEnrolsAndShowsTheThemedWindow) {
+TEST(EndToEnd, ProgramComesUpEnrolsTakesASecondStartsActionAndShowsTheThemedWindow) {
     Installation inst;
     BackendProcess backend;
     const auto shot = inst.dir() / "screen.png";
@@ -55,7 +56,10 @@ TEST(EndToEnd, ProgramComesUpEnrolsAndShowsTheThemedWindow) {
 
     ASSERT_TRUE(wait_for([&] { return enrolled(backend); }, std::chrono::seconds(60)))
         << inst.log_text() << backend.log() << backend.requests().dump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the overlay leaves, the frame repaints
+    // A second start hands its action to this first instance and ends.
+    const auto second = inst.run({"--backup"});
+    EXPECT_EQ(second.exit_code, 0) << second.err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the overlay leaves, the page slides in
     write_file(take, "");
     const int code = wait_child(pid);
     ASSERT_TRUE(std::filesystem::exists(done)) << "exit " << code;
@@ -70,7 +74,8 @@ TEST(EndToEnd, ProgramComesUpEnrolsAndShowsTheThemedWindow) {
         const char* where;
     };
     for (const Point& p : {Point{600, 20, "#252730", "title bar"}, Point{700, 60, "#1a2033", "header ribbon"},
-                           Point{5, 400, "#171c2c", "navigation column"}, Point{15, 170, "#2f3340", "selected row"},
+                           Point{5, 400, "#171c2c", "navigation column"}, Point{15, 170, "#171c2c", "overview row"},
+                           Point{15, 350, "#2f3340", "backup row, selected by the second start"},
                            Point{105, 560, "#212840", "content area"}, Point{1000, 560, "#212840", "content area"},
                            Point{1099, 20, "#252730", "right edge"}, Point{1100, 20, "#000000", "outside"},
                            Point{0, 639, "#171c2c", "bottom edge"}, Point{0, 640, "#000000", "outside"}}) {
