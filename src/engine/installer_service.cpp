@@ -374,14 +374,23 @@ InstallResult InstallerService::_install_cab(const json& /*record*/, const fs::p
     }
     const std::string prefix = path.string() + ": ";
     std::size_t start = 0;
+    int members = 0;
     while (start < listing.out.size()) {
         const std::size_t end = std::min(listing.out.find('\n', start), listing.out.size());
-        const std::string line = listing.out.substr(start, end - start);
+        std::string line = listing.out.substr(start, end - start);
         start = end + 1;
+        if (line.ends_with('\r')) line.pop_back();
         if (!line.starts_with(prefix)) continue;
         const std::string member = line.substr(prefix.size());
         if (!archive_member_stays_inside(member))
             throw InstallError("Blocked path traversal attempt in archive entry: " + member);
+        ++members;
+    }
+    // A listing that names nothing cannot vouch for what extraction would write.
+    if (members == 0) {
+        const std::string reason = "No files listed in CAB file: " + file;
+        log(reason, "error");
+        return {false, std::nullopt, reason, false};
     }
 
     const CommandResult result = run_subprocess_cmd({"expand.exe", "-F:*", path.string(), folder.string()}, expand_timeout);

@@ -272,6 +272,31 @@ TEST_F(Installer, CabIsListedExpandedAndItsInfsInstalled) {
     EXPECT_EQ(installer.install_driver(record_for(empty), empty).fail_reason, "No INF manifest found inside CAB: docs.cab");
 }
 
+// Refused from the listing alone: extraction never runs.
+TEST_F(Installer, CabWhoseListingEscapesOrNamesNothingIsRefusedBeforeExtraction) {
+    const fs::path hostile = package("hostile.cab");
+    test::write_cab(hostile, {{"___x.inf", "[Version]\n"}});
+    std::string bytes = test::read_file(hostile);
+    bytes.replace(bytes.find("___x.inf"), 3, "../");  // gcab itself would never store such a name
+    test::write_file(hostile, bytes);
+    const fs::path good = package("wifi.cab");
+    test::write_cab(good, test::driver_files("wifi", WIFI_HWID, "99.7.0.0"));
+
+    const auto extractions = [&] {
+        int n = 0;
+        for (const auto& call : sim.invocations()) n += call["args"].size() == 3 && call["args"][0] == "-F:*";
+        return n;
+    };
+    EXPECT_THROW(installer.install_driver(record_for(hostile), hostile), InstallError);
+    sim.set_knob("list", {{"mode", "garbage"}});
+    const InstallResult unlisted = installer.install_driver(record_for(good), good);
+    EXPECT_EQ(unlisted.fail_reason, "No files listed in CAB file: wifi.cab");
+    EXPECT_EQ(extractions(), 0);
+    EXPECT_FALSE(fs::exists(work.path() / "x.inf"));
+    EXPECT_TRUE(temp_parent_empty());
+    EXPECT_NE(wifi_version(), "99.7.0.0");
+}
+
 TEST_F(Installer, SetupProgramGetsOnlyAllowedSwitches) {
     const fs::path runs = work / "runs.txt";
     struct Case {

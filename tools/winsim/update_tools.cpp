@@ -94,7 +94,8 @@ Answer run_expand(const SimMachine& machine, const std::vector<std::string>& arg
             const std::string name = tool.out.substr(start, end - start);
             start = end + 1;
             if (name.empty()) continue;
-            out += cab.string() + ": " + name + "\r\n";
+            // "garbage": the names without the cabinet's path in front.
+            out += (knob.mode == "garbage" ? std::string() : cab.string() + ": ") + name + "\r\n";
             ++count;
         }
         return {0, out + std::to_string(count) + " files total.\r\n", {}};
