@@ -5,39 +5,37 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <openssl/evp.h>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
 namespace quorvane {
-namespace {
 
-struct MdCtxFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
-
-MdCtx new_sha256() {
-    MdCtx ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
+    if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(ctx_);
         throw std::runtime_error("SHA-256 is not available");
-    return ctx;
+    }
 }
 
-std::string finish(EVP_MD_CTX* ctx) {
+Sha256::~Sha256() { EVP_MD_CTX_free(ctx_); }
+
+void Sha256::add(const void* data, std::size_t size) {
+    if (EVP_DigestUpdate(ctx_, data, size) != 1) throw std::runtime_error("SHA-256 failed");
+}
+
+std::string Sha256::hex() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_DigestFinal_ex(ctx, digest, &size) != 1) throw std::runtime_error("SHA-256 failed");
+    if (EVP_DigestFinal_ex(ctx_, digest, &size) != 1) throw std::runtime_error("SHA-256 failed");
     return to_hex(std::string_view(reinterpret_cast<const char*>(digest), size));
 }
 
-}  // namespace
-
 std::string sha256_hex(std::string_view bytes) {
-    auto ctx = new_sha256();
-    EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size());
-    return finish(ctx.get());
+    Sha256 sha;
+    sha.add(bytes.data(), bytes.size());
+    return sha.hex();
 }
 
 std::string calculate_sha256(const std::filesystem::path& path, std::size_t chunk_size) {
@@ -50,7 +48,7 @@ std::string calculate_sha256(const std::filesystem::path& path, std::size_t chun
         ::close(fd);
         throw std::system_error(err, std::generic_category(), "cannot read " + path.string());
     }
-    auto ctx = new_sha256();
+    Sha256 sha;
     std::vector<char> buffer(chunk_size);
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -61,10 +59,10 @@ std::string calculate_sha256(const std::filesystem::path& path, std::size_t chun
             throw std::system_error(err, std::generic_category(), "cannot read " + path.string());
         }
         if (n == 0) break;
-        EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(n));
+        sha.add(buffer.data(), static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return finish(ctx.get());
+    return sha.hex();
 }
 
 std::string to_hex(std::string_view bytes) {

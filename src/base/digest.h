@@ -6,7 +6,24 @@
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st;
+
 namespace quorvane {
+
+// A SHA-256 digest fed in pieces.
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void add(const void* data, std::size_t size);
+    // The digest of everything added; call once.
+    std::string hex();
+
+private:
+    evp_md_ctx_st* ctx_;
+};
 
 std::string sha256_hex(std::string_view bytes);
 

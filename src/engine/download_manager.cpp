@@ -1,6 +1,5 @@
 #include "engine/download_manager.h"
 
-#include <openssl/evp.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <stdexcept>
 #include <thread>
 
@@ -43,24 +44,100 @@ bool reserved_device_name(const std::string& name) {
            std::isdigit(static_cast<unsigned char>(stem[3]));
 }
 
-class Sha256 {
+// Hashes on a thread of its own while the transfer goes on, so the digest
+// costs the download no time. Buffers go round: the reader fills one, hands it
+// over and gets an emptied one back.
+class BackgroundSha256 {
 public:
-    Sha256() : ctx_(EVP_MD_CTX_new()) {
-        if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) throw std::runtime_error("SHA-256 unavailable");
+    explicit BackgroundSha256(std::size_t buffer_size) : buffer_size_(buffer_size) {
+        try {
+            worker_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // no thread to spare: hash on the caller's
+        }
     }
-    ~Sha256() { EVP_MD_CTX_free(ctx_); }
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-    void add(const char* data, std::size_t size) { EVP_DigestUpdate(ctx_, data, size); }
+    ~BackgroundSha256() { stop(); }
+    BackgroundSha256(const BackgroundSha256&) = delete;
+    BackgroundSha256& operator=(const BackgroundSha256&) = delete;
+
+    std::vector<char> empty_buffer() {
+        std::unique_lock lock(mutex_);
+        if (!free_.empty()) {
+            std::vector<char> buffer = std::move(free_.back());
+            free_.pop_back();
+            return buffer;
+        }
+        if (allocated_ < MAX_BUFFERS || !worker_.joinable()) {
+            ++allocated_;
+            return std::vector<char>(buffer_size_);
+        }
+        changed_.wait(lock, [this] { return !free_.empty(); });
+        std::vector<char> buffer = std::move(free_.back());
+        free_.pop_back();
+        return buffer;
+    }
+
+    void add(std::vector<char> buffer, std::size_t used) {
+        if (!worker_.joinable()) {
+            sha_.add(buffer.data(), used);
+            free_.push_back(std::move(buffer));
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            filled_.emplace_back(std::move(buffer), used);
+        }
+        changed_.notify_all();
+    }
+
     std::string hex() {
-        unsigned char out[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        EVP_DigestFinal_ex(ctx_, out, &size);
-        return to_hex(std::string_view(reinterpret_cast<const char*>(out), size));
+        stop();
+        if (failure_) std::rethrow_exception(failure_);
+        return sha_.hex();
     }
 
 private:
-    EVP_MD_CTX* ctx_;
+    static constexpr std::size_t MAX_BUFFERS = 8;
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stopping_ || !filled_.empty(); });
+            if (filled_.empty()) return;
+            auto [buffer, used] = std::move(filled_.front());
+            filled_.pop_front();
+            lock.unlock();
+            try {
+                if (!failure_) sha_.add(buffer.data(), used);
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+            lock.lock();
+            free_.push_back(std::move(buffer));
+            changed_.notify_all();
+        }
+    }
+
+    void stop() {
+        if (!worker_.joinable()) return;
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+
+    const std::size_t buffer_size_;
+    Sha256 sha_;
+    std::exception_ptr failure_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::pair<std::vector<char>, std::size_t>> filled_;
+    std::vector<std::vector<char>> free_;
+    std::size_t allocated_ = 0;
+    bool stopping_ = false;
+    std::thread worker_;  // last: starts once everything it uses exists
 };
 
 struct FileCloser {
@@ -158,15 +235,15 @@ void DownloadManager::fetch(const json& record, const fs::path& part, const std:
     const long long total = content_length(*stream);
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.c_str(), "wb"));
     if (!file) throw std::runtime_error("cannot create " + part.string());
-    Sha256 sha;
-    std::vector<char> buffer(CHUNK_SIZE);
+    BackgroundSha256 sha(CHUNK_SIZE);
     long long received = 0;
     int last_percent = -1;
     for (;;) {
+        std::vector<char> buffer = sha.empty_buffer();
         const std::size_t n = stream->read(buffer.data(), buffer.size());
         if (n == 0) break;
         if (std::fwrite(buffer.data(), 1, n, file.get()) != n) throw std::runtime_error("cannot write " + part.string());
-        sha.add(buffer.data(), n);
+        sha.add(std::move(buffer), n);
         received += static_cast<long long>(n);
         if (total > 0) {
             const int percent = static_cast<int>(received * 100 / total);
