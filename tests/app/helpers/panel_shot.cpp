@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
-#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -20,16 +19,9 @@
 #include "ui/resources.h"
 #include "ui/styles/styles.h"
 
+#include "support/window_shot.h"
+
 using namespace quorvane;
-
-namespace {
-
-void print_rect(const char* name, QWidget* w, QWidget* window) {
-    const QPoint p = w->mapTo(window, QPoint(0, 0));
-    std::printf("%s %d %d %d %d\n", name, p.x(), p.y(), w->width(), w->height());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     ui::load_resources();
@@ -74,17 +66,13 @@ int main(int argc, char** argv) {
     QCursor::setPos(faqs->mapToGlobal(faqs->rect().center()));
     QTest::qWait(300);
 
-    const QPixmap shot = window.screen()->grabWindow(window.winId());
-    if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]), "png")) {
-        std::fprintf(stderr, "cannot grab or save the window\n");
-        return 1;
-    }
-    print_rect("panel", panel, &window);
-    print_rect("header", header, &window);
-    print_rect("title", panel->findChild<QLabel*>("MenuTitle"), &window);
-    print_rect("close", panel->close_button, &window);
-    print_rect("separator", separator, &window);
-    print_rect("settings", settings, &window);
-    print_rect("faqs", faqs, &window);
+    if (!test::save_window_grab(window, argv[1])) return 1;
+    test::print_rect("panel", panel, &window);
+    test::print_rect("header", header, &window);
+    test::print_rect("title", panel->findChild<QLabel*>("MenuTitle"), &window);
+    test::print_rect("close", panel->close_button, &window);
+    test::print_rect("separator", separator, &window);
+    test::print_rect("settings", settings, &window);
+    test::print_rect("faqs", faqs, &window);
     return 0;
 }

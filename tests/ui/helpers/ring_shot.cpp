@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QTest>
 
 #include <cstdio>
@@ -12,6 +11,8 @@
 #include "ui/circular_progress_ring.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
+
+#include "support/window_shot.h"
 
 using namespace quorvane;
 
@@ -55,14 +56,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTest::qWait(200);
-    const QPixmap shot = window.screen()->grabWindow(window.winId());
-    if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]), "png")) {
-        std::fprintf(stderr, "cannot grab or save the window\n");
-        return 1;
-    }
-    for (std::size_t i = 0; i < rings.size(); ++i) {
-        const QPoint p = rings[i]->mapTo(&window, QPoint(0, 0));
-        std::printf("%s %d %d %d %d\n", cases[i].name, p.x(), p.y(), rings[i]->width(), rings[i]->height());
-    }
+    if (!test::save_window_grab(window, argv[1])) return 1;
+    for (std::size_t i = 0; i < rings.size(); ++i) test::print_rect(cases[i].name, rings[i], &window);
     return 0;
 }

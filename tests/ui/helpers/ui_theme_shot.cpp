@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -19,16 +18,9 @@
 #include "ui/resources.h"
 #include "ui/styles/styles.h"
 
+#include "support/window_shot.h"
+
 using namespace quorvane;
-
-namespace {
-
-void print_rect(const char* name, QWidget* w, QWidget* window) {
-    const QPoint p = w->mapTo(window, QPoint(0, 0));
-    std::printf("%s %d %d %d %d\n", name, p.x(), p.y(), w->width(), w->height());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     ui::load_resources();
@@ -88,17 +80,13 @@ int main(int argc, char** argv) {
     }
     QTest::qWait(200);
 
-    const QPixmap shot = window.screen()->grabWindow(window.winId());
-    if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[1]), "png")) {
-        std::fprintf(stderr, "cannot grab or save the window\n");
-        return 1;
-    }
-    print_rect("title_bar", title_bar, &window);
-    print_rect("ribbon", ribbon, &window);
-    print_rect("content", content, &window);
-    print_rect("button", button, &window);
-    print_rect("bottom", bottom, &window);
-    print_rect("status_value", status->status_value(), &window);
-    print_rect("status_title", status->status_title(), &window);
+    if (!test::save_window_grab(window, argv[1])) return 1;
+    test::print_rect("title_bar", title_bar, &window);
+    test::print_rect("ribbon", ribbon, &window);
+    test::print_rect("content", content, &window);
+    test::print_rect("button", button, &window);
+    test::print_rect("bottom", bottom, &window);
+    test::print_rect("status_value", status->status_value(), &window);
+    test::print_rect("status_title", status->status_title(), &window);
     return 0;
 }
