@@ -52,8 +52,11 @@ bool matches_oem_inf_pattern(const std::string& inf_name) {
 std::string backup_group_name(const std::string& name) {
     std::string out = name;
     for (auto& c : out) {
-        if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '_';
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '_';
     }
+    // "." and ".." name no folder of their own, so the restore could never find the package.
+    if (out == "." || out == "..") out.assign(out.size(), '_');
     return out;
 }
 

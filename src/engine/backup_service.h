@@ -18,7 +18,8 @@ using BackupDriver = Driver;
 
 // An INF name that Windows gives a published package: "oem<digits>.inf", any case.
 bool matches_oem_inf_pattern(const std::string& inf_name);
-// A driver name as one folder name: the nine characters Windows forbids become "_".
+// A driver name as one folder name: the nine characters Windows forbids and control
+// characters become "_", and so do the dots of "." and "..".
 std::string backup_group_name(const std::string& name);
 
 struct BackupOutcome {

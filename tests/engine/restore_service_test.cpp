@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/backup_service.h"
 #include "engine/backup_test_zip.h"
 #include "engine/restore_service.h"
 #include "support/temp_dir.h"
@@ -330,6 +331,19 @@ TEST(RestoreArchive, PackageFolderOfAMappingKey) {
     EXPECT_EQ(package_folder_for_key("/oem1.inf"), "_oem1.inf");
     for (const char* key : {"", "oem1.inf", "a/b/oem1.inf", "../oem1.inf", "./oem1.inf", "a/", "C:/x", "a\\b/oem1.inf"})
         EXPECT_EQ(package_folder_for_key(key), std::nullopt) << key;
+}
+
+TEST(RestoreArchive, EveryBackupGroupNameGivesAKeyTheRestoreFinds) {
+    const struct {
+        const char* name;
+        const char* group;
+    } cases[] = {{"Intel: Wi-Fi 6", "Intel_ Wi-Fi 6"}, {"a\\b/c*?\"<>|", "a_b_c______"}, {".", "_"}, {"..", "__"},
+                 {"Tab\tName\x7f", "Tab_Name_"}, {"...", "..."}, {"", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(backup_group_name(c.name), c.group) << c.name;
+        EXPECT_EQ(package_folder_for_key(backup_group_name(c.name) + "/oem3.inf"), std::string(c.group) + "_oem3.inf")
+            << c.name;
+    }
 }
 
 }  // namespace
