@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <exception>
-#include <typeinfo>
 
 #include "app/main_window.h"
 #include "core/crash_hook.h"
@@ -28,14 +27,11 @@ private:
     Vantrelle* window_;
 };
 
+// The crash row gets the error's readable type name, not the compiler's mangled one.
 void report_current_exception() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        handle_uncaught_exception(typeid(e).name(), e.what(), "");
-    } catch (...) {
-        handle_uncaught_exception("unknown", "non-standard exception", "");
-    }
+    Vantrelle* window = provider() ? provider()() : nullptr;
+    WindowCrashView view(window);
+    global_exception_handler(std::current_exception(), "", [&view]() -> CrashWindow* { return &view; });
 }
 
 }  // namespace
