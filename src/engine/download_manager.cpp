@@ -376,7 +376,16 @@ DownloadResult DownloadManager::download_all(const std::vector<json>& records, c
     };
     std::vector<std::thread> pool;
     const int threads = std::min(workers, n);
-    for (int t = 0; t < threads; ++t) pool.emplace_back(task);
+    for (int t = 0; t < threads; ++t) {
+        try {
+            pool.emplace_back(task);
+        } catch (const std::system_error& e) {
+            // Fewer threads than asked for still get every record done.
+            spdlog::warn("Could not start a download thread: {}", e.what());
+            break;
+        }
+    }
+    if (pool.empty()) task();
 
     DownloadResult result;
     for (int finished = 1; finished <= n; ++finished) {
