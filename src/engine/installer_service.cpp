@@ -61,12 +61,20 @@ bool is_link_entry(zip_t* archive, zip_uint64_t index) {
     return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-void check_crc(zip_t* archive, zip_uint64_t index, const std::string& name) {
+// `read` counts across members, so a bomb stops at the size cap here too rather
+// than being inflated in full before extraction checks it.
+void check_crc(zip_t* archive, zip_uint64_t index, const std::string& name, unsigned long long& read,
+               unsigned long long max_bytes) {
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file) throw InstallError("Corrupted ZIP entry found: " + name);
     char buffer[65536];
     zip_int64_t n = 0;
     while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+        read += static_cast<unsigned long long>(n);
+        if (read > max_bytes) {
+            zip_fclose(file);
+            throw InstallError("Archive unpacks to more than the allowed size: " + name);
+        }
     }
     zip_fclose(file);
     if (n < 0) throw InstallError("Corrupted ZIP entry found: " + name);
@@ -333,9 +341,10 @@ InstallResult InstallerService::_install_zip(const json& record, const fs::path&
         ~Closer() { zip_discard(a); }
     } closer{archive};
     const zip_int64_t count = zip_get_num_entries(archive, 0);
+    unsigned long long read = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-        check_crc(archive, static_cast<zip_uint64_t>(i), name ? name : "");
+        check_crc(archive, static_cast<zip_uint64_t>(i), name ? name : "", read, MAX_EXTRACTED_BYTES);
     }
     _safe_extract(archive, folder);
 
