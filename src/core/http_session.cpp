@@ -359,10 +359,13 @@ std::unique_ptr<HttpTransfer> HttpSession::open(HttpRequest request) {
             const bool gateway = status == 502 || status == 503 || status == 504;
             const bool asks_retry = (status == 413 || status == 429 || status == 503) && !retry_after.empty();
             if (gateway || asks_retry) {
-                if (retries_left > 0) {
+                const auto asked = asks_retry ? retry_after_wait(retry_after) : std::nullopt;
+                // A server asking for longer than the read time-out gets its answer handed
+                // on at once: no call may hang on a wait the server chose.
+                const bool too_long = asked && *asked > request.timeout.read;
+                if (retries_left > 0 && !too_long) {
                     --retries_left;
                     ++retry_number;
-                    const auto asked = asks_retry ? retry_after_wait(retry_after) : std::nullopt;
                     sleep_seconds(asked ? *asked : backoff(retry_number));
                     continue;
                 }

@@ -320,6 +320,13 @@ TEST_F(EnrolledClient, GetWithRetryAfterWaitsAndHandsOnTheLast429) {
     EXPECT_EQ(requests_to(backend, target).size(), 3u);
 }
 
+TEST_F(EnrolledClient, RetryAfterLongerThanTheReadTimeOutIsNotWaited) {
+    const std::string target = "/api/client/drivers/download/none";
+    backend.arm_fault({{"path", target}, {"status", 503}, {"retry_after", "3600"}, {"count", 3}});
+    EXPECT_FALSE(client.get("/drivers/download/none").ok);
+    EXPECT_EQ(requests_to(backend, target).size(), 1u);
+}
+
 TEST_F(EnrolledClient, ThrottleSpacesRequestStartsButNotTheHealthProbe) {
     // A wide spacing keeps the test's margins far above scheduling noise.
     client.set_min_request_interval(2.0);
