@@ -149,5 +149,22 @@ TEST_F(StartupChain, StoreInFallbackShowsAStorageErrorAndEnrolsNothing) {
     EXPECT_NE(window->stack->currentIndex(), AppPages::SETTINGS);
 }
 
+TEST_F(StartupChain, AKeyIdRowThatCannotBeReadShowsAStorageErrorAndEnrolsNothing) {
+    {
+        // The key table turns into a view of a table that is gone: every read of it fails.
+        Database store(setup(backend.client_base()).store);
+        store.connection().exec("DROP TABLE security_keys;");
+        store.connection().exec("CREATE VIEW security_keys AS SELECT key_name, key_data FROM gone;");
+        store.close();
+    }
+    auto window = run_chain(backend.client_base(), std::nullopt);
+    ASSERT_FALSE(window->database->is_fallback_mode());
+    ASSERT_EQ(failed->count(), 1);
+    EXPECT_EQ(failed->at(0).at(0).toInt(), Vantrelle::EXIT_STARTUP_FAILED);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Storage error");
+    EXPECT_EQ(enrolments(), 0);
+}
+
 }  // namespace
 }  // namespace quorvane
