@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 #include <spdlog/pattern_formatter.h>
@@ -55,8 +56,17 @@ public:
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
-        spdlog::memory_buf_t line;
-        formatter_->format(msg, line);
+        spdlog::memory_buf_t formatted;
+        formatter_->format(msg, formatted);
+        // A text-mode file: every line end inside the message is CR LF as well.
+        std::string line;
+        line.reserve(formatted.size() + 8);
+        const std::size_t body = formatted.size() - 2;  // the record's own "\r\n" ends it
+        for (std::size_t i = 0; i < body; ++i) {
+            if (formatted[i] == '\n') line += '\r';
+            line += formatted[i];
+        }
+        line.append("\r\n");
         ::flock(fd_, LOCK_EX);
         const char* data = line.data();
         std::size_t left = line.size();

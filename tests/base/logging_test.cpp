@@ -57,7 +57,7 @@ TEST(Logging, WritesWarningsAndUpInTheExactFormat) {
     ASSERT_TRUE(fs::exists(file)) << file;
     const std::string text = read_file(file);
     const std::regex expected("^" + kStamp + R"( \[WARNING\] warning record\r\n)" + kStamp +
-                              R"( \[ERROR\] two\nlines\r\n$)");
+                              R"( \[ERROR\] two\r\nlines\r\n$)");
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
     EXPECT_EQ(text.find("info record"), std::string::npos);
 }
