@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/dates.h"
+#include "base/text.h"
 #include "engine/backup_archive.h"
 #include "platform/private_files.h"
 
@@ -26,9 +27,7 @@ bool holds_inf_file(const fs::path& folder) {
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".inf") return true;
+        if (lower(it->path().extension().string()) == ".inf") return true;
     }
     return false;
 }

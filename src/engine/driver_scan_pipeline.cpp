@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "base/config.h"
+#include "base/text.h"
 #include "engine/driver_filter.h"
 
 namespace quorvane {
@@ -67,9 +68,7 @@ ordered_json os_map(const json& os) {
     auto major = whole_number(pieces.front());
     auto build = whole_number(pieces.back());
     if (!major || !build) major = build = 0;
-    std::string arch = text_or(os, "archX", "");
-    std::transform(arch.begin(), arch.end(), arch.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string arch = lower(text_or(os, "archX", ""));
     ordered_json out;
     out["version_name"] = text_or(os, "os", "Unknown") + " " + text_or(os, "release", "");
     out["major_version"] = *major;

@@ -6,6 +6,7 @@
 
 #include <zip.h>
 
+#include "base/text.h"
 #include "engine/backup_archive.h"
 
 namespace quorvane {
@@ -95,9 +96,7 @@ std::vector<fs::path> find_package_infs(const fs::path& root, const std::string&
     for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!fs::is_regular_file(it->symlink_status(ec))) continue;
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".inf" && inside(root, it->path())) out.push_back(it->path());
+        if (lower(it->path().extension().string()) == ".inf" && inside(root, it->path())) out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -1,6 +1,7 @@
 #include "engine/rollback_service.h"
 
 #include "base/command_runner.h"
+#include "base/text.h"
 #include "engine/backup_service.h"
 
 namespace quorvane {
@@ -22,9 +23,7 @@ bool RollbackService::rollback_driver(const std::string& published_inf) {
     }
     const CommandResult result = run_subprocess_cmd({"pnputil", "/rollback-driver", published_inf}, 120);
     if (result.returncode != 0) {
-        std::string detail = result.err;
-        const auto first = detail.find_first_not_of(" \t\r\n");
-        detail = first == std::string::npos ? "" : detail.substr(first, detail.find_last_not_of(" \t\r\n") - first + 1);
+        const std::string detail = trimmed(result.err);
         log("Windows Deployment Engine failed to roll back package: " + published_inf + ". Details: " + detail, "error");
         return false;
     }

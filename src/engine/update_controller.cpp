@@ -9,6 +9,7 @@
 #include "base/command_runner.h"
 #include "base/config.h"
 #include "base/dates.h"
+#include "base/text.h"
 #include "core/database/database.h"
 #include "engine/backup_archive.h"
 #include "engine/backup_service.h"
@@ -33,14 +34,9 @@ void guarded(const Fn& fn, Args&&... args) {
 
 // The error output, else the standard output, trimmed and cut to 500 characters.
 std::string tool_detail(const CommandResult& result) {
-    auto trim = [](const std::string& text) {
-        const auto first = text.find_first_not_of(" \t\r\n");
-        if (first == std::string::npos) return std::string();
-        return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    };
-    std::string detail = trim(result.err);
-    if (detail.empty()) detail = trim(result.out);
-    return trim(detail.substr(0, 500));
+    std::string detail = trimmed(result.err);
+    if (detail.empty()) detail = trimmed(result.out);
+    return trimmed(std::string_view(detail).substr(0, 500));
 }
 
 std::string text_or(const std::string& value, const std::string& fallback) { return value.empty() ? fallback : value; }

@@ -6,15 +6,11 @@
 #include <stdexcept>
 
 #include "base/digest.h"
+#include "base/text.h"
 #include "request_auth.h"
 
 namespace backend {
 namespace {
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
 
 std::vector<std::string> split_version(const std::string& v) {
     std::vector<std::string> parts;
@@ -65,7 +61,7 @@ Catalogue Catalogue::load(const std::filesystem::path& folder, std::vector<std::
         std::ifstream file(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         DriverPackage package;
-        for (const auto& id : entry.value("device_ids", nlohmann::json::array())) package.device_ids.push_back(upper(id));
+        for (const auto& id : entry.value("device_ids", nlohmann::json::array())) package.device_ids.push_back(quorvane::upper(id));
         package.latest_version = entry.value("latest_version", "");
         package.file = path;
         package.record = {{"driver_id", entry.value("driver_id", file_name)},
@@ -95,7 +91,7 @@ nlohmann::ordered_json Catalogue::updates_for(const nlohmann::json& drivers) con
         if (device_id.empty()) continue;
         const std::string installed = text_or(driver, "driver_version", "");
         for (const auto& package : packages_) {
-            if (std::find(package.device_ids.begin(), package.device_ids.end(), upper(device_id)) ==
+            if (std::find(package.device_ids.begin(), package.device_ids.end(), quorvane::upper(device_id)) ==
                 package.device_ids.end())
                 continue;
             if (!installed.empty() && all_digits(split_version(installed).front()) &&

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/text.h"
 #include "platform/host_root.h"
 #include "platform/system_facts.h"
 
@@ -66,9 +67,7 @@ std::string unescape_mount(const std::string& text) {
 }
 
 std::string upper_hex4(const std::string& id) {
-    std::string t = id.rfind("0x", 0) == 0 ? id.substr(2) : id;
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::toupper(c); });
-    return t;
+    return upper(id.rfind("0x", 0) == 0 ? id.substr(2) : id);
 }
 
 std::string vendor_name(const std::string& vendor_id) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/digest.h"
+#include "base/text.h"
 
 namespace quorvane::platform {
 namespace {
@@ -221,9 +222,7 @@ std::optional<std::string> process_image_path(pid_t pid) {
 }
 
 std::string native_executable_name(const std::string& windows_name) {
-    std::string lower = windows_name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower.ends_with(".exe")) return windows_name.substr(0, windows_name.size() - 4);
+    if (lower(windows_name).ends_with(".exe")) return windows_name.substr(0, windows_name.size() - 4);
     return windows_name;
 }
 
