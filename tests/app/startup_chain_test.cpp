@@ -76,6 +76,14 @@ protected:
         for (const auto& r : backend.requests()) n += r.dump().find("/add-machine") != std::string::npos;
         return n;
     }
+    // The start ended with the storage error, non-zero, and enrolled nothing.
+    void expect_storage_error_stop() {
+        ASSERT_EQ(failed->count(), 1);
+        EXPECT_EQ(failed->at(0).at(0).toInt(), Vantrelle::EXIT_STARTUP_FAILED);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].first, "Storage error");
+        EXPECT_EQ(enrolments(), 0);
+    }
 
     QApplication& app = test::qt_app();
     test::TempDir dir;
@@ -141,11 +149,7 @@ TEST_F(StartupChain, StoreInFallbackShowsAStorageErrorAndEnrolsNothing) {
     std::filesystem::create_directory(dir / "system.bin");
     auto window = run_chain(backend.client_base(), 4);
     ASSERT_TRUE(window->database->is_fallback_mode());
-    ASSERT_EQ(failed->count(), 1);
-    EXPECT_EQ(failed->at(0).at(0).toInt(), Vantrelle::EXIT_STARTUP_FAILED);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, "Storage error");
-    EXPECT_EQ(enrolments(), 0);
+    expect_storage_error_stop();
     EXPECT_NE(window->stack->currentIndex(), AppPages::SETTINGS);
 }
 
@@ -159,11 +163,7 @@ TEST_F(StartupChain, AKeyIdRowThatCannotBeReadShowsAStorageErrorAndEnrolsNothing
     }
     auto window = run_chain(backend.client_base(), std::nullopt);
     ASSERT_FALSE(window->database->is_fallback_mode());
-    ASSERT_EQ(failed->count(), 1);
-    EXPECT_EQ(failed->at(0).at(0).toInt(), Vantrelle::EXIT_STARTUP_FAILED);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, "Storage error");
-    EXPECT_EQ(enrolments(), 0);
+    expect_storage_error_stop();
 }
 
 }  // namespace
