@@ -306,6 +306,9 @@ std::unique_ptr<Connection> ConnectionManager::_create_connection(const fs::path
                 throw DatabaseError("Database integrity compromised.", SQLITE_CORRUPT);
             }
         }
+        // A write-protected file opens for reading only; the first write would fail.
+        if (!in_memory && connection->is_read_only())
+            throw DatabaseError("The store file is read-only.", SQLITE_READONLY);
         const auto mode = connection->query_one("PRAGMA journal_mode=WAL;");
         const std::string journal = mode ? sql_text((*mode)[0]).value_or("") : std::string();
         if (!in_memory && journal != "wal")

@@ -251,6 +251,10 @@ bool Connection::in_transaction() const {
     return db_ && sqlite3_get_autocommit(db_) == 0;
 }
 
+bool Connection::is_read_only() const {
+    return db_ && sqlite3_db_readonly(db_, "main") == 1;
+}
+
 std::int64_t Connection::last_insert_rowid() const {
     return db_ ? sqlite3_last_insert_rowid(db_) : 0;
 }

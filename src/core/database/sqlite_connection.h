@@ -86,6 +86,7 @@ public:
     void commit();
     void rollback();
     bool in_transaction() const;
+    bool is_read_only() const;  // the file opened, but cannot be written
     std::int64_t last_insert_rowid() const;
 
     // Closes the handle; a failure is reported and the handle is gone all the same.
