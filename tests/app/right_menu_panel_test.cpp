@@ -18,6 +18,7 @@
 #include "base/app_state.h"
 #include "base/config.h"
 #include "core/database/database.h"
+#include "support/qt_warnings.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
@@ -252,6 +253,15 @@ TEST(RightSidebarAlone, OpensLinksThroughTheDesktopHandlerAndSkipsWindowSteps) {
 
     ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(record); }));
     EXPECT_EQ(test::read_file(record), WebLinks::CONTACT_US);
+}
+
+TEST(RightSidebarAlone, ItsSheetsParseWithoutWarnings) {
+    test::qt_app();
+    test::WarningCatcher catcher;
+    RightSidebar panel;
+    panel.show();
+    panel.grab();  // polishes and paints every child
+    EXPECT_TRUE(catcher.messages().isEmpty()) << catcher.messages().join("\n").toStdString();
 }
 
 TEST(CloseButton, DrawsOnlyItsCrossInEveryState) {

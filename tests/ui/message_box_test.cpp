@@ -110,6 +110,25 @@ TEST(AppMessageBox, OnlySuccessIsBlue) {
     }
 }
 
+TEST(AppMessageBox, SheetsOfEveryFormParseWithoutWarnings) {
+    test::ui_app();
+    struct Form {
+        bool scrollable, confirm;
+    };
+    for (const QString& type : {AppMessageBox::SUCCESS, AppMessageBox::ERROR}) {
+        for (const Form form : {Form{false, false}, Form{true, false}, Form{false, true}}) {
+            test::WarningCatcher catcher;
+            AppMessageBox box("T", "M", type, nullptr, form.scrollable, form.confirm);
+            box.show();
+            box.grab();  // polishes and paints every child
+            box.close();
+            EXPECT_TRUE(catcher.messages().isEmpty())
+                << type.toStdString() << form.scrollable << form.confirm << ": "
+                << catcher.messages().join("\n").toStdString();
+        }
+    }
+}
+
 TEST(AppMessageBox, WindowIsAFramelessTranslucentModalCard) {
     test::ui_app();
     AppMessageBox box("Title", "Message");
