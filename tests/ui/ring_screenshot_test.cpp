@@ -2,47 +2,19 @@
 
 #include <QImage>
 
-#include <map>
-#include <sstream>
-
-#include "support/child_process.h"
+#include "support/screenshot_checks.h"
 #include "support/temp_dir.h"
 
 using namespace quorvane;
-
-namespace {
-
-std::map<std::string, QRect> parse_rects(const std::string& out) {
-    std::map<std::string, QRect> rects;
-    std::istringstream in(out);
-    std::string name;
-    int x, y, w, h;
-    while (in >> name >> x >> y >> w >> h) rects[name] = QRect(x, y, w, h);
-    return rects;
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-int count_near(const QImage& image, const QRect& rect, const QColor& colour, int tolerance) {
-    int n = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x) n += near(image.pixelColor(x, y), colour, tolerance);
-    }
-    return n;
-}
-
-}  // namespace
+using test::count_near;
+using test::near;
+using test::parse_rects;
 
 // Rings of the default size on a real X server (Xvfb), on the page colour #212840.
 TEST(RingScreenshot, RingsShowTrackArcDotGlowAndText) {
     test::TempDir dir;
     const std::string png = (dir.path() / "rings.png").string();
-    const auto result = test::run_child(
-        {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", test::helper_path("ring_shot"), png},
-        {{"QT_QPA_PLATFORM", "xcb"}});
+    const auto result = test::run_screenshot_program("ring_shot", {png});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const auto rects = parse_rects(result.out);
     ASSERT_EQ(rects.size(), 4U) << result.out;

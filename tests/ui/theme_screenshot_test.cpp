@@ -2,52 +2,19 @@
 
 #include <QImage>
 #include <QRect>
-#include <QStringList>
 
-#include <map>
-#include <sstream>
-
-#include "support/child_process.h"
+#include "support/screenshot_checks.h"
 #include "support/temp_dir.h"
-#include "ui/ui_test_app.h"
 
 using namespace quorvane;
-
-namespace {
-
-std::map<std::string, QRect> parse_rects(const std::string& out) {
-    std::map<std::string, QRect> rects;
-    std::istringstream in(out);
-    std::string name;
-    int x, y, w, h;
-    while (in >> name >> x >> y >> w >> h) {
-        rects[name] = QRect(x, y, w, h);
-    }
-    return rects;
-}
-
-// Looks for the colour anywhere in the rectangle (text is antialiased).
-bool has_colour(const QImage& image, const QRect& rect, const QColor& colour, int tolerance = 8) {
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-                std::abs(c.blue() - colour.blue()) <= tolerance) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-}  // namespace
+using test::has_colour;
+using test::parse_rects;
 
 // A themed window on a real X server (Xvfb): the theme's colours at key points.
 TEST(ThemeScreenshot, ThemedWindowShowsTheThemeColours) {
     test::TempDir dir;
     const std::string png = (dir.path() / "shot.png").string();
-    const auto result = test::run_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", test::helper_path("ui_theme_shot"), png},
-                                        {{"QT_QPA_PLATFORM", "xcb"}});
+    const auto result = test::run_screenshot_program("ui_theme_shot", {png});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const auto rects = parse_rects(result.out);
     ASSERT_EQ(rects.size(), 7U) << result.out;

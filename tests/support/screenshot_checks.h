@@ -1,0 +1,56 @@
+#pragma once
+// Shared by the screenshot tests: run a screenshot program on a real X server
+// (Xvfb), read the rectangles it prints ("name x y w h" a line) and look for
+// colours in the picture it saved.
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace quorvane::test {
+
+// Runs the helper program with its arguments under Xvfb, on the xcb platform.
+inline ChildResult run_screenshot_program(const std::string& helper, const std::vector<std::string>& args,
+                                          std::map<std::string, std::string> env = {}) {
+    std::vector<std::string> argv{"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", helper_path(helper)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    env["QT_QPA_PLATFORM"] = "xcb";
+    return run_child(argv, env);
+}
+
+inline std::map<std::string, QRect> parse_rects(const std::string& out) {
+    std::map<std::string, QRect> rects;
+    std::istringstream in(out);
+    std::string name;
+    int x, y, w, h;
+    while (in >> name >> x >> y >> w >> h) rects[name] = QRect(x, y, w, h);
+    return rects;
+}
+
+inline bool near(const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+inline int count_near(const QImage& image, const QRect& rect, const QColor& colour, int tolerance) {
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) n += near(image.pixelColor(x, y), colour, tolerance);
+    }
+    return n;
+}
+
+// The colour anywhere in the rectangle (text is antialiased).
+inline bool has_colour(const QImage& image, const QRect& rect, const QColor& colour, int tolerance = 8) {
+    return count_near(image, rect, colour, tolerance) > 0;
+}
+
+}  // namespace quorvane::test
