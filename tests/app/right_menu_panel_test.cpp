@@ -18,6 +18,7 @@
 #include "base/app_state.h"
 #include "base/config.h"
 #include "core/database/database.h"
+#include "support/desktop_handler.h"
 #include "support/qt_warnings.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -234,14 +235,8 @@ TEST_F(RightMenuPanelTest, CloseCrossAndEntriesDuringTheSlideOutKeepItGoing) {
 // desktop's default handler, and skips what only the window can do.
 TEST(RightSidebarAlone, OpensLinksThroughTheDesktopHandlerAndSkipsWindowSteps) {
     test::qt_app();
-    test::TempDir dir;
-    const auto record = dir.path() / "opened.txt";
-    const auto handler = dir.path() / "xdg-open";
-    test::write_file(handler, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.string() + ".tmp'\nmv '" +
-                                  record.string() + ".tmp' '" + record.string() + "'\n");
-    std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
-    const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir.path().string() + ":/usr/bin:/bin").c_str(), 1);
+    test::DesktopHandlerStandIn handler;
+    const auto record = handler.record();
 
     RightSidebar panel;
     panel.open_settings();
@@ -249,7 +244,6 @@ TEST(RightSidebarAlone, OpensLinksThroughTheDesktopHandlerAndSkipsWindowSteps) {
     panel.open_check_updates();
     panel._close_sidebar();
     panel._open_url(WebLinks::CONTACT_US);
-    ::setenv("PATH", saved_path.c_str(), 1);
 
     ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(record); }));
     EXPECT_EQ(test::read_file(record), WebLinks::CONTACT_US);

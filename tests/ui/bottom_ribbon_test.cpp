@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "base/config.h"
+#include "support/desktop_handler.h"
 #include "support/temp_dir.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/styles/styles.h"
@@ -94,14 +95,8 @@ TEST(BottomRibbon, StatusTextIsShownAsPlainText) {
 // records the address it was asked to open.
 TEST(BottomRibbon, AskExpertsOpensTheSupportPageAndLeavesTheStatus) {
     test::ui_app();
-    test::TempDir dir;
-    const auto record = dir.path() / "opened.txt";
-    const auto handler = dir.path() / "xdg-open";
-    test::write_file(handler, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.string() + ".tmp'\nmv '" +
-                                  record.string() + ".tmp' '" + record.string() + "'\n");
-    std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
-    const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir.path().string() + ":/usr/bin:/bin").c_str(), 1);
+    test::DesktopHandlerStandIn handler;
+    const auto record = handler.record();
 
     ThemedStatusLine line;
     line.ribbon->set_status("Backup failed. Please try again.", "error");
@@ -109,7 +104,6 @@ TEST(BottomRibbon, AskExpertsOpensTheSupportPageAndLeavesTheStatus) {
     EXPECT_EQ(help->text(), "Ask experts");
     EXPECT_EQ(help->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(help, Qt::LeftButton);
-    ::setenv("PATH", saved_path.c_str(), 1);
 
     QElapsedTimer clock;
     clock.start();
