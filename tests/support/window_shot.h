@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdio>
@@ -14,6 +15,17 @@ namespace quorvane::test {
 inline void print_rect(const char* name, const QWidget* w, const QWidget* window) {
     const QPoint p = w->mapTo(window, QPoint(0, 0));
     std::printf("%s %d %d %d %d\n", name, p.x(), p.y(), w->width(), w->height());
+}
+
+// Shows the window and lets it settle; false (with a message on stderr) when it never appears.
+inline bool show_and_settle(QWidget& window) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "window never exposed\n");
+        return false;
+    }
+    QTest::qWait(200);
+    return true;
 }
 
 // False (with a message on stderr) when the grab is empty or cannot be written.

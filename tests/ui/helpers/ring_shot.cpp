@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QTest>
 
 #include <cstdio>
 
@@ -50,12 +49,7 @@ int main(int argc, char** argv) {
         rings.push_back(ring);
     }
 
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        std::fprintf(stderr, "window never exposed\n");
-        return 1;
-    }
-    QTest::qWait(200);
+    if (!test::show_and_settle(window)) return 1;
     if (!test::save_window_grab(window, argv[1])) return 1;
     for (std::size_t i = 0; i < rings.size(); ++i) test::print_rect(cases[i].name, rings[i], &window);
     return 0;

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -73,12 +72,7 @@ int main(int argc, char** argv) {
     root->addWidget(bottom);
 
     styles::apply_dark_theme(&window);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        std::fprintf(stderr, "window never exposed\n");
-        return 1;
-    }
-    QTest::qWait(200);
+    if (!test::show_and_settle(window)) return 1;
 
     if (!test::save_window_grab(window, argv[1])) return 1;
     test::print_rect("title_bar", title_bar, &window);
