@@ -2,9 +2,8 @@
 // A QApplication for the widget tests and a wait that keeps the event loop turning.
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <functional>
 
+#include "support/qt_wait.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
 
@@ -24,15 +23,6 @@ inline QApplication& qt_app() {
     return *instance;
 }
 
-inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 inline void pump_for(int ms) {
     wait_until([] { return false; }, ms);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,8 +11,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "support/qt_wait.h"
 #include "ui/bottom_ribbon.h"
-#include "ui/resources.h"
+#include "ui/ui_test_app.h"
 
 namespace quorvane {
 
@@ -29,24 +29,8 @@ signals:
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = qobject_cast<QApplication*>(QApplication::instance());
-    if (!instance) instance = new QApplication(argc, argv);
-    return *instance;
-}
-
-bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+QApplication& app() { return test::ui_app(); }
+using test::wait_until;
 
 void press(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     QMouseEvent event(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, Qt::NoModifier);
@@ -57,7 +41,6 @@ class PreScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         app();
-        ui::load_resources();
         register_tool_page(ToolPage::Scan, [this](Database*, BottomRibbon* ribbon, APIClient*, const PageOptions& o) {
             ++built;
             last_ribbon = ribbon;
