@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -11,7 +10,7 @@
 
 #include "base/config.h"
 #include "support/desktop_handler.h"
-#include "support/temp_dir.h"
+#include "support/qt_wait.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/styles/styles.h"
 #include "ui/ui_test_app.h"
@@ -105,10 +104,7 @@ TEST(BottomRibbon, AskExpertsOpensTheSupportPageAndLeavesTheStatus) {
     EXPECT_EQ(help->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(help, Qt::LeftButton);
 
-    QElapsedTimer clock;
-    clock.start();
-    while (!std::filesystem::exists(record) && clock.elapsed() < 5000) QTest::qWait(10);
-    ASSERT_TRUE(std::filesystem::exists(record));
+    ASSERT_TRUE(test::wait_until([&] { return std::filesystem::exists(record); }));
     const std::string opened = test::read_file(record);
     EXPECT_EQ(opened, WebLinks::SUPPORT_LINK);
     EXPECT_TRUE(opened.ends_with("/support"));
