@@ -3,9 +3,11 @@
 // folder of their own to inject a machine.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 
@@ -18,9 +20,14 @@ std::filesystem::path host_path(std::string_view absolute);
 // The text of a small host file (at most 1 MiB), or nothing when it is missing,
 // unreadable or not a regular file.
 std::optional<std::string> read_host_file(std::string_view absolute);
+// The same text without white space at its ends; empty when there is none.
+std::string read_host_text(std::string_view absolute);
+
+// The "key : value" lines of /proc/cpuinfo text, one map per processor block, in order.
+using CpuInfoBlock = std::map<std::string, std::string>;
+std::vector<CpuInfoBlock> cpuinfo_blocks(const std::string& text);
 
 // The simulated Windows root (QRVN_SIM_ROOT); nothing when it is not set.
 std::optional<std::filesystem::path> simulated_root();
-
 
 }  // namespace quorvane::platform

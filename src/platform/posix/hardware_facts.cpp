@@ -20,24 +20,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text_of(std::string_view path) {
-    auto t = read_host_file(path);
-    return t ? trimmed(*t) : std::string();
+// The name the first processor block gives the processor; empty when it gives none.
+std::string cpu_description(const CpuInfoBlock& first) {
+    for (const char* key : {"model name", "Model", "Hardware", "cpu model"}) {
+        if (auto it = first.find(key); it != first.end() && !it->second.empty()) return it->second;
+    }
+    return {};
 }
 
-std::vector<std::map<std::string, std::string>> cpu_blocks(const std::string& text) {
-    std::vector<std::map<std::string, std::string>> blocks(1);
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (trimmed(line).empty()) {
-            if (!blocks.back().empty()) blocks.emplace_back();
-            continue;
-        }
-        const auto colon = line.find(':');
-        if (colon != std::string::npos) blocks.back()[trimmed(line.substr(0, colon))] = trimmed(line.substr(colon + 1));
-    }
-    if (blocks.back().empty()) blocks.pop_back();
-    return blocks;
+bool lists_a_processor(const std::vector<CpuInfoBlock>& blocks) {
+    for (const auto& b : blocks)
+        if (b.count("processor")) return true;
+    return false;
 }
 
 std::optional<double> to_double(const std::string& text) {
@@ -82,7 +76,7 @@ std::string vendor_name(const std::string& vendor_id) {
 CpuFacts cpu_facts() {
     const auto text = read_host_file("/proc/cpuinfo");
     if (!text) throw std::runtime_error("cannot read /proc/cpuinfo");
-    const auto blocks = cpu_blocks(*text);
+    const auto blocks = cpuinfo_blocks(*text);
     CpuFacts facts;
     std::set<std::pair<std::string, std::string>> cores;
     bool core_ids = !blocks.empty();
@@ -98,15 +92,10 @@ CpuFacts cpu_facts() {
     const auto& first = blocks.front();
     if (auto it = first.find("cpu MHz"); it != first.end()) facts.current_mhz = to_double(it->second);
     if (!facts.current_mhz) {
-        if (auto khz = to_double(text_of("/sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq")))
+        if (auto khz = to_double(read_host_text("/sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq")))
             facts.current_mhz = *khz / 1000.0;
     }
-    for (const char* key : {"model name", "Model", "Hardware", "cpu model"}) {
-        if (auto it = first.find(key); it != first.end() && !it->second.empty()) {
-            facts.description = it->second;
-            break;
-        }
-    }
+    facts.description = cpu_description(first);
     return facts;
 }
 
@@ -183,11 +172,10 @@ std::string ManagementClasses::os_caption() const {
 }
 
 std::string ManagementClasses::processor_name() const {
-    try {
-        return cpu_facts().description;
-    } catch (...) {
-        return {};
-    }
+    const auto text = read_host_file("/proc/cpuinfo");
+    if (!text) return {};
+    const auto blocks = cpuinfo_blocks(*text);
+    return lists_a_processor(blocks) ? cpu_description(blocks.front()) : std::string();
 }
 
 std::optional<int> ManagementClasses::memory_type_code() const {
@@ -212,12 +200,12 @@ std::vector<DiskDrive> ManagementClasses::disk_drives() const {
         const std::string name = dev.filename().string();
         if (name.rfind("loop", 0) == 0 || name.rfind("ram", 0) == 0 || name.rfind("zram", 0) == 0) continue;
         const std::string sys = "/sys/block/" + name;
-        const bool removable = text_of(sys + "/removable") == "1";
-        const bool rotational = text_of(sys + "/queue/rotational") == "1";
+        const bool removable = read_host_text(sys + "/removable") == "1";
+        const bool rotational = read_host_text(sys + "/queue/rotational") == "1";
         const std::string link = fs::read_symlink(dev, ec).string();
         const bool usb = link.find("/usb") != std::string::npos;
         DiskDrive d;
-        d.model = text_of(sys + "/device/model");
+        d.model = read_host_text(sys + "/device/model");
         d.media_type = (removable || usb) ? "Removable Media" : rotational ? "Fixed hard disk media" : "Solid state disk";
         d.caption = d.model.empty() ? name : d.model;
         if (usb) d.caption += " USB Device";
@@ -257,8 +245,8 @@ std::vector<VideoController> ManagementClasses::video_controllers() const {
     for (const auto& card : cards) {
         const std::string dev = "/sys/class/drm/" + card + "/device";
         VideoController v;
-        const std::string vendor = text_of(dev + "/vendor"), device = text_of(dev + "/device");
-        const std::string label = text_of(dev + "/label");
+        const std::string vendor = read_host_text(dev + "/vendor"), device = read_host_text(dev + "/device");
+        const std::string label = read_host_text(dev + "/label");
         if (!label.empty()) v.name = label;
         else if (!vendor.empty()) {
             const std::string maker = vendor_name(vendor);
@@ -267,11 +255,11 @@ std::vector<VideoController> ManagementClasses::video_controllers() const {
         }
         const std::string driver = fs::read_symlink(host_path(dev + "/driver"), ec).filename().string();
         if (!driver.empty()) {
-            const std::string version = text_of("/sys/module/" + driver + "/version");
+            const std::string version = read_host_text("/sys/module/" + driver + "/version");
             v.driver_version = version.empty() ? driver : driver + " " + version;
             v.video_processor = driver;
         }
-        if (auto vram = to_double(text_of(dev + "/mem_info_vram_total"))) v.adapter_ram = static_cast<std::uint64_t>(*vram);
+        if (auto vram = to_double(read_host_text(dev + "/mem_info_vram_total"))) v.adapter_ram = static_cast<std::uint64_t>(*vram);
         out.push_back(std::move(v));
     }
     return out;

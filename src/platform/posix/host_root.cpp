@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
+
+#include "platform/environment.h"
 
 namespace quorvane::platform {
 namespace {
@@ -14,9 +17,7 @@ constexpr std::size_t kMaxHostFile = 1 << 20;
 }  // namespace
 
 std::filesystem::path host_root() {
-    const char* root = std::getenv("QRVN_HOST_ROOT");
-    if (root && *root) return root;
-    return "/";
+    return environment_folder("QRVN_HOST_ROOT").value_or("/");
 }
 
 std::filesystem::path host_path(std::string_view absolute) {
@@ -51,9 +52,28 @@ std::optional<std::string> read_host_file(std::string_view absolute) {
     return text;
 }
 
+std::string read_host_text(std::string_view absolute) {
+    auto text = read_host_file(absolute);
+    return text ? trimmed(*text) : std::string();
+}
+
+std::vector<CpuInfoBlock> cpuinfo_blocks(const std::string& text) {
+    std::vector<CpuInfoBlock> blocks(1);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (trimmed(line).empty()) {
+            if (!blocks.back().empty()) blocks.emplace_back();
+            continue;
+        }
+        const auto colon = line.find(':');
+        if (colon != std::string::npos) blocks.back()[trimmed(line.substr(0, colon))] = trimmed(line.substr(colon + 1));
+    }
+    if (blocks.back().empty()) blocks.pop_back();
+    return blocks;
+}
+
 std::optional<std::filesystem::path> simulated_root() {
-    const char* root = std::getenv("QRVN_SIM_ROOT");
-    if (root && *root) return std::filesystem::path(root);
+    if (auto root = environment_folder("QRVN_SIM_ROOT")) return std::filesystem::path(*root);
     return std::nullopt;
 }
 

@@ -11,30 +11,6 @@
 namespace quorvane::platform {
 namespace {
 
-std::string host_text(std::string_view path) {
-    auto text = read_host_file(path);
-    return text ? trimmed(*text) : std::string();
-}
-
-// "key : value" lines of the first processor block of /proc/cpuinfo.
-std::map<std::string, std::string> first_cpu_block() {
-    std::map<std::string, std::string> fields;
-    const auto text = read_host_file("/proc/cpuinfo");
-    if (!text) return fields;
-    std::istringstream lines(*text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (trimmed(line).empty()) {
-            if (!fields.empty()) break;
-            continue;
-        }
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        fields.emplace(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
-    }
-    return fields;
-}
-
 // Bits of the leaf-1 EDX feature word, by the names /proc/cpuinfo lists.
 const std::map<std::string, int>& edx_bits() {
     static const std::map<std::string, int> bits = {
@@ -63,7 +39,7 @@ OsFacts os_facts() {
     struct utsname uts {};
     const bool have_uts = ::uname(&uts) == 0;
     const auto pick = [&](std::string_view path, const char* fallback) {
-        std::string value = host_text(path);
+        std::string value = read_host_text(path);
         if (value.empty() && have_uts) value = trimmed(fallback);
         return value;
     };
@@ -75,15 +51,17 @@ OsFacts os_facts() {
     return facts;
 }
 
-std::string read_machine_id() { return host_text("/etc/machine-id"); }
+std::string read_machine_id() { return read_host_text("/etc/machine-id"); }
 
 std::string read_dmi_field(const std::string& field) {
     if (field.empty() || field.find('/') != std::string::npos || field.find("..") != std::string::npos) return {};
-    return host_text("/sys/class/dmi/id/" + field);
+    return read_host_text("/sys/class/dmi/id/" + field);
 }
 
 std::string read_processor_id() {
-    const auto cpu = first_cpu_block();
+    const auto cpuinfo = read_host_file("/proc/cpuinfo");
+    const auto blocks = cpuinfo ? cpuinfo_blocks(*cpuinfo) : std::vector<CpuInfoBlock>{};
+    const CpuInfoBlock cpu = blocks.empty() ? CpuInfoBlock{} : blocks.front();
     int family = 0, model = 0, stepping = 0;
     const auto get = [&](const char* key) {
         auto it = cpu.find(key);

@@ -17,6 +17,7 @@
 
 #include "base/digest.h"
 #include "base/text.h"
+#include "platform/environment.h"
 
 namespace quorvane::platform {
 namespace {
@@ -87,8 +88,8 @@ std::atomic<unsigned> window_counter{0};
 
 fs::path window_runtime_folder() {
     fs::path folder;
-    if (const char* dir = std::getenv("QRVN_RUNTIME_DIR"); dir && *dir) folder = dir;
-    else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) folder = fs::path(xdg) / "quorvane";
+    if (auto dir = environment_folder("QRVN_RUNTIME_DIR")) folder = *dir;
+    else if (auto xdg = environment_folder("XDG_RUNTIME_DIR")) folder = fs::path(*xdg) / "quorvane";
     else folder = fs::path("/tmp") / ("quorvane-" + std::to_string(::geteuid()));
 
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
