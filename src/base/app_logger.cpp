@@ -18,6 +18,7 @@
 
 #include "base/app_state.h"
 #include "base/dates.h"
+#include "base/fd_io.h"
 
 namespace quorvane {
 namespace {
@@ -68,15 +69,7 @@ protected:
         }
         line.append("\r\n");
         ::flock(fd_, LOCK_EX);
-        const char* data = line.data();
-        std::size_t left = line.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd_, data, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        write_all(fd_, line.data(), line.size());
         ::flock(fd_, LOCK_UN);
     }
     void flush_() override {}
@@ -87,7 +80,6 @@ private:
 
 std::mutex g_init_mutex;
 bool g_initialized = false;
-fs::path g_log_file;
 
 }  // namespace
 
@@ -116,7 +108,6 @@ void AppLogger::initialize_in(const fs::path& logs_dir, std::chrono::system_cloc
             fs::create_directories(logs_dir);
             const fs::path file = logs_dir / daily_log_file_name(start);
             sink = std::make_shared<SharedAppendSink>(file);
-            g_log_file = file;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: cannot write the log in %s (%s); logging to stderr only\n",
                          Config::APP_NAME.c_str(), logs_dir.string().c_str(), e.what());
@@ -129,11 +120,6 @@ void AppLogger::initialize_in(const fs::path& logs_dir, std::chrono::system_cloc
     logger->set_level(spdlog::level::warn);
     logger->flush_on(spdlog::level::warn);
     spdlog::set_default_logger(std::move(logger));
-}
-
-fs::path AppLogger::log_file_path() {
-    std::lock_guard lock(g_init_mutex);
-    return g_log_file;
 }
 
 void AppLogger::clean_old_logs() {

@@ -20,9 +20,6 @@ public:
     static void initialize_in(const std::filesystem::path& logs_dir,
                               std::chrono::system_clock::time_point start = std::chrono::system_clock::now());
 
-    // The file the process writes to; empty when there is none.
-    static std::filesystem::path log_file_path();
-
     // Removes daily log files older than 30 days; never fails.
     static void clean_old_logs();
 };

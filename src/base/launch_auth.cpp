@@ -15,8 +15,8 @@
 #include <system_error>
 
 #include "base/app_state.h"
-#include "base/command_runner.h"
 #include "base/digest.h"
+#include "base/fd_io.h"
 #include "base/process.h"
 #include "base/text.h"
 
@@ -42,7 +42,6 @@ std::string read_token_file(const std::filesystem::path& path) {
         if (n > 0 && static_cast<std::size_t>(n) <= kMaxTokenFile) text.assign(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    if (decode_utf8_replacing(text) != text) return {};
     return text;
 }
 
@@ -76,7 +75,7 @@ std::string LaunchTokens::write(const std::string& token_filename) const {
             throw std::system_error(errno, std::generic_category(), "cannot replace the old file");
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create the file");
-        const bool written = ::write(fd, token.data(), token.size()) == static_cast<ssize_t>(token.size());
+        const bool written = write_all(fd, token.data(), token.size());
         const int err = errno;
         ::close(fd);
         if (!written) {

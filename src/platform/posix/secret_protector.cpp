@@ -1,5 +1,8 @@
 #include "platform/secret_protector.h"
 
+#include "base/fd_io.h"
+#include "platform/environment.h"
+
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -38,17 +41,11 @@ bool read_key(const std::filesystem::path& path, Key& key, std::string& error) {
         error = errno_text("cannot open master key", path);
         return false;
     }
-    size_t got = 0;
     unsigned char extra = 0;
-    while (got < KEY_SIZE) {
-        const ssize_t n = ::read(fd, key.data() + got, KEY_SIZE - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    const bool longer = got == KEY_SIZE && ::read(fd, &extra, 1) > 0;
+    const bool complete = read_all(fd, key.data(), KEY_SIZE);
+    const bool longer = complete && ::read(fd, &extra, 1) > 0;
     ::close(fd);
-    if (got != KEY_SIZE || longer) {
+    if (!complete || longer) {
         error = "master key " + path.string() + " is damaged";
         return false;
     }
@@ -80,7 +77,7 @@ bool load_or_create_key(const std::filesystem::path& path, Key& key, std::string
         return false;
     }
     ::fchmod(fd, 0600);
-    const bool written = ::write(fd, fresh.data(), KEY_SIZE) == static_cast<ssize_t>(KEY_SIZE) && ::fsync(fd) == 0;
+    const bool written = write_all(fd, fresh.data(), KEY_SIZE) && ::fsync(fd) == 0;
     ::close(fd);
     if (!written) {
         ::unlink(tmp_template.c_str());
@@ -106,8 +103,8 @@ std::string entropy_digest(std::string_view entropy) {
 }
 
 std::filesystem::path user_config_folder() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".config";
+    if (auto xdg = environment_folder("XDG_CONFIG_HOME")) return *xdg;
+    if (auto home = environment_folder("HOME")) return std::filesystem::path(*home) / ".config";
     return std::filesystem::temp_directory_path();
 }
 
