@@ -294,9 +294,9 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
         throw std::system_error(EINVAL, std::generic_category(), "no command given");
     Environment env = options.environment ? *options.environment : current_environment();
     const auto program = find_program(command[0], env);
+    if (!program) throw std::system_error(ENOENT, std::generic_category(), "cannot start " + command[0]);
     WideExitCode wide_exit;
     if (!wide_exit.path().empty()) env[WIDE_EXIT_CODE_VARIABLE] = wide_exit.path();
-    if (!program) throw std::system_error(ENOENT, std::generic_category(), "cannot start " + command[0]);
     ExecArrays arrays(command, env);
 
     Pipe out, err, status, in;

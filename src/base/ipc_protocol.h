@@ -27,7 +27,7 @@ struct IpcProtocol {
     static constexpr int TRAY_ACTION_SCAN_SUMMARY = 6;  // no action has the value 5
 
     static inline const std::string EXPECTED_MAIN_EXE = Config::APP_EXE_NAME;
-    static inline const std::string EXPECTED_TRAY_EXE = Config::TRAY_APP_SAFE_NAME + ".exe";
+    static inline const std::string EXPECTED_TRAY_EXE = Config::TRAY_APP_EXE;
 };
 
 struct Win32Const {
