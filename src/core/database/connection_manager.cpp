@@ -100,7 +100,7 @@ ConnectionManager::ConnectionManager(StoreSettings settings)
     : db_path_(settings.db_path.empty() ? DB_PATH() : settings.db_path),
       id_(g_next_manager_id.fetch_add(1)),
       identity_(with_machine_defaults(std::move(settings.identity))),
-      snapshot_(fs::path(db_path_).replace_extension(".fingerprint.json"), identity_),
+      snapshot_(FINGERPRINT_SNAPSHOT_PATH(db_path_), identity_),
       max_connections_(settings.max_connections > 0 ? settings.max_connections : DEFAULT_MAX_CONNECTIONS),
       acquire_timeout_(settings.connection_acquire_timeout),
       slots_(std::make_unique<Slots>(max_connections_)) {
@@ -314,7 +314,6 @@ std::unique_ptr<Connection> ConnectionManager::_create_connection(const fs::path
         if (!in_memory && journal != "wal")
             throw DatabaseError("The store cannot keep a write-ahead log (journal mode \"" + journal + "\").",
                                 SQLITE_READONLY);
-        connection->exec("PRAGMA busy_timeout=5000;");
         connection->commit();
         return connection;
     } catch (...) {

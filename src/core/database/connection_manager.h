@@ -64,7 +64,6 @@ public:
     // must be told, since nothing written then is kept.
     bool is_fallback_mode() const { return is_fallback_mode_.load(); }
     const std::filesystem::path& db_path() const { return db_path_; }
-    const std::filesystem::path& snapshot_path() const { return snapshot_.path(); }
 
     // Saves the current hardware digests beside the store; failures are logged.
     void save_fingerprint_snapshot();

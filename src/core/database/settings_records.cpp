@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view REPLACE_SQL = "INSERT OR REPLACE INTO system_settings (key, value) VALUES (?, ?)";
 constexpr std::string_view INSERT_ONLY_SQL = "INSERT OR IGNORE INTO system_settings (key, value) VALUES (?, ?)";
-constexpr std::string_view UPDATE_SQL = "UPDATE system_settings SET value = ? WHERE key = ?";
+constexpr std::string_view UPDATE_SQL = "UPDATE system_settings SET value = ?2 WHERE key = ?1";
 
 }  // namespace
 
@@ -39,12 +39,7 @@ void Database::_check_known_key(const std::string& key) {
 
 void Database::write_setting(const std::string& key, const std::string& value, std::string_view statement) {
     _check_known_key(key);
-    committed_write(*this, [&](Connection& db) {
-        if (statement == UPDATE_SQL)
-            db.execute(statement, {value, key});
-        else
-            db.execute(statement, {key, value});
-    });
+    committed_write(*this, [&](Connection& db) { db.execute(statement, {key, value}); });
 }
 
 void Database::set_setting(const std::string& key, std::string_view value) {

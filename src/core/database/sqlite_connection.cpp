@@ -107,15 +107,19 @@ std::unique_ptr<Connection> Connection::open(const std::string& path, bool in_me
 
 Connection::~Connection() {
     if (db_) {
-        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        finalize_statements();
         sqlite3_close_v2(db_);
     }
 }
 
-void Connection::close() {
-    if (!db_) return;
+void Connection::finalize_statements() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
     statements_.clear();
+}
+
+void Connection::close() {
+    if (!db_) return;
+    finalize_statements();
     sqlite3* db = db_;
     db_ = nullptr;
     const int rc = sqlite3_close(db);
@@ -161,10 +165,7 @@ sqlite3_stmt* Connection::prepared(std::string_view sql) {
     if (rc != SQLITE_OK) fail(rc);
     if (!stmt) throw DatabaseError("empty statement", SQLITE_MISUSE);
     // The record groups use a few dozen fixed statements; a bound keeps odd callers in check.
-    if (statements_.size() >= 128) {
-        for (auto& [text, old] : statements_) sqlite3_finalize(old);
-        statements_.clear();
-    }
+    if (statements_.size() >= 128) finalize_statements();
     statements_.emplace(std::move(key), stmt);
     return stmt;
 }

@@ -56,7 +56,6 @@ public:
     // Throws std::out_of_range for a column the row does not have.
     const SqlValue& operator[](std::string_view name) const;
     const std::vector<std::string>& names() const { return *names_; }
-    const std::vector<SqlValue>& values() const { return values_; }
 
 private:
     std::shared_ptr<const std::vector<std::string>> names_;
@@ -95,6 +94,7 @@ public:
 private:
     explicit Connection(sqlite3* db) : db_(db) {}
     sqlite3_stmt* prepared(std::string_view sql);
+    void finalize_statements();
     void bind_all(sqlite3_stmt* stmt, const std::vector<SqlValue>& params);
     [[noreturn]] void fail(int rc) const;
 

@@ -25,6 +25,8 @@ std::filesystem::path DB_PATH() {
     return std::filesystem::path(AppConstants::APP_PATH) / AppConstants::APP_DB_NAME;
 }
 
-std::filesystem::path FINGERPRINT_SNAPSHOT_PATH() { return DB_PATH().replace_extension(".fingerprint.json"); }
+std::filesystem::path FINGERPRINT_SNAPSHOT_PATH(const std::filesystem::path& db) {
+    return std::filesystem::path(db).replace_extension(".fingerprint.json");
+}
 
 }  // namespace quorvane

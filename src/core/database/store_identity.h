@@ -34,8 +34,8 @@ struct StoreKeyMaterial {
 
 // Location of the store file: the data folder joined with "system.bin".
 std::filesystem::path DB_PATH();
-// The fingerprint snapshot beside it: "system.fingerprint.json".
-std::filesystem::path FINGERPRINT_SNAPSHOT_PATH();
+// The fingerprint snapshot beside a store file: "system.fingerprint.json".
+std::filesystem::path FINGERPRINT_SNAPSHOT_PATH(const std::filesystem::path& db = DB_PATH());
 
 struct StoreSettings {
     std::filesystem::path db_path;  // empty: DB_PATH()
