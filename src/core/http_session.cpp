@@ -322,7 +322,7 @@ std::unique_ptr<HttpTransfer> HttpSession::open(HttpRequest request) {
 
         if (transfer->failure() != HttpFailure::None) {
             const bool connect_failure = !transfer->reached_server();
-            const bool retryable = (connect_failure || is_get) && transfer->failure_detail() != "answer too large";
+            const bool retryable = (connect_failure || is_get) && !transfer->body_too_large();
             if (retryable && retries_left > 0) {
                 --retries_left;
                 sleep_seconds(backoff(++retry_number));

@@ -44,6 +44,7 @@ public:
     bool read_all(std::string& out);       // false on a failure (see failure())
 
     HttpFailure failure() const { return failure_; }
+    bool body_too_large() const { return body_too_large_; }  // the answer passed max_buffered_body
     const std::string& failure_detail() const { return failure_detail_; }
     bool reached_server() const;  // the request went out (connection and TLS done)
     long status() const { return status_; }
