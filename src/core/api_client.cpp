@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/api_paths.h"
+#include "base/text.h"
 #include "core/http_session.h"
 
 namespace quorvane {
@@ -40,32 +41,32 @@ std::string as_text(const nlohmann::json& value) {
 
 // Whole seconds with optional sign and blanks around; nothing for any other form.
 std::optional<long long> parse_whole_seconds(const std::string& value) {
-    size_t i = 0, end = value.size();
-    while (i < end && std::isspace(static_cast<unsigned char>(value[i]))) ++i;
-    while (end > i && std::isspace(static_cast<unsigned char>(value[end - 1]))) --end;
+    const std::string text = trimmed(value);
+    size_t i = 0;
+    const size_t end = text.size();
     if (i == end) return std::nullopt;
     bool negative = false;
-    if (value[i] == '+' || value[i] == '-') negative = value[i++] == '-';
+    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
     if (i == end || end - i > 12) return std::nullopt;
     long long number = 0;
     for (; i < end; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(value[i]))) return std::nullopt;
-        number = number * 10 + (value[i] - '0');
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+        number = number * 10 + (text[i] - '0');
     }
     return negative ? -number : number;
 }
 
 bool is_control_or_blank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 
-std::string percent_decode_lower(const std::string& segment) {
+std::string percent_decode(const std::string& segment) {
     std::string out;
     for (size_t i = 0; i < segment.size(); ++i) {
-        if (segment[i] == '%' && i + 2 < segment.size() + 0 && std::isxdigit(static_cast<unsigned char>(segment[i + 1])) &&
+        if (segment[i] == '%' && i + 2 < segment.size() && std::isxdigit(static_cast<unsigned char>(segment[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(segment[i + 2]))) {
             out.push_back(static_cast<char>(std::strtol(segment.substr(i + 1, 2).c_str(), nullptr, 16)));
             i += 2;
         } else {
-            out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(segment[i]))));
+            out.push_back(segment[i]);
         }
     }
     return out;
@@ -83,7 +84,7 @@ bool is_safe_endpoint(const std::string& endpoint) {
     while (start <= path.size()) {
         const size_t slash = path.find('/', start);
         const std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        const std::string decoded = percent_decode_lower(segment);
+        const std::string decoded = percent_decode(segment);
         if (decoded == "." || decoded == ".." || decoded.find('/') != std::string::npos ||
             decoded.find('\\') != std::string::npos)
             return false;
@@ -171,7 +172,7 @@ HeaderList APIClient::_build_headers(bool /*require_auth*/, const std::string& m
                                      const std::string& body) {
     HeaderList headers;
     const auto key_id = database_.fetch_key_id();
-    if (!key_id || key_id->find_first_not_of(" \t\r\n\f\v") == std::string::npos) return headers;
+    if (!key_id || trimmed(*key_id).empty()) return headers;
     headers.emplace_back("X-Key-ID", *key_id);
     PrivateKey key = database_.fetch_decrypted_private_key();
     if (!key) return headers;

@@ -31,10 +31,7 @@ const std::vector<std::regex>& _USER_PATH_PATTERNS() {
     return patterns;
 }
 
-std::string home_folder() {
-    if (auto profile = platform::environment_folder("USERPROFILE")) return *profile;
-    return platform::environment_folder("HOME").value_or("");
-}
+std::string home_folder() { return platform::user_home_folder().value_or(""); }
 
 std::string replace_all(std::string text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))

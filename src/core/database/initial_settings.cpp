@@ -16,8 +16,7 @@ namespace {
 
 // <home>/AppData/Roaming/<maker>/<product>: from the home folder, not APPDATA.
 fs::path home_app_folder() {
-    auto home = platform::environment_folder("USERPROFILE");
-    if (!home) home = platform::environment_folder("HOME");
+    const auto home = platform::user_home_folder();
     if (!home) throw std::runtime_error("The user's home folder is not known.");
     return fs::path(*home) / "AppData" / "Roaming" / Config::APP_COMPANY / AppConstants::APP_FOLDER;
 }

@@ -1,11 +1,9 @@
 // The security_keys rows: the machine key pair and the machine id the backend
 // issued. These operations log their errors and return a failure result.
 
-#include <algorithm>
-#include <cctype>
-
 #include <spdlog/spdlog.h>
 
+#include "base/text.h"
 #include "core/database/database.h"
 #include "core/database/write_scope.h"
 
@@ -101,8 +99,7 @@ KeyRowRead Database::read_key_id() {
     try {
         const auto row = _fetch_one(SELECT_KEY_SQL, {std::string("X-Key-ID")});
         auto value = row ? sql_text((*row)[0]) : std::nullopt;
-        if (value && std::all_of(value->begin(), value->end(), [](unsigned char c) { return std::isspace(c); }))
-            value.reset();
+        if (value && trimmed(*value).empty()) value.reset();
         return {true, value};
     } catch (const std::exception& e) {
         spdlog::error("Failed to fetch X-Key-ID from DB: {}", e.what());

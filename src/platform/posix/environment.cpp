@@ -10,4 +10,9 @@ std::optional<std::string> environment_folder(const std::string& name) {
     return std::string(value);
 }
 
+std::optional<std::string> user_home_folder() {
+    if (auto profile = environment_folder("USERPROFILE")) return profile;
+    return environment_folder("HOME");
+}
+
 }  // namespace quorvane::platform
