@@ -38,6 +38,21 @@ void move_store_to_backup(const fs::path& store, const fs::path& backup) {
     if (!fs::remove(store)) throw fs::filesystem_error("the store file vanished", store, std::error_code());
 }
 
+// Moves an existing store (with its side files) to `extension` beside it; a
+// failure is logged with `failure` and passed on.
+void back_up_store(const fs::path& store, const char* extension, const char* failure, const char* what) {
+    std::error_code ec;
+    if (!fs::exists(store, ec)) return;
+    const fs::path backup = fs::path(store).replace_extension(extension);
+    try {
+        move_store_to_backup(store, backup);
+    } catch (const std::exception& e) {
+        spdlog::error("{}: {}", failure, e.what());
+        throw;
+    }
+    spdlog::warn("{} backed up to {}", what, backup.string());
+}
+
 }  // namespace
 
 void ConnectionManager::save_fingerprint_snapshot() {
@@ -83,17 +98,7 @@ std::unique_ptr<Connection> ConnectionManager::_bootstrap_database() {
         // constructor's fallback and the file stays as it is.
         if (!error.is_damage()) throw;
         spdlog::warn("Database integrity check failed or file corrupted: {}. Attempting recovery...", error.what());
-        std::error_code ec;
-        if (fs::exists(db_path_, ec)) {
-            const fs::path backup = fs::path(db_path_).replace_extension(".corrupt.bak");
-            try {
-                move_store_to_backup(db_path_, backup);
-            } catch (const std::exception& e) {
-                spdlog::error("Failed to backup/remove corrupted database file: {}", e.what());
-                throw;
-            }
-            spdlog::warn("Corrupt database backed up to {}", backup.string());
-        }
+        back_up_store(db_path_, ".corrupt.bak", "Failed to backup/remove corrupted database file", "Corrupt database");
         auto connection = _create_connection(db_path_, true, false);
         snapshot_.save(snapshot_.current_components());
         return connection;
@@ -101,17 +106,8 @@ std::unique_ptr<Connection> ConnectionManager::_bootstrap_database() {
 }
 
 std::unique_ptr<Connection> ConnectionManager::_reprovision_database(const nlohmann::ordered_json& components) {
-    std::error_code ec;
-    if (fs::exists(db_path_, ec)) {
-        const fs::path backup = fs::path(db_path_).replace_extension(".reprovisioned.bak");
-        try {
-            move_store_to_backup(db_path_, backup);
-        } catch (const std::exception& e) {
-            spdlog::error("Failed to backup/remove DB during re-provisioning: {}", e.what());
-            throw;
-        }
-        spdlog::warn("Pre-reprovisioning DB backed up to {}", backup.string());
-    }
+    back_up_store(db_path_, ".reprovisioned.bak", "Failed to backup/remove DB during re-provisioning",
+                  "Pre-reprovisioning DB");
     auto connection = _create_connection(db_path_, true, false);
     snapshot_.save(components);
     return connection;
