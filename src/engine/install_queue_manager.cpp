@@ -8,8 +8,9 @@
 #include "base/command_runner.h"
 #include "core/database/database.h"
 #include "core/database/json_text.h"
-#include "engine/restart_manager.h"
 #include "base/text.h"
+#include "engine/driver_scanner.h"
+#include "engine/restart_manager.h"
 
 namespace quorvane {
 namespace {
@@ -30,24 +31,6 @@ void require_driver_id(const std::string& driver_id) {
 
 }  // namespace
 
-std::string ps_single_quoted_body(const std::string& text) {
-    static const std::string quotes[] = {"'", "\xE2\x80\x98", "\xE2\x80\x99", "\xE2\x80\x9A", "\xE2\x80\x9B"};
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        bool matched = false;
-        for (const auto& q : quotes) {
-            if (text.compare(i, q.size(), q) == 0) {
-                out += q + q;
-                i += q.size();
-                matched = true;
-                break;
-            }
-        }
-        if (!matched) out += text[i++];
-    }
-    return out;
-}
-
 InstallQueueManager::InstallQueueManager(InstallerService* installer_, RollbackService* rollback_,
                                          RestartManager* restart_manager_, Database* db_, UpdateLogFn log_cb_)
     : installer(installer_), rollback(rollback_), restart_manager(restart_manager_), db(db_), log_cb(std::move(log_cb_)) {}
@@ -66,8 +49,8 @@ void InstallQueueManager::_safe_db(const char* operation, const std::function<vo
 }
 
 std::string InstallQueueManager::live_device_script(const std::string& id) {
-    const std::string quoted = "'" + ps_single_quoted_body(id) + "'";
-    return "[Console]::OutputEncoding = [System.Text.Encoding]::UTF8; $d = Get-PnpDevice -InstanceId " + quoted +
+    const std::string quoted = DriverScanner::_ps_literal({id});
+    return DriverScanner::_UTF8_PREFIX + "$d = Get-PnpDevice -InstanceId " + quoted +
            " -ErrorAction SilentlyContinue; $v = (Get-PnpDeviceProperty -InstanceId " + quoted +
            " -KeyName 'DEVPKEY_Device_DriverVersion' -ErrorAction SilentlyContinue).Data; "
            "[pscustomobject]@{ Name = $d.FriendlyName; Version = $v } | ConvertTo-Json -Compress";

@@ -27,10 +27,6 @@ struct InstallQueueResult {
 
 using PackageList = std::vector<std::pair<nlohmann::json, std::filesystem::path>>;
 
-// The id as the inside of a PowerShell single-quoted literal: every quote
-// character that PowerShell takes as a single quote is doubled.
-std::string ps_single_quoted_body(const std::string& text);
-
 class InstallQueueManager {
 public:
     static constexpr double LIVE_LOOKUP_TIMEOUT = 60;
