@@ -1,8 +1,5 @@
 #include "engine/driver_scan_worker.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <spdlog/spdlog.h>
 
 #include "base/api_paths.h"
@@ -11,18 +8,12 @@
 #include "core/global_signals.h"
 #include "engine/driver_scan_pipeline.h"
 #include "engine/driver_scan_service.h"
+#include "engine/json_variant.h"
 
 namespace quorvane {
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QVariantMap to_variant_map(const nlohmann::json& value) {
-    if (!value.is_object()) return {};
-    return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
-        .object()
-        .toVariantMap();
-}
 
 }  // namespace
 

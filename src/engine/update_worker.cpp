@@ -1,15 +1,15 @@
 #include "engine/update_worker.h"
 
-#include <QJsonDocument>
-
 #include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <thread>
 
 #include "base/dates.h"
-#include "core/database/database.h"
 #include "base/text.h"
+#include "core/database/database.h"
+#include "engine/backup_command.h"
+#include "engine/json_variant.h"
 
 namespace quorvane {
 namespace {
@@ -26,13 +26,6 @@ std::string kind_of(const std::exception& e) {
 }
 
 }  // namespace
-
-QVariantMap to_variant_map(const json& value) {
-    if (!value.is_object()) return {};
-    return QJsonDocument::fromJson(QByteArray::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace)))
-        .toVariant()
-        .toMap();
-}
 
 DriverUpdateWorker::DriverUpdateWorker(Database* database_, json drivers_, APIClient* api_client_, std::int64_t scan_id_,
                                        QObject* parent)
@@ -51,12 +44,7 @@ void DriverUpdateWorker::log_update(const std::string& message, const std::strin
 
 std::string DriverUpdateWorker::run_log_text() const {
     std::lock_guard lock(log_lock_);
-    std::string text;
-    for (std::size_t i = 0; i < _log_lines.size(); ++i) {
-        if (i) text += '\n';
-        text += _log_lines[i];
-    }
-    return text;
+    return join_texts(_log_lines, "\n");
 }
 
 UpdateProgress DriverUpdateWorker::emitters() {

@@ -62,7 +62,4 @@ private:
     std::vector<std::string> _log_lines;
 };
 
-// JSON as the map a signal carries.
-QVariantMap to_variant_map(const nlohmann::json& value);
-
 }  // namespace quorvane
