@@ -65,6 +65,14 @@ struct CloseProgress {
 
 }  // namespace
 
+std::string zip_open_error(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
 std::vector<std::string> list_backup_files(const fs::path& root) {
     std::vector<std::string> out;
     walk(root, root, out);
@@ -97,10 +105,7 @@ BackupArchiveResult write_backup_archive(const fs::path& root, const fs::path& f
     int zerr = 0;
     zip_t* za = zip_open(temp_path.c_str(), ZIP_CREATE | ZIP_EXCL, &zerr);
     if (!za) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, zerr);
-        result.error = std::string("Cannot create the archive: ") + zip_error_strerror(&error);
-        zip_error_fini(&error);
+        result.error = "Cannot create the archive: " + zip_open_error(zerr);
         return result;
     }
     auto fail = [&](const std::string& what) {

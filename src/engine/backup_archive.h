@@ -31,6 +31,9 @@ inline constexpr const char* BACKUP_METADATA_NAME = "metadata.json";
 // Links and other non-regular entries are not followed.
 std::vector<std::string> list_backup_files(const std::filesystem::path& root);
 
+// libzip's text for the error code zip_open gave back.
+std::string zip_open_error(int code);
+
 // The metadata text: indent of 4, members in insertion order, non-ASCII as \u escapes.
 std::string backup_metadata_text(const nlohmann::ordered_json& metadata);
 

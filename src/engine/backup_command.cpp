@@ -1,6 +1,8 @@
 #include "engine/backup_command.h"
 
-#include "base/command_runner.h"
+#include <string_view>
+
+#include "base/text.h"
 
 namespace quorvane {
 
@@ -27,6 +29,12 @@ std::string join_texts(const std::vector<std::string>& items, const std::string&
         out += items[i];
     }
     return out;
+}
+
+std::string tool_detail(const CommandResult& result) {
+    std::string detail = trimmed(result.err);
+    if (detail.empty()) detail = trimmed(result.out);
+    return trimmed(std::string_view(detail).substr(0, 500));
 }
 
 }  // namespace quorvane

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/command_runner.h"
+
 namespace quorvane {
 
 struct ToolOutcome {
@@ -28,5 +30,9 @@ ToolOutcome run_tool_hidden(const std::vector<std::string>& argv, int timeout_se
 
 // The names in a failure message, one `sep` between each.
 std::string join_texts(const std::vector<std::string>& items, const std::string& sep);
+
+// What a failed tool said: its error output, else its standard output, trimmed
+// and cut to 500 characters.
+std::string tool_detail(const CommandResult& result);
 
 }  // namespace quorvane

@@ -304,17 +304,14 @@ std::pair<json, fs::path> DownloadManager::_download_single(const json& record, 
         std::string actual;
         fetch(record, part, key, state, actual);
         const std::string expected = record_text(record, "sha256");
-        if (actual != lower(expected)) {
-            remove_quietly(part);
+        if (actual != lower(expected))
             throw std::runtime_error("SHA256 mismatch for " + name + "\nExpected: " + expected + "\nActual:   " + actual);
-        }
         fs::rename(part, target);
         log("Successfully downloaded and verified: " + name, "success");
         _update_progress(state, key, 100);
         return {record, target};
     } catch (const std::exception& e) {
-        std::error_code ec;
-        if (fs::exists(part, ec)) remove_quietly(part);
+        remove_quietly(part);
         throw std::runtime_error(name + " download cycle dropped: " + e.what());
     }
 }
@@ -351,8 +348,7 @@ DownloadResult DownloadManager::download_all(const std::vector<json>& records, c
 
     struct Done {
         std::size_t index;
-        std::optional<std::pair<json, fs::path>> result;
-        std::string error;
+        TaskOutcome outcome;
     };
     std::mutex done_lock;
     std::condition_variable done_ready;
@@ -363,10 +359,7 @@ DownloadResult DownloadManager::download_all(const std::vector<json>& records, c
         for (;;) {
             const std::size_t i = next.fetch_add(1);
             if (i >= records.size()) return;
-            Done outcome{i, std::nullopt, {}};
-            TaskOutcome ran = _download_task(records[i], state, current_driver_cb);
-            outcome.result = std::move(ran.result);
-            outcome.error = std::move(ran.error);
+            Done outcome{i, _download_task(records[i], state, current_driver_cb)};
             {
                 std::lock_guard lock(done_lock);
                 done.push_back(std::move(outcome));
@@ -389,14 +382,15 @@ DownloadResult DownloadManager::download_all(const std::vector<json>& records, c
 
     DownloadResult result;
     for (int finished = 1; finished <= n; ++finished) {
-        Done outcome;
+        Done next_done;
         {
             std::unique_lock lock(done_lock);
             done_ready.wait(lock, [&] { return !done.empty(); });
-            outcome = std::move(done.front());
+            next_done = std::move(done.front());
             done.pop_front();
         }
-        const json& record = records[outcome.index];
+        TaskOutcome& outcome = next_done.outcome;
+        const json& record = records[next_done.index];
         if (outcome.result) {
             result.success.push_back(std::move(*outcome.result));
         } else {

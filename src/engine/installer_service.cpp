@@ -12,6 +12,7 @@
 #include "base/command_runner.h"
 #include "base/digest.h"
 #include "engine/backup_archive.h"
+#include "engine/backup_command.h"
 #include "platform/private_files.h"
 #include "platform/program_file.h"
 #include "base/text.h"
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 std::string first_chars(const std::string& text, std::size_t n) { return text.substr(0, n); }
-
-// The error output, else the standard output, trimmed and cut to 500 characters.
-std::string tool_detail(const CommandResult& result) {
-    std::string detail = trimmed(result.err);
-    if (detail.empty()) detail = trimmed(result.out);
-    return trimmed(first_chars(detail, 500));
-}
 
 bool ends_with_lower(const fs::path& path, const std::string& ending) { return lower(path.string()).ends_with(ending); }
 
@@ -197,8 +191,7 @@ InstallResult InstallerService::_install_exe(const json& record, const fs::path&
     std::error_code ec;
     if (!fs::exists(path, ec)) throw InstallError("Installer not found: " + path.string());
     const std::vector<std::string> switches = _silent_switches(record);
-    std::string shown;
-    for (const auto& s : switches) shown += (shown.empty() ? "" : " ") + s;
+    const std::string shown = join_texts(switches, " ");
     const std::string file = path.filename().string();
     log("Invoking background process driver update execution: " + file + " " + shown, "info");
     try {
@@ -330,11 +323,7 @@ InstallResult InstallerService::_install_zip(const json& record, const fs::path&
     int error_code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error_code);
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, error_code);
-        const std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        throw InstallError("Cannot open ZIP package " + path.filename().string() + ": " + text);
+        throw InstallError("Cannot open ZIP package " + path.filename().string() + ": " + zip_open_error(error_code));
     }
     struct Closer {
         zip_t* a;

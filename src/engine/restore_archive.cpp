@@ -21,13 +21,6 @@ struct Member {
     bool is_folder = false;
 };
 
-std::string zip_open_error(int code) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
 
 std::string top_folder(const std::string& name) {
     auto slash = name.find('/');

@@ -32,13 +32,6 @@ void guarded(const Fn& fn, Args&&... args) {
     }
 }
 
-// The error output, else the standard output, trimmed and cut to 500 characters.
-std::string tool_detail(const CommandResult& result) {
-    std::string detail = trimmed(result.err);
-    if (detail.empty()) detail = trimmed(result.out);
-    return trimmed(std::string_view(detail).substr(0, 500));
-}
-
 std::string text_or(const std::string& value, const std::string& fallback) { return value.empty() ? fallback : value; }
 
 // device_id -> inf_name from the payload of the scan the Scan page shows.
