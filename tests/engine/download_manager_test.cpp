@@ -1,6 +1,7 @@
 // Downloads from the reference backend over HTTPS into a real folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -219,7 +220,10 @@ TEST_F(Downloads, RecordsOfOneDeviceShareOneEntryInTheCurrentText) {
     b["device_id"] = a["device_id"];
     const DownloadResult result = run({a, b});
     EXPECT_EQ(result.success.size(), 2u);
-    EXPECT_EQ(reports.current, (std::vector<std::string>{"Alpha", "Beta"}));
+    // Either thread may take the shared entry first; it never names both.
+    std::vector<std::string> current = reports.current;
+    std::sort(current.begin(), current.end());
+    EXPECT_EQ(current, (std::vector<std::string>{"Alpha", "Beta"})) << ::testing::PrintToString(reports.current);
 }
 
 TEST_F(Downloads, AddressesThatLeaveTheServerBaseAreRefused) {
