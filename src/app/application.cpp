@@ -29,9 +29,8 @@ private:
 
 // The crash row gets the error's readable type name, not the compiler's mangled one.
 void report_current_exception() {
-    Vantrelle* window = provider() ? provider()() : nullptr;
-    WindowCrashView view(window);
-    global_exception_handler(std::current_exception(), "", [&view]() -> CrashWindow* { return &view; });
+    const ErrorDescription error = describe_exception(std::current_exception());
+    handle_uncaught_exception(error.kind, error.message, "");
 }
 
 }  // namespace

@@ -130,20 +130,24 @@ std::string global_exception_handler(const std::string& kind, const std::string&
     return scrubbed;
 }
 
-std::string global_exception_handler(std::exception_ptr error, const std::string& trace,
-                                     const WindowReferenceProvider& window_reference_provider,
-                                     const CrashHookOptions& options) {
-    std::string kind = "unknown exception";
-    std::string message;
+ErrorDescription describe_exception(std::exception_ptr error) {
+    ErrorDescription description;
     try {
         if (error) std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        kind = demangled(typeid(e).name());
-        message = e.what();
+        description.kind = demangled(typeid(e).name());
+        description.message = e.what();
     } catch (...) {
-        if (const std::type_info* type = abi::__cxa_current_exception_type()) kind = demangled(type->name());
+        if (const std::type_info* type = abi::__cxa_current_exception_type()) description.kind = demangled(type->name());
     }
-    return global_exception_handler(kind, message, trace, window_reference_provider, options);
+    return description;
+}
+
+std::string global_exception_handler(std::exception_ptr error, const std::string& trace,
+                                     const WindowReferenceProvider& window_reference_provider,
+                                     const CrashHookOptions& options) {
+    const ErrorDescription description = describe_exception(error);
+    return global_exception_handler(description.kind, description.message, trace, window_reference_provider, options);
 }
 
 CrashHookOptions CrashHookOptions::defaults() {

@@ -47,7 +47,15 @@ std::string global_exception_handler(const std::string& kind, const std::string&
                                      const WindowReferenceProvider& window_reference_provider = {},
                                      const CrashHookOptions& options = CrashHookOptions::defaults());
 
-// The same for a caught exception: its type name and what() are the kind and message.
+// A caught exception's readable type name and what(); "unknown exception" and
+// an empty message when there is none to read.
+struct ErrorDescription {
+    std::string kind = "unknown exception";
+    std::string message;
+};
+ErrorDescription describe_exception(std::exception_ptr error);
+
+// The same for a caught exception, described as above.
 std::string global_exception_handler(std::exception_ptr error, const std::string& trace,
                                      const WindowReferenceProvider& window_reference_provider = {},
                                      const CrashHookOptions& options = CrashHookOptions::defaults());
