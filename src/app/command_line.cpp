@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/app_state.h"
+#include "base/ipc_protocol.h"
 
 namespace quorvane {
 
@@ -14,20 +15,14 @@ struct Flag {
     int action;  // 0: not an action flag
 };
 
-// Tray action values of the window-message protocol.
-constexpr int ACTION_BACKUP = 2;
-constexpr int ACTION_CHECK_UPDATES = 3;
-constexpr int ACTION_SETTINGS = 4;
-constexpr int ACTION_SCAN_SUMMARY = 6;
-
 // In precedence order: of several action flags, the first listed here wins.
 const std::array<Flag, 5>& flags() {
     static const std::array<Flag, 5> table{{
         {AppValidArgs::ARGS_AUTO_SCAN, "Run scan automatically in background", 0},
-        {AppValidArgs::ARGS_BACKUP, "Open/trigger backup from tray menu", ACTION_BACKUP},
-        {AppValidArgs::ARGS_CHECK_UPDATES, "Trigger update check from tray menu", ACTION_CHECK_UPDATES},
-        {AppValidArgs::ARGS_SETTINGS, "Open settings from tray menu", ACTION_SETTINGS},
-        {AppValidArgs::ARGS_SCAN_SUMMARY, "Open the scan results page", ACTION_SCAN_SUMMARY},
+        {AppValidArgs::ARGS_BACKUP, "Open/trigger backup from tray menu", IpcProtocol::TRAY_ACTION_BACKUP},
+        {AppValidArgs::ARGS_CHECK_UPDATES, "Trigger update check from tray menu", IpcProtocol::TRAY_ACTION_CHECK_UPDATES},
+        {AppValidArgs::ARGS_SETTINGS, "Open settings from tray menu", IpcProtocol::TRAY_ACTION_SETTINGS},
+        {AppValidArgs::ARGS_SCAN_SUMMARY, "Open the scan results page", IpcProtocol::TRAY_ACTION_SCAN_SUMMARY},
     }};
     return table;
 }

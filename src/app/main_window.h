@@ -13,7 +13,6 @@
 #include "base/api_paths.h"
 #include "core/api_client.h"
 #include "core/database/database.h"
-#include "core/database/database.h"
 
 class QStackedWidget;
 class QThread;
