@@ -1,14 +1,11 @@
 #include "ui/styles/common_pages.h"
 
 #include "base/assets.h"
+#include "ui/styles/asset_url.h"
 
 namespace quorvane::styles {
 
 namespace {
-
-QString tick_path() {
-    return QString::fromUtf8(assets::TICK_SVG_ICON.data(), static_cast<qsizetype>(assets::TICK_SVG_ICON.size()));
-}
 
 // Backup and Restore share everything from the label rule to the disabled start button.
 QString tree_page_body() {
@@ -55,7 +52,7 @@ QTreeWidget::indicator:unchecked {
 QTreeWidget::indicator:checked {
     border: 1px solid white;
     background: transparent;
-    image: url()") + tick_path() + QStringLiteral(R"();
+    image: )") + asset_url(assets::TICK_SVG_ICON) + QStringLiteral(R"(;
 }
 QTreeWidget::indicator:indeterminate {
     border: 1px solid white;
