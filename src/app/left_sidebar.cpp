@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 
 #include "base/assets.h"
+#include "core/qt_text.h"
 #include "ui/picture_cache.h"
 
 namespace quorvane {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 const QString TOGGLE_EXPANDED = QString::fromUtf8("\u2630");
 const QString TOGGLE_COLLAPSED = QString::fromUtf8("\u203a");
@@ -129,7 +129,7 @@ LeftSidebar::LeftSidebar() {
     // The rows are taller together than the column (600 px against 538): the
     // rows may shrink evenly, the gaps go first.
     for (size_t i = 0; i < MENU_ITEMS().size(); ++i) {
-        auto* button = new SidebarButton(qs(MENU_ITEMS()[i].first), qs(MENU_ITEMS()[i].second));
+        auto* button = new SidebarButton(to_qstring(MENU_ITEMS()[i].first), to_qstring(MENU_ITEMS()[i].second));
         button->setMinimumHeight(66);
         button->setMaximumHeight(82);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -17,7 +17,9 @@
 #include "app/title_bar.h"
 #include "base/app_state.h"
 #include "base/assets.h"
+#include "base/ipc_protocol.h"
 #include "core/global_signals.h"
+#include "core/qt_text.h"
 #include "core/registration_worker.h"
 #include "core/startup_check_worker.h"
 #include "core/sys_info_worker.h"
@@ -36,13 +38,6 @@ namespace {
 
 constexpr int TITLE_BAR_HEIGHT = 42;
 constexpr int RIGHT_PANEL_SLIDE_MS = 250;
-
-// Tray actions of the window-message protocol.
-constexpr int ACTION_RUN_SCAN = 1;
-constexpr int ACTION_BACKUP = 2;
-constexpr int ACTION_CHECK_UPDATES = 3;
-constexpr int ACTION_SETTINGS = 4;
-constexpr int ACTION_SCAN_SUMMARY = 6;
 
 bool has_signal(QObject* object, const char* signature) {
     return object && object->metaObject()->indexOfSignal(signature) >= 0;
@@ -93,10 +88,9 @@ void Vantrelle::center_window() {
 }
 
 void Vantrelle::prefetch_shell_pictures() {
-    const auto qs = [](std::string_view v) { return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())); };
-    std::vector<ui::PictureRequest> pictures{{qs(assets::APP_ICON_PNG), QSize(24, 24)},
-                                             {qs(assets::APP_ICON_PNG), QSize()}};
-    for (const auto& item : MENU_ITEMS()) pictures.push_back({qs(item.second), QSize(24, 24)});
+    std::vector<ui::PictureRequest> pictures{{to_qstring(assets::APP_ICON_PNG), QSize(24, 24)},
+                                             {to_qstring(assets::APP_ICON_PNG), QSize()}};
+    for (const auto& item : MENU_ITEMS()) pictures.push_back({to_qstring(item.second), QSize(24, 24)});
     ui::prefetch_pictures(pictures);
 }
 
@@ -351,11 +345,11 @@ void Vantrelle::handle_tray_action(int action) {
     raise();
     activateWindow();
     switch (action) {
-        case ACTION_RUN_SCAN: run_automatic_scan(); break;
-        case ACTION_BACKUP: open_backup_page(); break;
-        case ACTION_CHECK_UPDATES: open_check_updates(); break;
-        case ACTION_SETTINGS: open_settings_page(); break;
-        case ACTION_SCAN_SUMMARY: open_scan_summary_page(); break;
+        case IpcProtocol::TRAY_ACTION_RUN_SCAN: run_automatic_scan(); break;
+        case IpcProtocol::TRAY_ACTION_BACKUP: open_backup_page(); break;
+        case IpcProtocol::TRAY_ACTION_CHECK_UPDATES: open_check_updates(); break;
+        case IpcProtocol::TRAY_ACTION_SETTINGS: open_settings_page(); break;
+        case IpcProtocol::TRAY_ACTION_SCAN_SUMMARY: open_scan_summary_page(); break;
         default: break;
     }
 }

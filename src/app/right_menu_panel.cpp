@@ -14,6 +14,7 @@
 #include "base/app_state.h"
 #include "base/assets.h"
 #include "base/config.h"
+#include "core/qt_text.h"
 #include "platform/shell_open.h"
 
 namespace quorvane {
@@ -111,7 +112,7 @@ RightSidebar::RightSidebar(QWidget* parent) : QFrame(parent), url_opener_(platfo
 
     const auto url = [this](const std::string& address) { return [this, address] { _open_url(address); }; };
     QStyle* s = style();
-    add_menu_item(create_action(QStringLiteral("Settings"), QString::fromUtf8(assets::RS_SETTINGS_ICON.data(), static_cast<qsizetype>(assets::RS_SETTINGS_ICON.size())),
+    add_menu_item(create_action(QStringLiteral("Settings"), to_qstring(assets::RS_SETTINGS_ICON),
                                 [this] { open_settings(); }));
     add_separator();
     add_menu_item(create_action(QStringLiteral("Check for updates"), s->standardIcon(QStyle::SP_BrowserReload),

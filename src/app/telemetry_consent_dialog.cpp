@@ -10,12 +10,13 @@
 #include "base/app_state.h"
 #include "base/assets.h"
 #include "core/database/database.h"
+#include "core/qt_text.h"
+#include "ui/picture_cache.h"
 
 namespace quorvane {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 const char* const DIALOG_STYLE = R"(
 QDialog { background: transparent; }
@@ -42,8 +43,8 @@ QLabel* picture(std::string_view path, int size) {
     auto* label = new QLabel;
     label->setFixedSize(size, size);
     label->setAlignment(Qt::AlignCenter);
-    QPixmap image(qs(path));
-    if (!image.isNull()) label->setPixmap(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QImage image = ui::take_picture({to_qstring(path), QSize(size, size)});
+    if (!image.isNull()) label->setPixmap(QPixmap::fromImage(image));
     return label;
 }
 

@@ -10,12 +10,12 @@
 
 #include "base/assets.h"
 #include "base/config.h"
+#include "core/qt_text.h"
 #include "ui/picture_cache.h"
 
 namespace quorvane {
 
 namespace {
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
 TitleBar::TitleBar(QWidget* window) : window_(window) {
@@ -26,7 +26,7 @@ TitleBar::TitleBar(QWidget* window) : window_(window) {
 
     app_icon = new QLabel(this);
     app_icon->setFixedSize(24, 24);
-    const QImage picture = ui::take_picture({qs(assets::APP_ICON_PNG), QSize(24, 24)});
+    const QImage picture = ui::take_picture({to_qstring(assets::APP_ICON_PNG), QSize(24, 24)});
     if (!picture.isNull()) app_icon->setPixmap(QPixmap::fromImage(picture));
     row->addWidget(app_icon);
 
@@ -40,7 +40,7 @@ TitleBar::TitleBar(QWidget* window) : window_(window) {
 
     side_menu_btn = new QPushButton(this);
     side_menu_btn->setObjectName("MenuButton");
-    side_menu_btn->setIcon(QIcon(qs(assets::MENU_ICON)));
+    side_menu_btn->setIcon(QIcon(to_qstring(assets::MENU_ICON)));
     side_menu_btn->setIconSize(QSize(20, 20));
     side_menu_btn->setFixedSize(34, 28);
     connect(side_menu_btn, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 #include "core/api_client.h"
 #include "core/database/database.h"
 #include "core/global_signals.h"
+#include "core/qt_text.h"
 #include "engine/driver_scan_pipeline.h"
 #include "engine/driver_scan_service.h"
 #include "engine/json_variant.h"
@@ -13,7 +14,6 @@
 namespace quorvane {
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -44,17 +44,17 @@ void DriverScanWorker::run() {
 
         ScanReports reports;
         reports.status_changed = [this](const std::string& heading, const std::string& detail, int percent) {
-            emit status_changed(qs(heading), qs(detail), percent);
+            emit status_changed(to_qstring(heading), to_qstring(detail), percent);
         };
         reports.scan_result = [this](const nlohmann::json& response) { emit scan_result(to_variant_map(response)); };
         reports.error = [this] { emit error(); };
         reports.show_error = [](const std::string& title, const std::string& message) {
-            emit global_signals().show_error(QVariantMap{{"title", qs(title)}, {"message", qs(message)}});
+            emit global_signals().show_error(QVariantMap{{"title", to_qstring(title)}, {"message", to_qstring(message)}});
         };
         reports.finished = [this] { emit finished(); };
 
         DriverScanService service(std::move(ops), std::move(reports), target_category);
-        header_text = target_category ? qs("Scanning " + *target_category + " Drivers...") : QStringLiteral("Scanning...");
+        header_text = target_category ? to_qstring("Scanning " + *target_category + " Drivers...") : QStringLiteral("Scanning...");
         service.run();
     } catch (const std::exception& e) {
         spdlog::error("Driver scan worker stopped: {}", e.what());

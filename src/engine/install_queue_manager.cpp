@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "base/command_runner.h"
+#include "base/text.h"
 #include "core/database/database.h"
 #include "core/database/json_text.h"
-#include "base/text.h"
 #include "engine/driver_scanner.h"
 #include "engine/restart_manager.h"
 

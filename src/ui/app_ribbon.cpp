@@ -12,15 +12,13 @@
 
 #include "base/assets.h"
 #include "base/config.h"
+#include "core/qt_text.h"
 #include "ui/picture_cache.h"
 
 namespace quorvane {
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 const nlohmann::json& entry(const nlohmann::json& batch, const char* key) {
     static const nlohmann::json empty = nlohmann::json::object();
@@ -72,19 +70,19 @@ AppRibbon::AppRibbon(QWidget* parent) : QFrame(parent) {
     icon_column->addItem(new QSpacerItem(0, -3, QSizePolicy::Minimum, QSizePolicy::Fixed));
     auto* icon = new QLabel(this);
     icon->setFixedSize(48, 48);
-    icon->setPixmap(QPixmap::fromImage(ui::take_picture({qs(std::string(assets::APP_ICON_PNG)), QSize()})));
+    icon->setPixmap(QPixmap::fromImage(ui::take_picture({to_qstring(assets::APP_ICON_PNG), QSize()})));
     icon->setScaledContents(true);
     icon_column->addWidget(icon);
 
     auto* text_column = new QVBoxLayout();
     text_column->setContentsMargins(0, 0, 0, 0);
-    auto* name = new QLabel(qs(Config::APP_NAME), this);
+    auto* name = new QLabel(to_qstring(Config::APP_NAME), this);
     name->setObjectName("RibbonAppName");
     name->setTextFormat(Qt::PlainText);
     QFont name_font("Segoe UI", 12);
     name_font.setBold(true);
     name->setFont(name_font);
-    auto* version = new QLabel(qs(Config::APP_VERSION), this);
+    auto* version = new QLabel(to_qstring(Config::APP_VERSION), this);
     version->setObjectName("RibbonVersion");
     version->setTextFormat(Qt::PlainText);
     version->setFont(QFont("Segoe UI", 9));
@@ -124,7 +122,7 @@ QString AppRibbon::get_system_info() const {
         const std::string os_part = text_field(os, "edition", "") + " (" + text_field(os, "arch", "") + ")";
         const std::string cpu_part = text_field(cpu, "name", "Unknown CPU");
         const std::string ram_part = gigabytes(ram) + " GB RAM";
-        return qs(os_part + "  |  " + cpu_part + "  |  " + ram_part);
+        return to_qstring(os_part + "  |  " + cpu_part + "  |  " + ram_part);
     } catch (const std::exception& e) {
         return QStringLiteral("System Info Unreachable: ") + QString::fromUtf8(e.what());
     } catch (...) {

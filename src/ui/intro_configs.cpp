@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "base/assets.h"
+#include "core/qt_text.h"
 
 namespace quorvane {
 
 namespace {
 
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::map<ToolPage, PageConstructor>& registry() {
     static std::map<ToolPage, PageConstructor> constructors;
@@ -34,19 +34,19 @@ const IntroConfig& SCAN_CONFIG() {
         through_registry(ToolPage::Scan),
         "Scan System Drivers",
         "Start Driver Scan",
-        qs(assets::SCAN_PS_ICON),
+        to_qstring(assets::SCAN_PS_ICON),
         {{"Detect Outdated Drivers",
           "Scans your system to identify outdated, or incompatible drivers affecting performance and stability.",
-          qs(assets::SCAN_DE_ICON)},
+          to_qstring(assets::SCAN_DE_ICON)},
          {"Automatic Driver Updates",
           "Quickly download and install latest driver versions to ensure your devices run at peak performance.",
-          qs(assets::SCAN_UG_ICON)}},
+          to_qstring(assets::SCAN_UG_ICON)}},
         {{"Improved System Stability",
           "Prevent crashes, freezes, and hardware malfunctions by keeping drivers up to date and optimized.",
-          qs(assets::SCAN_SE_ICON)},
+          to_qstring(assets::SCAN_SE_ICON)},
          {"Enhanced Performance",
           "Ensure better hardware compatibility, and smoother overall system performance with updated drivers.",
-          qs(assets::SCAN_PE_ICON)}},
+          to_qstring(assets::SCAN_PE_ICON)}},
     };
     return config;
 }
@@ -56,16 +56,16 @@ const IntroConfig& BACKUP_CONFIG() {
         through_registry(ToolPage::Backup),
         "Backup Your Drivers",
         "Start Driver Backup",
-        qs(assets::BACKUP_PS_ICON),
+        to_qstring(assets::BACKUP_PS_ICON),
         {{"Rapid System Recovery",
           "Having driver backups allows quick restoration after crashes, failed updates, or BSODs.",
-          qs(assets::BACKUP_RE_ICON)},
+          to_qstring(assets::BACKUP_RE_ICON)},
          {"Simplified Reinstallation & Setup", "Backups let you restore all drivers at once after reinstalling Windows.",
-          qs(assets::BACKUP_IN_ICON)}},
+          to_qstring(assets::BACKUP_IN_ICON)}},
         {{"Legacy & Hardware Protection", "Preserves drivers for older or unsupported devices.",
-          qs(assets::BACKUP_SH_ICON)},
+          to_qstring(assets::BACKUP_SH_ICON)},
          {"Security & Safe Functionality", "A verified driver backup safeguards against malware attacks.",
-          qs(assets::BACKUP_SE_ICON)}},
+          to_qstring(assets::BACKUP_SE_ICON)}},
     };
     return config;
 }
@@ -75,13 +75,13 @@ const IntroConfig& RESTORE_CONFIG() {
         through_registry(ToolPage::Restore),
         "Restore System Drivers",
         "Start Driver Restore",
-        qs(assets::RESTORE_PS_ICON),
+        to_qstring(assets::RESTORE_PS_ICON),
         {{"One-Click Driver Restoration", "Quickly restore all backed-up drivers in a single operation.",
-          qs(assets::RESTORE_RE_ICON)},
-         {"Recovery After System Failure", "Recover drivers instantly after crashes.", qs(assets::RESTORE_RP_ICON)}},
-        {{"Safe & Verified Backup Source", "Restore drivers only from your secure backup.", qs(assets::RESTORE_BK_ICON)},
+          to_qstring(assets::RESTORE_RE_ICON)},
+         {"Recovery After System Failure", "Recover drivers instantly after crashes.", to_qstring(assets::RESTORE_RP_ICON)}},
+        {{"Safe & Verified Backup Source", "Restore drivers only from your secure backup.", to_qstring(assets::RESTORE_BK_ICON)},
          {"Hardware Stability Assurance", "Ensure devices function properly after restoration.",
-          qs(assets::RESTORE_PC_ICON)}},
+          to_qstring(assets::RESTORE_PC_ICON)}},
     };
     return config;
 }
@@ -91,19 +91,19 @@ const IntroConfig& CLEANER_CONFIG() {
         through_registry(ToolPage::Cleaner),
         "System Cleaner",
         "Start System Scan",
-        qs(assets::CLEANER_PS_ICON),
+        to_qstring(assets::CLEANER_PS_ICON),
         {{"Deep Temporary File Cleanup",
           "Removes Windows & User temporary files, freeing up valuable disk space and improving system.",
-          qs(assets::CLEANER_BR_ICON)},
+          to_qstring(assets::CLEANER_BR_ICON)},
          {"Memory Dump & Log Removal",
           "Clears outdated memory dumps and system logs, reducing clutter and keeping your system organized.",
-          qs(assets::CLEANER_DA_ICON)}},
+          to_qstring(assets::CLEANER_DA_ICON)}},
         {{"SBrowser Cache Cleaninge",
           "Removes browser cache, cookies, and temporary browsing data to enhance privacy and improve browsing.",
-          qs(assets::CLEANER_CL_ICON)},
+          to_qstring(assets::CLEANER_CL_ICON)},
          {"Improved System Optimization",
           "Removes unnecessary system clutter to maintain optimal performance and system stability.",
-          qs(assets::CLEANER_EF_ICON)}},
+          to_qstring(assets::CLEANER_EF_ICON)}},
     };
     return config;
 }

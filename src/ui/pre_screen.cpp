@@ -15,7 +15,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/qt_text.h"
 #include "ui/bottom_ribbon.h"
+#include "ui/picture_cache.h"
 #include "ui/styles/styles.h"
 
 namespace quorvane {
@@ -88,8 +90,8 @@ PreScreen::PreScreen(QStackedWidget* stack, const IntroConfig& config, Database*
     auto* centre = new QVBoxLayout;
     centre->setAlignment(Qt::AlignCenter);
     auto* picture = new QLabel;
-    QPixmap image(config.center_image);
-    if (!image.isNull()) picture->setPixmap(image.scaled(410, 273, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QImage image = ui::take_picture({config.center_image, QSize(410, 273)});
+    if (!image.isNull()) picture->setPixmap(QPixmap::fromImage(image));
     picture->setAlignment(Qt::AlignCenter);
     centre->addWidget(picture);
     auto* title = new QLabel(config.title);
@@ -118,8 +120,8 @@ QVBoxLayout* PreScreen::_create_feature_column(const std::vector<IntroFeature>& 
         auto* block = new QVBoxLayout;
         block->setSpacing(10);
         auto* icon = new QLabel;
-        QPixmap picture(feature.icon);
-        if (!picture.isNull()) icon->setPixmap(picture.scaled(54, 54, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        const QImage picture = ui::take_picture({feature.icon, QSize(54, 54)});
+        if (!picture.isNull()) icon->setPixmap(QPixmap::fromImage(picture));
         icon->setAlignment(Qt::AlignCenter);
         // Only the title's own text is shown, escaped, inside the bold markup.
         auto* title = new QLabel("<b>" + feature.title.toHtmlEscaped() + ":</b>");
@@ -144,8 +146,7 @@ QVBoxLayout* PreScreen::_create_feature_column(const std::vector<IntroFeature>& 
 
 void PreScreen::set_bottom_status(const StatusMessage& message) {
     if (!bottom_ribbon_) return;
-    bottom_ribbon_->set_status(QString::fromUtf8(message.text.data(), static_cast<qsizetype>(message.text.size())),
-                               QString::fromUtf8(message.state.data(), static_cast<qsizetype>(message.state.size())));
+    bottom_ribbon_->set_status(to_qstring(message.text), to_qstring(message.state));
 }
 
 void PreScreen::showEvent(QShowEvent* event) {

@@ -5,11 +5,12 @@
 
 #include <string_view>
 
+#include "core/qt_text.h"
+
 namespace quorvane::styles {
 
 inline QString asset_url(std::string_view path) {
-    return QStringLiteral("url(") + QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())) +
-           QStringLiteral(")");
+    return QStringLiteral("url(") + to_qstring(path) + QStringLiteral(")");
 }
 
 }  // namespace quorvane::styles
