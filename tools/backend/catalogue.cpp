@@ -7,7 +7,6 @@
 
 #include "base/digest.h"
 #include "base/text.h"
-#include "request_auth.h"
 
 namespace backend {
 namespace {
@@ -90,8 +89,9 @@ nlohmann::ordered_json Catalogue::updates_for(const nlohmann::json& drivers) con
         const std::string device_id = text_or(driver, "device_id", "");
         if (device_id.empty()) continue;
         const std::string installed = text_or(driver, "driver_version", "");
+        const std::string wanted = quorvane::upper(device_id);
         for (const auto& package : packages_) {
-            if (std::find(package.device_ids.begin(), package.device_ids.end(), quorvane::upper(device_id)) ==
+            if (std::find(package.device_ids.begin(), package.device_ids.end(), wanted) ==
                 package.device_ids.end())
                 continue;
             if (!installed.empty() && all_digits(split_version(installed).front()) &&

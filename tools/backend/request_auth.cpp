@@ -64,6 +64,16 @@ std::shared_ptr<EVP_PKEY> RequestAuthenticator::public_key_of(const MachineRecor
     return cached;
 }
 
+std::optional<std::shared_ptr<EVP_PKEY>> RequestAuthenticator::machine_key(const std::string& machine_id) {
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = keys_.find(machine_id); it != keys_.end() && it->second) return it->second;
+    }
+    const auto machine = state_.find_machine(machine_id);
+    if (!machine) return std::nullopt;
+    return public_key_of(*machine);
+}
+
 bool RequestAuthenticator::remember_once(const std::string& signature, long long expires) {
     std::lock_guard lock(mutex_);
     const long long now = now_();
@@ -83,8 +93,8 @@ AuthOutcome RequestAuthenticator::check(const SignedRequest& request, bool allow
         if (allow_unsigned && !any_signing) return {true, 200, {}, {}};
         return refuse("Missing X-Key-ID header");
     }
-    const auto machine = state_.find_machine(*request.key_id);
-    if (!machine) return refuse("Unknown machine key");
+    const auto key = machine_key(*request.key_id);
+    if (!key) return refuse("Unknown machine key");
     if (!request.timestamp || !request.signature || !request.body_sha256) return refuse("Missing request signature");
 
     const auto timestamp = parse_seconds(*request.timestamp);
@@ -99,11 +109,11 @@ AuthOutcome RequestAuthenticator::check(const SignedRequest& request, bool allow
     if (!signature || signature->size() != 64) return refuse("Invalid signature encoding");
     const std::string canonical =
         request.method + "\n" + request.path + "\n" + *request.timestamp + "\n" + *request.body_sha256;
-    if (!verify_ed25519(public_key_of(*machine).get(), canonical, *signature)) return refuse("Invalid signature");
+    if (!verify_ed25519(key->get(), canonical, *signature)) return refuse("Invalid signature");
 
     // Ed25519 is deterministic: the same signature means the same request was sent again.
     if (!remember_once(*signature, *timestamp + window_ + 1)) return refuse("Replayed request");
-    return {true, 200, {}, machine->machine_id};
+    return {true, 200, {}, *request.key_id};
 }
 
 }  // namespace backend

@@ -41,6 +41,9 @@ public:
 private:
     bool remember_once(const std::string& signature, long long expires);
     std::shared_ptr<EVP_PKEY> public_key_of(const MachineRecord& machine);
+    // The machine's parsed key; nothing when no machine has the id. Keys never
+    // change, so a machine once seen is not looked up in the store again.
+    std::optional<std::shared_ptr<EVP_PKEY>> machine_key(const std::string& machine_id);
 
     BackendState& state_;
     std::function<long long()> now_;
