@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_runner.h"
 #include "pnputil.h"
 #include "powershell.h"
 #include "sim_machine.h"
@@ -22,25 +23,17 @@ std::string tool_name(const char* argv0) {
     return name;
 }
 
+int write_out(const Answer& answer) {
+    std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
+    std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);
+    return answer.exit_code;
+}
+
 int run(const std::string& tool, const std::vector<std::string>& args) {
     const SimMachine machine = SimMachine::load();
-    if (const auto answer = run_update_tool(machine, tool, args)) {
-        std::fwrite(answer->out.data(), 1, answer->out.size(), stdout);
-        std::fwrite(answer->err.data(), 1, answer->err.size(), stderr);
-        return answer->exit_code;
-    }
-    if (tool == "powershell") {
-        const Answer answer = run_powershell(machine, args);
-        std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
-        std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);
-        return answer.exit_code;
-    }
-    if (tool == "pnputil") {
-        const Answer answer = run_pnputil(machine, args);
-        std::fwrite(answer.out.data(), 1, answer.out.size(), stdout);
-        std::fwrite(answer.err.data(), 1, answer.err.size(), stderr);
-        return answer.exit_code;
-    }
+    if (const auto answer = run_update_tool(machine, tool, args)) return write_out(*answer);
+    if (tool == "powershell") return write_out(run_powershell(machine, args));
+    if (tool == "pnputil") return write_out(run_pnputil(machine, args));
     machine.log_invocation(tool, args, "");
     std::string line = tool;
     for (const auto& arg : args) line += " " + arg;
@@ -50,7 +43,7 @@ int run(const std::string& tool, const std::vector<std::string>& args) {
 // Windows codes such as 3010 do not fit a POSIX exit status: the whole code
 // also goes to the file the caller names, and the status keeps its low byte.
 int exit_with(int code) {
-    if (const char* file = std::getenv("QRVN_WIN_EXIT_CODE_FILE"); file && *file) {
+    if (const char* file = std::getenv(quorvane::WIDE_EXIT_CODE_VARIABLE); file && *file) {
         if (std::FILE* out = std::fopen(file, "w")) {
             std::fprintf(out, "%d", code);
             std::fclose(out);

@@ -26,13 +26,6 @@ std::string text(const json& device, const char* key) {
     return it != device.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-
 // "/Date" milliseconds <-> the INF's "mm/dd/yyyy" (UTC day).
 std::string inf_date(const json& device) {
     const auto it = device.find("driver_date");
@@ -152,7 +145,7 @@ bool device_matches(const json& device, const std::vector<std::string>& ids) {
         for (const auto& id : *list) {
             if (!id.is_string()) continue;
             for (const auto& wanted : ids) {
-                if (upper_ascii(id.get<std::string>()) == upper_ascii(wanted)) return true;
+                if (upper(id.get<std::string>()) == upper(wanted)) return true;
             }
         }
     }

@@ -13,8 +13,6 @@ namespace {
 using nlohmann::json;
 using ordered = nlohmann::ordered_json;
 
-const std::string UTF8_PREFIX = "[Console]::OutputEncoding = [System.Text.Encoding]::UTF8; ";
-
 const std::string SIGNED_DRIVERS =
     "Get-CimInstance Win32_PnPSignedDriver | Select-Object DeviceName, DeviceID, DriverVersion, "
     "DriverProviderName, DriverDate, Manufacturer, InfName, HardwareID | ConvertTo-Json -Depth 4 -Compress";
@@ -25,11 +23,6 @@ const std::string COMPUTER_SYSTEM =
 const std::string PNP_ENTITIES =
     "Get-CimInstance Win32_PnPEntity | Select-Object DeviceID, HardwareID, CompatibleID | "
     "ConvertTo-Json -Depth 4 -Compress";
-
-bool contains_all(const std::string& text, std::initializer_list<const char*> parts) {
-    return std::all_of(parts.begin(), parts.end(),
-                       [&](const char* part) { return text.find(part) != std::string::npos; });
-}
 
 // The per-device fallbacks start with the id array, then list the matching devices.
 std::string recognise_fallback(const std::string& script, std::vector<std::string>* ids) {
@@ -124,7 +117,7 @@ std::vector<ordered> registry_walk(const SimMachine& m) {
         o["InstanceId"] = id;
         o["TrueVersion"] = field_or(reg, "driver_version", text_or_null(d, "driver_version"));
         o["TrueInf"] = field_or(reg, "inf_path", text_or_null(d, "inf_name"));
-        rows.emplace_back(upper_ascii(id), std::move(o));
+        rows.emplace_back(upper(id), std::move(o));
     }
     // The registry lists subkeys in name order, without regard to case.
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -167,11 +160,11 @@ std::vector<ordered> pnp_entities(const SimMachine& m) {
 
 std::vector<ordered> fallback(const SimMachine& m, const std::string& name, const std::vector<std::string>& ids) {
     std::set<std::string> wanted;
-    for (const auto& id : ids) wanted.insert(upper_ascii(id));
+    for (const auto& id : ids) wanted.insert(upper(id));
     std::vector<ordered> out;
     for (const auto& d : m.devices()) {
         if (!d.value("pnp_device", true)) continue;
-        if (!wanted.count(upper_ascii(d.value("device_id", "")))) continue;
+        if (!wanted.count(upper(d.value("device_id", "")))) continue;
         if (name == "pnp_info_fallback") {
             ordered o = pnp_device_object(d);
             o["TrueVersion"] = property(d, "DEVPKEY_Device_DriverVersion", text_or_null(d, "driver_version"));
@@ -212,10 +205,9 @@ std::string convert_to_json(const std::vector<ordered>& objects) {
     return text + "\r\n";
 }
 
-}  // namespace
-
-std::string recognise_script(const std::string& raw) {
-    const std::string script = raw.starts_with(UTF8_PREFIX) ? raw.substr(UTF8_PREFIX.size()) : raw;
+// Names the query that a script (without its prefix) is, e.g. "signed_drivers";
+// empty when the simulator does not know it. A fallback's ids go to `ids`.
+std::string recognise(const std::string& script, std::vector<std::string>* ids) {
     if (script == SIGNED_DRIVERS) return "signed_drivers";
     if (script == PNP_DEVICES) return "pnp_devices";
     if (script == PNP_ENTITIES) return "pnp_entities";
@@ -227,15 +219,26 @@ std::string recognise_script(const std::string& raw) {
                               "GetValue('Driver')", "GetValue('DriverVersion')", "GetValue('InfPath')",
                               "ConvertTo-Json -Depth 3 -Compress"}))
         return "registry_walk";
-    return recognise_fallback(script, nullptr);
+    return recognise_fallback(script, ids);
+}
+
+}  // namespace
+
+bool is_command_form(const std::vector<std::string>& args) {
+    return args.size() == 4 && args[0] == "-NoProfile" && args[1] == "-NonInteractive" && args[2] == "-Command";
+}
+
+bool contains_all(const std::string& text, std::initializer_list<const char*> parts) {
+    return std::all_of(parts.begin(), parts.end(),
+                       [&](const char* part) { return text.find(part) != std::string::npos; });
 }
 
 Answer run_powershell(const SimMachine& machine, const std::vector<std::string>& args) {
-    const bool known_form =
-        args.size() == 4 && args[0] == "-NoProfile" && args[1] == "-NonInteractive" && args[2] == "-Command";
+    const bool known_form = is_command_form(args);
     const std::string raw = known_form ? args[3] : std::string();
     const std::string script = raw.starts_with(UTF8_PREFIX) ? raw.substr(UTF8_PREFIX.size()) : raw;
-    const std::string name = known_form ? recognise_script(raw) : std::string();
+    std::vector<std::string> ids;
+    const std::string name = known_form ? recognise(script, &ids) : std::string();
     machine.log_invocation("powershell", args, name);
     if (!known_form) throw SimError{2, "powershell: command line not simulated"};
     if (name.empty()) throw SimError{2, "powershell: script not simulated: " + script.substr(0, 300)};
@@ -257,11 +260,7 @@ Answer run_powershell(const SimMachine& machine, const std::vector<std::string>&
     else if (name == "pnp_devices") objects = pnp_devices(machine);
     else if (name == "pnp_entities") objects = pnp_entities(machine);
     else if (name == "computer_system") objects = {computer_system(machine)};
-    else {
-        std::vector<std::string> ids;
-        recognise_fallback(script, &ids);
-        objects = fallback(machine, name, ids);
-    }
+    else objects = fallback(machine, name, ids);
     std::string out = convert_to_json(objects);
     if (knob.mode == "truncated") out = out.substr(0, out.size() / 2);
     return {0, std::move(out), {}};

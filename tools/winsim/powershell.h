@@ -1,6 +1,7 @@
 #pragma once
 // The PowerShell queries of the driver inventory, answered from the simulated machine.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,14 @@ struct Answer {
     std::string err;
 };
 
-// Names the query that a script is (e.g. "signed_drivers"); empty when the
-// script is not one the simulator knows.
-std::string recognise_script(const std::string& script);
+// What the program puts before every script it sends.
+inline const std::string UTF8_PREFIX = "[Console]::OutputEncoding = [System.Text.Encoding]::UTF8; ";
+
+// The program's command form: -NoProfile -NonInteractive -Command <script>.
+bool is_command_form(const std::vector<std::string>& args);
+
+// Every one of `parts` stands somewhere in `text`.
+bool contains_all(const std::string& text, std::initializer_list<const char*> parts);
 
 // Runs `powershell <args>`; throws SimError for a command line it does not know.
 Answer run_powershell(const SimMachine& machine, const std::vector<std::string>& args);

@@ -14,9 +14,7 @@ size_t single_quote_length(std::string_view text) {
     return 0;
 }
 
-namespace {
-
-std::optional<std::string> parse_quoted(std::string_view text, size_t& pos) {
+std::optional<std::string> parse_ps_literal(std::string_view text, size_t& pos) {
     size_t q = single_quote_length(text.substr(pos));
     if (q == 0) return std::nullopt;
     pos += q;
@@ -39,8 +37,6 @@ std::optional<std::string> parse_quoted(std::string_view text, size_t& pos) {
     return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<std::vector<std::string>> parse_ps_array(std::string_view text, size_t& consumed) {
     if (!text.starts_with("@(")) return std::nullopt;
     size_t pos = 2;
@@ -50,7 +46,7 @@ std::optional<std::vector<std::string>> parse_ps_array(std::string_view text, si
         return values;
     }
     while (true) {
-        auto value = parse_quoted(text, pos);
+        auto value = parse_ps_literal(text, pos);
         if (!value) return std::nullopt;
         values.push_back(std::move(*value));
         if (pos >= text.size()) return std::nullopt;

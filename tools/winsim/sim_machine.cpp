@@ -98,11 +98,4 @@ void SimMachine::update(const std::function<void(nlohmann::json&)>& change) cons
     if (ec) throw SimError{3, "cannot replace " + file.string() + ": " + ec.message()};
 }
 
-std::string upper_ascii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 }  // namespace quorvane::winsim

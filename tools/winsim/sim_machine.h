@@ -23,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
+
 namespace quorvane::winsim {
 
 // A command line the simulator does not know, or a machine it cannot read:
@@ -65,8 +67,5 @@ private:
     std::filesystem::path root_;
     nlohmann::json data_;
 };
-
-// Upper-cases ASCII letters only (device ids are ASCII; Windows compares them without case).
-std::string upper_ascii(std::string text);
 
 }  // namespace quorvane::winsim

@@ -19,22 +19,6 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-const std::string UTF8_PREFIX = "[Console]::OutputEncoding = [System.Text.Encoding]::UTF8; ";
-
-bool contains_all(const std::string& text, std::initializer_list<const char*> parts) {
-    for (const char* part : parts) {
-        if (text.find(part) == std::string::npos) return false;
-    }
-    return true;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-
 void apply_delay(const Knob& knob) {
     if (knob.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(knob.delay_ms));
 }
@@ -179,36 +163,13 @@ Answer restore_point(const SimMachine& machine, const Knob& knob) {
     return {0, result(true, "checkpoint", "", throttled ? "throttled" : "created"), err};
 }
 
-// A single-quoted literal at `pos`; its raw text (quotes included) and value.
-bool read_literal(const std::string& text, size_t& pos, std::string& raw, std::string& value) {
-    const size_t start = pos;
-    size_t q = single_quote_length(std::string_view(text).substr(pos));
-    if (q == 0) return false;
-    pos += q;
-    while (pos < text.size()) {
-        q = single_quote_length(std::string_view(text).substr(pos));
-        if (q == 0) {
-            value += text[pos++];
-            continue;
-        }
-        const size_t next = single_quote_length(std::string_view(text).substr(pos + q));
-        if (next == 0) {
-            pos += q;
-            raw = text.substr(start, pos - start);
-            return true;
-        }
-        value.append(text, pos, q);
-        pos += q + next;
-    }
-    return false;
-}
-
 std::optional<std::string> live_device_id(const std::string& script) {
     const std::string head = UTF8_PREFIX + "$d = Get-PnpDevice -InstanceId ";
     if (!script.starts_with(head)) return std::nullopt;
     size_t pos = head.size();
-    std::string raw, id;
-    if (!read_literal(script, pos, raw, id)) return std::nullopt;
+    const auto id = parse_ps_literal(script, pos);
+    if (!id) return std::nullopt;
+    const std::string raw = script.substr(head.size(), pos - head.size());
     const std::string expected = head + raw + " -ErrorAction SilentlyContinue; $v = (Get-PnpDeviceProperty -InstanceId " +
                                  raw + " -KeyName 'DEVPKEY_Device_DriverVersion' -ErrorAction SilentlyContinue).Data; "
                                        "[pscustomobject]@{ Name = $d.FriendlyName; Version = $v } | ConvertTo-Json -Compress";
@@ -219,7 +180,7 @@ std::optional<std::string> live_device_id(const std::string& script) {
 Answer live_device(const SimMachine& machine, const std::string& id) {
     json name = nullptr, version = nullptr;
     for (const auto& device : machine.devices()) {
-        if (upper_ascii(device.value("device_id", "")) != upper_ascii(id) || device.value("pnp_device", true) == false)
+        if (upper(device.value("device_id", "")) != upper(id) || device.value("pnp_device", true) == false)
             continue;
         name = device.contains("friendly_name") ? device["friendly_name"] : device.value("device_name", json(nullptr));
         version = device.value("driver_version", json(nullptr));
@@ -250,7 +211,7 @@ std::optional<Answer> run_update_tool(const SimMachine& machine, const std::stri
         apply_delay(knob);
         return restore_point(machine, knob);
     }
-    if (args.size() == 4 && args[0] == "-NoProfile" && args[1] == "-NonInteractive" && args[2] == "-Command") {
+    if (is_command_form(args)) {
         const auto id = live_device_id(args[3]);
         if (!id) return std::nullopt;
         machine.log_invocation("powershell", args, "live_device");
