@@ -22,6 +22,7 @@ const char* const TEXT_TLS = "TLS/SSL Certificate verification failed";
 const char* const TEXT_TIMEOUT = "Request timed out";
 const char* const TEXT_UNREACHABLE = "Server not reachable";
 const char* const TEXT_FAILED = "Request failed";
+const char* const TEXT_CANCELED = "Request canceled";
 const char* const TEXT_RATE_LIMITED = "Rate limit exceeded. Please wait before trying again.";
 
 ApiResult failure(const std::string& text) { return {false, nlohmann::json{{"error", text}}}; }
@@ -31,6 +32,7 @@ std::string failure_text(HttpFailure failure) {
         case HttpFailure::Tls: return TEXT_TLS;
         case HttpFailure::Timeout: return TEXT_TIMEOUT;
         case HttpFailure::Connection: return TEXT_UNREACHABLE;
+        case HttpFailure::Aborted: return TEXT_CANCELED;
         default: return TEXT_FAILED;
     }
 }
@@ -218,7 +220,9 @@ std::optional<std::string> APIClient::_prepare(HttpRequest& request, const std::
                                                const std::string& endpoint, const std::string& body, Timeout timeout,
                                                bool require_auth) {
     if (auto refusal = _throttle()) return refusal;
+    if (aborted_) return std::string(TEXT_CANCELED);
     if (!is_safe_endpoint(endpoint)) return std::string(TEXT_FAILED);
+    request.abort = &aborted_;
     request.method = method;
     request.url = base_url_ + endpoint;
     request.body = body;
@@ -288,8 +292,11 @@ std::unique_ptr<HttpTransfer> APIClient::_open_service_point(const std::string& 
     request.url = server_url(point);
     request.timeout = timeout;
     request.max_buffered_body = MAX_ANSWER_BYTES;
+    request.abort = &aborted_;
     return session_->open(std::move(request));
 }
+
+void APIClient::abort() { aborted_ = true; }
 
 bool APIClient::is_server_reachable() {
     auto transfer = _open_service_point(ApiPaths::API_HEALTH_POINT, 2);

@@ -2,6 +2,7 @@
 // The one HTTPS client of the backend: throttle and rate-limit cool-down, signed
 // requests, retries, streamed downloads and file upload. Shared across threads.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,9 @@ public:
                         Timeout timeout = {10, 300});
     bool is_server_reachable();
     void sync_clock_offset();
+    // Ends every request of this client in flight and refuses later ones with
+    // "Request canceled"; for the owner of a worker that is being stopped.
+    void abort();
 
     const std::string& base_url() const { return base_url_; }
     ClientStore& database() { return database_; }
@@ -124,6 +128,7 @@ private:
     double last_request_time_ = 0.0;
     double blocked_until_ = 0.0;
     double min_interval_ = MIN_REQUEST_INTERVAL;
+    std::atomic<bool> aborted_{false};
 };
 
 // True when `endpoint` is a plain path that stays under the client base:

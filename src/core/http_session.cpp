@@ -204,6 +204,10 @@ size_t HttpTransfer::on_header(char* data, size_t size, size_t count, void* self
 
 int HttpTransfer::on_progress(void* self_ptr, curl_off_t, curl_off_t now_down, curl_off_t, curl_off_t now_up) {
     auto* self = static_cast<HttpTransfer*>(self_ptr);
+    if (self->request_.abort && self->request_.abort->load()) {
+        self->aborted_ = true;
+        return 1;
+    }
     const double now = monotonic_seconds();
     if (!self->reached_server() || self->paused_) {
         // Connecting is bounded by the connect time-out; a paused stream waits for its reader.
@@ -231,6 +235,7 @@ bool HttpTransfer::reached_server() const {
 void HttpTransfer::finish(CURLcode code) {
     done_ = true;
     if (code == CURLE_OK) return;
+    if (aborted_) return fail(HttpFailure::Aborted, "aborted by its owner");
     if (read_timed_out_) return fail(HttpFailure::Timeout, "no data within the read time-out");
     if (body_too_large_) return fail(HttpFailure::Other, "answer too large");
     fail(classify(code), error_buffer_[0] ? std::string(error_buffer_) : curl_easy_strerror(code));
@@ -322,7 +327,8 @@ std::unique_ptr<HttpTransfer> HttpSession::open(HttpRequest request) {
 
         if (transfer->failure() != HttpFailure::None) {
             const bool connect_failure = !transfer->reached_server();
-            const bool retryable = (connect_failure || is_get) && !transfer->body_too_large();
+            const bool retryable = (connect_failure || is_get) && !transfer->body_too_large() &&
+                                   transfer->failure() != HttpFailure::Aborted;
             if (retryable && retries_left > 0) {
                 --retries_left;
                 sleep_seconds(backoff(++retry_number));

@@ -16,7 +16,7 @@
 
 namespace quorvane {
 
-enum class HttpFailure { None, Tls, Timeout, Connection, Other };
+enum class HttpFailure { None, Tls, Timeout, Connection, Other, Aborted };
 
 struct HttpRequest {
     std::string method = "GET";
@@ -27,6 +27,8 @@ struct HttpRequest {
     bool multipart = false;
     std::string file_name, file_type;  // the one "file" part; its bytes are `body`
     size_t max_buffered_body = 0;      // 0: no limit (streams)
+    // Checked in the progress callback: once set, the transfer ends at once.
+    const std::atomic<bool>* abort = nullptr;
 };
 
 class HttpSession;
@@ -76,6 +78,7 @@ private:
     bool done_ = false;
     bool body_too_large_ = false;
     bool read_timed_out_ = false;
+    bool aborted_ = false;
     long status_ = 0;
     std::string reason_;
     std::map<std::string, std::string> headers_;

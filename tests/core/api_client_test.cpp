@@ -402,6 +402,26 @@ TEST_F(EnrolledClient, SameOriginRedirectIsFollowed) {
     EXPECT_FALSE(client.is_server_reachable());
 }
 
+TEST_F(EnrolledClient, AbortEndsATransferInFlightAndRefusesLaterOnes) {
+    backend.arm_fault({{"path", "/api/client/crash-reports"}, {"mode", "delay"}, {"delay_ms", 20000}});
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        client.abort();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = client.post_file(ApiPaths::CRASH_REPORT_UPLOAD_ENDPOINT, "crash_report.zip", "PK");
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    EXPECT_EQ(error_of(result), "Request canceled");
+    EXPECT_LT(took, std::chrono::seconds(5));  // far below the 300 s read time-out, and not retried
+    EXPECT_EQ(requests_to(backend, "/api/client/crash-reports").size(), 1u);
+
+    EXPECT_EQ(error_of(client.post_file(ApiPaths::CRASH_REPORT_UPLOAD_ENDPOINT, "crash_report.zip", "PK")),
+              "Request canceled");
+    EXPECT_FALSE(client.is_server_reachable());
+    EXPECT_EQ(requests_to(backend, "/api/client/crash-reports").size(), 1u);
+}
+
 TEST(ApiClientTransport, UntrustedCertificateAndClosedPort) {
     BackendProcess backend;
     BackendProcess other;
