@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "base/api_paths.h"
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "core/api_client.h"
 #include "core/memory_client_store.h"
 #include "engine/download_manager.h"

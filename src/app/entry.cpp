@@ -14,7 +14,7 @@
 #include "app/main_window.h"
 #include "base/app_state.h"
 #include "base/ipc_protocol.h"
-#include "base/launch_auth.h"
+#include "platform/launch_auth.h"
 #include "core/database/database.h"
 #include "platform/named_mutex.h"
 #include "platform/tray_ipc.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "base/verified_executable.h"
+#include "platform/verified_executable.h"
 
 namespace quorvane {
 

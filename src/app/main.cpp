@@ -17,7 +17,7 @@
 #include "app/tray_message_filter.h"
 #include "base/app_dir.h"
 #include "platform/tray_ipc.h"
-#include "base/app_logger.h"
+#include "platform/app_logger.h"
 #include "base/assets.h"
 #include "base/config.h"
 #include "ui/fonts.h"

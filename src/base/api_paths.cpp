@@ -1,18 +1,69 @@
 #include "base/api_paths.h"
 
-#include <arpa/inet.h>
-
+#include <cctype>
 #include <cstdlib>
 #include <regex>
+#include <string_view>
 
 #include "quorvane/build_settings.h"
 
 namespace quorvane {
 namespace {
 
+bool is_ipv4(std::string_view text) {
+    int parts = 0;
+    while (true) {
+        std::size_t digits = 0;
+        int value = 0;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) {
+            value = value * 10 + (text[digits] - '0');
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && text[0] == '0')) return false;
+        ++parts;
+        text.remove_prefix(digits);
+        if (text.empty()) return parts == 4;
+        if (text[0] != '.' || parts == 4) return false;
+        text.remove_prefix(1);
+    }
+}
+
+// The textual IPv6 forms: eight groups of up to four hex digits, one "::"
+// for a run of zero groups, and a dotted IPv4 address as the last two groups.
 bool is_ipv6(const std::string& host) {
-    in6_addr addr{};
-    return !host.empty() && inet_pton(AF_INET6, host.c_str(), &addr) == 1;
+    std::string_view rest = host;
+    if (rest.size() < 2) return false;
+    int groups = 0;
+    bool gap = false;
+    if (rest.starts_with("::")) {
+        gap = true;
+        rest.remove_prefix(2);
+    } else if (rest[0] == ':') {
+        return false;
+    }
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string_view group = rest.substr(0, colon);
+        if (colon == std::string_view::npos && group.find('.') != std::string_view::npos) {
+            if (!is_ipv4(group)) return false;
+            groups += 2;
+            break;
+        }
+        if (group.empty() || group.size() > 4) return false;
+        for (char c : group)
+            if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        ++groups;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+        if (rest.starts_with(":")) {
+            if (gap) return false;
+            gap = true;
+            rest.remove_prefix(1);
+        } else if (rest.empty()) {
+            return false;  // a single trailing colon
+        }
+    }
+    return gap ? groups < 8 : groups == 8;
 }
 
 std::string server_from_environment() {

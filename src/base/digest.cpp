@@ -1,10 +1,7 @@
 #include "base/digest.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <fstream>
 #include <openssl/evp.h>
 #include <stdexcept>
 #include <system_error>
@@ -40,28 +37,19 @@ std::string sha256_hex(std::string_view bytes) {
 
 std::string calculate_sha256(const std::filesystem::path& path, std::size_t chunk_size) {
     if (chunk_size == 0) chunk_size = 1048576;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        throw std::system_error(err, std::generic_category(), "cannot read " + path.string());
-    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw std::system_error(EISDIR, std::generic_category(), "cannot read " + path.string());
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::system_error(errno ? errno : ENOENT, std::generic_category(), "cannot open " + path.string());
     Sha256 sha;
     std::vector<char> buffer(chunk_size);
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            throw std::system_error(err, std::generic_category(), "cannot read " + path.string());
-        }
-        if (n == 0) break;
-        sha.add(buffer.data(), static_cast<std::size_t>(n));
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (in.gcount() > 0) sha.add(buffer.data(), static_cast<std::size_t>(in.gcount()));
     }
-    ::close(fd);
+    if (!in.eof()) throw std::system_error(EIO, std::generic_category(), "cannot read " + path.string());
     return sha.hex();
 }
 

@@ -11,7 +11,7 @@
 
 #include "base/app_dir.h"
 #include "base/app_state.h"
-#include "base/launch_auth.h"
+#include "platform/launch_auth.h"
 #include "base/config.h"
 #include "core/database/database.h"
 #include "platform/environment.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "base/verified_executable.h"
+#include "platform/verified_executable.h"
 
 namespace quorvane {
 

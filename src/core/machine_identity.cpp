@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/digest.h"
-#include "base/verified_executable.h"
+#include "platform/verified_executable.h"
 #include "platform/host_root.h"
 #include "platform/registry.h"
 #include "platform/system_facts.h"

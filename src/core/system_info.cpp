@@ -7,7 +7,7 @@
 #include <cmath>
 #include <map>
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "platform/hardware_facts.h"
 #include "platform/host_root.h"
 #include "platform/system_facts.h"

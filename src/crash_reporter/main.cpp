@@ -1,6 +1,6 @@
 // Entry of the crash reporter.
 
-#include "base/app_logger.h"
+#include "platform/app_logger.h"
 
 int main() {
     quorvane::AppLogger::initialize();

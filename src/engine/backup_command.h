@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 
 namespace quorvane {
 

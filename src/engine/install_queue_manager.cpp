@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "base/text.h"
 #include "core/database/database.h"
 #include "core/database/json_text.h"

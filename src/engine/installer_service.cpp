@@ -9,7 +9,7 @@
 #include <regex>
 #include <sys/stat.h>
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "base/digest.h"
 #include "engine/backup_archive.h"
 #include "engine/backup_command.h"

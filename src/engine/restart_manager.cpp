@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "base/config.h"
 #include "base/text.h"
 

@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "core/database/database.h"
 #include "base/text.h"
 

@@ -1,6 +1,6 @@
 #include "engine/rollback_service.h"
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "base/text.h"
 #include "engine/backup_service.h"
 

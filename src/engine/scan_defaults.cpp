@@ -1,6 +1,6 @@
 #include <spdlog/spdlog.h>
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "core/machine_identity.h"
 #include "core/system_info.h"
 #include "engine/driver_scan_pipeline.h"

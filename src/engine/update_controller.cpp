@@ -6,7 +6,7 @@
 #include <map>
 
 #include "base/app_state.h"
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "base/config.h"
 #include "base/dates.h"
 #include "base/text.h"

@@ -1,6 +1,6 @@
 // Entry of the tray program.
 
-#include "base/app_logger.h"
+#include "platform/app_logger.h"
 
 int main() {
     quorvane::AppLogger::initialize();

@@ -9,7 +9,7 @@
 
 #include "base/config.h"
 #include "base/ipc_protocol.h"
-#include "base/process.h"
+#include "platform/process_start.h"
 #include "base/text.h"
 
 namespace quorvane {

@@ -145,6 +145,11 @@ TEST(FormatUrl, BracketsOnlyBareIpv6Hosts) {
         {"https://example.com/api", "https://example.com/api"},
         {"https://127.0.0.1:8443", "https://127.0.0.1:8443"},
         {"https://cafe.example", "https://cafe.example"},
+        {"https://1:2:3:4:5:6:7:8/x", "https://[1:2:3:4:5:6:7:8]/x"},
+        {"https://1:2:3:4:5:6:7:8:9/x", "https://1:2:3:4:5:6:7:8:9/x"},
+        {"https://12345::1", "https://12345::1"},
+        {"https://1::2::3", "https://1::2::3"},
+        {"https://1:2", "https://1:2"},
         {"::1/api", "::1/api"},
         {"", ""},
     };

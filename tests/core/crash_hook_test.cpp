@@ -9,7 +9,7 @@
 #include "base/app_state.h"
 #include "base/config.h"
 #include "base/digest.h"
-#include "base/process.h"
+#include "platform/process_start.h"
 #include "core/crash_hook.h"
 #include "core/key_material.h"
 #include "database_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "engine/driver_scanner.h"
 #include "scan_fixture.h"
 

@@ -6,7 +6,7 @@
 #include "engine/restart_manager.h"
 #include "engine/restore_point_service.h"
 #include "engine/rollback_service.h"
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "support/driver_packages.h"
 #include "support/sim_root.h"
 #include "update_fixture.h"

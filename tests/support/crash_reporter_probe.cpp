@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "base/app_state.h"
-#include "base/launch_auth.h"
+#include "platform/launch_auth.h"
 
 int main() {
     const char* out = std::getenv("QRVN_PROBE_OUT");

@@ -10,7 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "base/app_logger.h"
+#include "platform/app_logger.h"
 
 using namespace quorvane;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "base/launch_auth.h"
+#include "platform/launch_auth.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) return 2;

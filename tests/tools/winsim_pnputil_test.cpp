@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "support/child_process.h"
 #include "support/sim_root.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "pnputil.h"
 #include "powershell.h"
 #include "sim_machine.h"

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "base/fd_io.h"
+#include "platform/posix/fd_io.h"
 #include "base/text.h"
 #include "platform/host_root.h"
 

@@ -1,6 +1,6 @@
 #include "platform/secret_protector.h"
 
-#include "base/fd_io.h"
+#include "platform/posix/fd_io.h"
 #include "platform/environment.h"
 
 #include <fcntl.h>

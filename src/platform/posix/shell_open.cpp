@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "base/process.h"
+#include "platform/process_start.h"
 
 namespace quorvane::platform {
 

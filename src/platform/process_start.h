@@ -30,14 +30,6 @@ struct StartRequest {
 // std::system_error when it cannot be started (missing file, no access).
 pid_t start_detached(const StartRequest& request);
 
-// For a forked child: the argument and environment arrays of execve.
-struct ExecArrays {
-    explicit ExecArrays(const std::vector<std::string>& argv, const Environment& env);
-    std::vector<std::string> env_strings;
-    std::vector<char*> argv_ptrs;
-    std::vector<char*> env_ptrs;
-};
-
 // Resolves a program name without a slash on PATH of `env` (as execvp does);
 // nothing when it is not found.
 std::optional<std::string> find_program(const std::string& name, const Environment& env);

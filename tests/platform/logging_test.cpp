@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "base/app_logger.h"
+#include "platform/app_logger.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

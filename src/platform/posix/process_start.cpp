@@ -1,4 +1,5 @@
-#include "base/process.h"
+#include "platform/process_start.h"
+#include "platform/posix/exec_arrays.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +12,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "base/fd_io.h"
+#include "platform/posix/fd_io.h"
 
 extern char** environ;
 

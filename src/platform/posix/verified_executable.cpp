@@ -1,4 +1,4 @@
-#include "base/verified_executable.h"
+#include "platform/verified_executable.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

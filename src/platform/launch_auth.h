@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/verified_executable.h"
+#include "platform/verified_executable.h"
 
 namespace quorvane {
 

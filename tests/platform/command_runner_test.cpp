@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "base/command_runner.h"
+#include "platform/command_runner.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 

@@ -1,10 +1,5 @@
-#include "base/app_logger.h"
+#include "platform/app_logger.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -18,7 +13,7 @@
 
 #include "base/app_state.h"
 #include "base/dates.h"
-#include "base/fd_io.h"
+#include "platform/log_file.h"
 
 namespace quorvane {
 namespace {
@@ -45,15 +40,10 @@ std::unique_ptr<spdlog::formatter> make_formatter() {
     return formatter;
 }
 
-// Appends each record with a single write on an O_APPEND descriptor, under an
-// exclusive flock, so the three programs and their threads never tear a line.
+// Appends each record in one piece to the shared day's file.
 class SharedAppendSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    explicit SharedAppendSink(const fs::path& path)
-        : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)) {
-        if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
-    }
-    ~SharedAppendSink() override { ::close(fd_); }
+    explicit SharedAppendSink(const fs::path& path) : file_(path) {}
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
@@ -68,14 +58,12 @@ protected:
             line += formatted[i];
         }
         line.append("\r\n");
-        ::flock(fd_, LOCK_EX);
-        write_all(fd_, line.data(), line.size());
-        ::flock(fd_, LOCK_UN);
+        file_.append(line);
     }
     void flush_() override {}
 
 private:
-    int fd_;
+    platform::SharedLogFile file_;
 };
 
 std::mutex g_init_mutex;

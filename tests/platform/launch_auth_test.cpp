@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "base/digest.h"
-#include "base/launch_auth.h"
+#include "platform/launch_auth.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
 #include "support/peer_log.h"

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/process.h"
+#include "base/command_text.h"
+#include "platform/process_start.h"
 
 namespace quorvane {
 
@@ -62,15 +63,5 @@ template <typename Text>
 CommandResult run_subprocess_cmd(const Text& command, double timeout_seconds = 120, const CommandOptions& options = {}) {
     return run_subprocess_cmd_text(std::string(std::string_view(command)), timeout_seconds, options);
 }
-
-// Shell-style word splitting (blanks separate, quotes group, backslash escapes).
-// Throws std::invalid_argument on an unclosed quote or a trailing backslash.
-std::vector<std::string> split_command_words(const std::string& text);
-// The argument list as one command line, quoting as Windows programs expect.
-std::string join_command_line(const std::vector<std::string>& args);
-// UTF-8 text with each invalid byte sequence replaced by U+FFFD.
-std::string decode_utf8_replacing(std::string_view bytes);
-// Every "\r\n" and lone "\r" turned into "\n".
-std::string normalise_line_ends(std::string_view text);
 
 }  // namespace quorvane

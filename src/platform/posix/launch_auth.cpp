@@ -1,4 +1,4 @@
-#include "base/launch_auth.h"
+#include "platform/launch_auth.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +16,8 @@
 
 #include "base/app_state.h"
 #include "base/digest.h"
-#include "base/fd_io.h"
-#include "base/process.h"
+#include "platform/posix/fd_io.h"
+#include "platform/process_start.h"
 #include "base/text.h"
 
 namespace quorvane {
