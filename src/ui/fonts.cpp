@@ -12,11 +12,14 @@ namespace quorvane::ui {
 
 namespace {
 
-// Noto Sans is the closest in width and x-height to the Windows UI face;
-// DejaVu covers what it lacks, the colour emoji font the pictographs.
+// FreeSans was chosen for the Windows UI face by laying out the program's
+// fixed boxes (intro screens, message box, consent dialog) under each free
+// sans family: its widths and its tight line spacing are the only ones under
+// which every box holds its text. DejaVu covers what it lacks, the colour
+// emoji font the pictographs.
 const std::array<std::pair<const char*, QStringList>, 6>& table() {
     static const std::array<std::pair<const char*, QStringList>, 6> t{{
-        {"Segoe UI", {"Noto Sans", "DejaVu Sans", "Noto Color Emoji"}},
+        {"Segoe UI", {"FreeSans", "DejaVu Sans", "Noto Color Emoji"}},
         {"Segoe UI Emoji", {"Noto Color Emoji", "DejaVu Sans"}},
         {"Tahoma", {"DejaVu Sans Condensed", "DejaVu Sans"}},
         {"Arial", {"Noto Sans", "DejaVu Sans"}},

@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "ui/styles/styles.h"
 
 namespace quorvane {
@@ -19,8 +21,13 @@ AppMessageBox::AppMessageBox(const QString& title, const QString& message, const
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
     setStyleSheet(styles::transparent_bg());
-    resize(420, scrollable ? 300 : 180);
+    const int start_height = scrollable ? 300 : 180;
+    resize(420, start_height);
     init_ui(title, message, scrollable, is_confirm);
+    // A message that wraps to more lines than the start height holds makes the
+    // box as tall as its layout needs at that width.
+    ensurePolished();
+    if (layout()->hasHeightForWidth()) resize(420, std::max(start_height, layout()->totalHeightForWidth(420)));
     animate_show();
 }
 

@@ -12,7 +12,7 @@ using namespace quorvane;
 TEST(Fonts, WindowsFamiliesResolveToThePinnedFreeFamilies) {
     test::ui_app();
     const std::pair<const char*, const char*> cases[] = {
-        {"Segoe UI", "Noto Sans"},
+        {"Segoe UI", "FreeSans"},
         {"Segoe UI Emoji", "Noto Color Emoji"},
         {"Tahoma", "DejaVu Sans Condensed"},
         {"Consolas", "DejaVu Sans Mono"},
