@@ -27,7 +27,7 @@ std::string read_host_text(std::string_view absolute);
 using CpuInfoBlock = std::map<std::string, std::string>;
 std::vector<CpuInfoBlock> cpuinfo_blocks(const std::string& text);
 
-// The simulated Windows root (QRVN_SIM_ROOT); nothing when it is not set.
+// The simulated Windows root (QRVN_SIM_ROOT); nothing when it is unset, empty or relative.
 std::optional<std::filesystem::path> simulated_root();
 
 }  // namespace quorvane::platform

@@ -73,9 +73,10 @@ std::vector<CpuInfoBlock> cpuinfo_blocks(const std::string& text) {
 }
 
 std::optional<std::filesystem::path> simulated_root() {
-    if (auto root = environment_folder("QRVN_SIM_ROOT")) return std::filesystem::path(*root);
-    return std::nullopt;
+    // A relative root would move with the working folder.
+    auto root = environment_folder("QRVN_SIM_ROOT");
+    if (!root || !std::filesystem::path(*root).is_absolute()) return std::nullopt;
+    return std::filesystem::path(*root);
 }
-
 
 }  // namespace quorvane::platform

@@ -1,0 +1,214 @@
+#include "platform/windows_folders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <iterator>
+
+#include "base/app_state.h"
+#include "base/config.h"
+#include "platform/environment.h"
+#include "platform/host_root.h"
+#include "platform/posix/cleanable_folder.h"
+
+namespace quorvane::platform {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kOtherDrives = "drives";
+
+// `path` without "." parts, ".." resolved and no trailing separator.
+fs::path normal(const fs::path& path) {
+    fs::path out = path.lexically_normal();
+    if (!out.has_filename() && out.has_parent_path() && out != out.root_path()) out = out.parent_path();
+    return out;
+}
+
+bool is_prefix(const fs::path& a, const fs::path& b) {
+    auto ai = a.begin(), bi = b.begin();
+    for (; ai != a.end(); ++ai, ++bi) {
+        if (bi == b.end() || *ai != *bi) return false;
+    }
+    return true;
+}
+
+// The root as given and as the file system resolves it; a path may name it either way.
+std::vector<fs::path> root_forms() {
+    const auto root = simulated_root();
+    if (!root) return {};
+    std::vector<fs::path> forms{normal(*root)};
+    std::error_code ec;
+    auto resolved = fs::weakly_canonical(*root, ec);
+    if (!ec && normal(resolved) != forms.front()) forms.push_back(normal(resolved));
+    return forms;
+}
+
+// `path` relative to the simulated root; nothing when it is not absolute or lies outside.
+std::optional<fs::path> inside_root(const fs::path& path, const std::vector<fs::path>& roots) {
+    if (!path.is_absolute()) return std::nullopt;
+    const fs::path p = normal(path);
+    for (const auto& root : roots) {
+        if (!is_prefix(root, p)) continue;
+        return p.lexically_relative(root);
+    }
+    return std::nullopt;
+}
+
+// Splits a path below the root into the drive's own part: "drives/D/x" -> "x".
+// Nothing when the path is a drive root or the folder holding the other drives.
+std::optional<fs::path> within_drive(const fs::path& rel) {
+    if (rel.empty() || rel == ".") return std::nullopt;
+    auto it = rel.begin();
+    if (*it != kOtherDrives) return rel;
+    if (++it == rel.end() || ++it == rel.end()) return std::nullopt;
+    fs::path inner;
+    for (; it != rel.end(); ++it) inner /= *it;
+    return inner;
+}
+
+// Folders of every drive and profile that are never emptied, nor anything above them.
+bool is_fixed_known_folder_or_above(const fs::path& inner) {
+    static const std::array<fs::path, 6> system{"Users", "Windows", "Program Files", "Program Files (x86)",
+                                                "ProgramData", "Users/Public"};
+    static const std::array<fs::path, 11> profile{"AppData", "AppData/Local", "AppData/Roaming", "AppData/LocalLow",
+                                                  "Desktop", "Documents", "Downloads", "Music",
+                                                  "Pictures", "Videos", "Favorites"};
+    for (const auto& known : system) {
+        if (is_prefix(inner, known)) return true;
+    }
+    auto it = inner.begin();
+    if (*it != "Users") return false;
+    if (++it == inner.end() || ++it == inner.end()) return true;  // "Users/<name>" is a profile
+    fs::path in_profile;
+    for (; it != inner.end(); ++it) in_profile /= *it;
+    return std::any_of(profile.begin(), profile.end(), [&](const fs::path& k) { return is_prefix(in_profile, k); });
+}
+
+// The refusals of is_cleanable_folder that need no look at the disk; the folder's
+// part below the simulated root when none applies.
+std::optional<fs::path> lexically_cleanable(const fs::path& folder) {
+    const auto roots = root_forms();
+    const auto rel = inside_root(folder, roots);
+    if (!rel) return std::nullopt;
+    const auto inner = within_drive(*rel);
+    if (!inner || is_fixed_known_folder_or_above(*inner)) return std::nullopt;
+    for (const char* name : {"USERPROFILE", "HOME", "APPDATA", "LOCALAPPDATA", "SystemRoot", "windir", "ProgramData",
+                             "ProgramFiles", "PUBLIC"}) {
+        const auto value = environment_folder(name);
+        const auto known = value ? inside_root(*value, roots) : std::nullopt;
+        if (known && is_prefix(*rel, *known)) return std::nullopt;
+    }
+    // The program's own store and logs are never swept, whatever lies above them.
+    if (const auto roaming = roaming_app_data_folder(); !roaming.empty()) {
+        const auto own = inside_root(fs::path(roaming) / Config::APP_COMPANY / AppConstants::APP_FOLDER, roots);
+        if (own && (is_prefix(*rel, *own) || is_prefix(*own, *rel))) return std::nullopt;
+    }
+    return rel;
+}
+
+// Follows `rel` down from the simulated root, never through a link. Missing is told
+// apart from refused so a lookup may name a folder that does not exist yet.
+detail::FolderOpen open_below_root(const fs::path& rel, int& fd) {
+    std::error_code ec;
+    const auto root = simulated_root();
+    if (!root) return detail::FolderOpen::Refused;
+    int dir = ::open(fs::weakly_canonical(*root, ec).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno == ENOENT ? detail::FolderOpen::Missing : detail::FolderOpen::Refused;
+    for (const auto& part : rel) {
+        const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int err = errno;
+        ::close(dir);
+        if (next < 0) return err == ENOENT ? detail::FolderOpen::Missing : detail::FolderOpen::Refused;
+        dir = next;
+    }
+    fd = dir;
+    return detail::FolderOpen::Opened;
+}
+
+}  // namespace
+
+namespace detail {
+
+FolderOpen open_cleanable_folder(const fs::path& folder, int& fd) {
+    const auto rel = lexically_cleanable(folder);
+    if (!rel) return FolderOpen::Refused;
+    return open_below_root(*rel, fd);
+}
+
+}  // namespace detail
+
+std::optional<fs::path> windows_folder(std::string_view windows_path) {
+    const auto root = simulated_root();
+    if (!root || windows_path.size() < 3 || windows_path[1] != ':' || windows_path[2] != '\\') return std::nullopt;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(windows_path[0])));
+    if (letter < 'A' || letter > 'Z') return std::nullopt;
+    fs::path out = *root;
+    if (letter != 'C') out = out / std::string(kOtherDrives) / std::string(1, letter);
+    std::string_view rest = windows_path.substr(3);
+    while (!rest.empty()) {
+        const auto cut = rest.find('\\');
+        const std::string part(rest.substr(0, cut));
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == ".." || part.find('/') != std::string::npos) return std::nullopt;
+        out /= part;
+    }
+    return out;
+}
+
+std::string windows_path_text(const fs::path& host_path) {
+    const auto rel = inside_root(host_path, root_forms());
+    if (!rel) return host_path.string();
+    std::string drive = "C:";
+    auto it = rel->begin();
+    if (it != rel->end() && *it == kOtherDrives && std::next(it) != rel->end()) {
+        drive = std::next(it)->string() + ":";
+        std::advance(it, 2);
+    }
+    std::string text = drive + "\\";
+    for (bool first = true; it != rel->end(); ++it) {
+        if (*it == ".") continue;
+        if (!first) text += '\\';
+        text += it->string();
+        first = false;
+    }
+    return text;
+}
+
+std::vector<std::string> drive_roots() {
+    const auto root = simulated_root();
+    if (!root) return {};
+    std::vector<std::string> roots{"C:\\"};
+    for (char letter = 'D'; letter <= 'Z'; ++letter) {
+        std::error_code ec;
+        if (fs::is_directory(*root / std::string(kOtherDrives) / std::string(1, letter), ec))
+            roots.push_back(std::string(1, letter) + ":\\");
+    }
+    return roots;
+}
+
+bool is_cleanable_folder(const fs::path& folder) {
+    const auto rel = lexically_cleanable(folder);
+    if (!rel) return false;
+    int fd = -1;
+    const auto opened = open_below_root(*rel, fd);
+    if (opened == detail::FolderOpen::Opened) ::close(fd);
+    return opened != detail::FolderOpen::Refused;
+}
+
+std::optional<fs::path> cleanable_user_temp_folder() {
+    for (const char* name : {"TEMP", "TMP"}) {
+        const auto value = environment_folder(name);
+        if (!value) continue;
+        if (!is_cleanable_folder(*value)) return std::nullopt;
+        return normal(*value);
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorvane::platform

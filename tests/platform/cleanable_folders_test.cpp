@@ -1,0 +1,230 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/folder_tree.h"
+#include "platform/recycle_bin.h"
+#include "platform/windows_folders.h"
+#include "support/scoped_env.h"
+#include "support/simulated_user.h"
+#include "support/temp_dir.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::write_file;
+
+bool is_under(const fs::path& path, const fs::path& root) {
+    const auto rel = fs::path(path).lexically_normal().lexically_relative(root.lexically_normal());
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+TEST(WindowsFolders, MapFixedFoldersIntoTheSimulatedRootOnly) {
+    test::SimulatedUser user;
+    EXPECT_EQ(platform::windows_folder("C:\\Windows\\Temp"), user.root / "Windows" / "Temp");
+    EXPECT_EQ(platform::windows_folder("c:\\Windows\\Minidump\\"), user.root / "Windows" / "Minidump");
+    EXPECT_EQ(platform::windows_folder("D:\\$Recycle.Bin"), user.root / "drives" / "D" / "$Recycle.Bin");
+    for (const char* bad : {"C:\\Windows\\..\\..\\etc", "C:Windows", "\\Windows\\Temp", "Windows", "", "C:\\a/../b"})
+        EXPECT_FALSE(platform::windows_folder(bad)) << bad;
+
+    EXPECT_EQ(platform::windows_path_text(user.temp), "C:\\Users\\user\\AppData\\Local\\Temp");
+    EXPECT_EQ(platform::windows_path_text(user.drive('D') / "x"), "D:\\x");
+    EXPECT_EQ(platform::windows_path_text("/elsewhere/x"), "/elsewhere/x");
+    EXPECT_EQ(platform::drive_roots(), (std::vector<std::string>{"C:\\", "D:\\"}));
+
+    for (const std::optional<std::string>& root : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                   std::optional<std::string>("relative/root")}) {
+        test::ScopedEnv env({{"QRVN_SIM_ROOT", root}});
+        EXPECT_FALSE(platform::windows_folder("C:\\Windows\\Temp"));
+        EXPECT_TRUE(platform::drive_roots().empty());
+    }
+}
+
+// Every TEMP value that must never be emptied. Each case is also handed to the
+// deletion itself, which must refuse it on its own.
+TEST(CleanableTemp, HostileValuesAreRefusedAndNothingIsDeleted) {
+    test::TempDir outside;  // made first, so the host's temporary folder holds it
+    test::SimulatedUser user;
+    const auto own_store = user.appdata / "Halvenstrand" / "Quorvane" / "system.bin";
+    const std::vector<fs::path> canaries{user.root / "keep.txt",          user.profile / "Documents" / "keep.txt",
+                                         user.temp / "keep.txt",          user.windows / "keep.txt",
+                                         own_store,                       outside / "keep.txt",
+                                         user.drive('D') / "keep.txt"};
+    for (const auto& file : canaries) write_file(file, "canary");
+    fs::create_directory_symlink(outside.path(), user.localappdata / "ToOutside");
+    fs::create_directory_symlink("/", user.localappdata / "ToHostRoot");
+    fs::create_directory_symlink(user.profile, user.localappdata / "ToProfile");
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> value;
+    };
+    const std::vector<Case> cases{
+        {"unset", std::nullopt},
+        {"empty", ""},
+        {"relative", "AppData/Local/Temp"},
+        {"the simulated root", user.root.string()},
+        {"the simulated root with a trailing slash", user.root.string() + "/"},
+        {"another drive's root", (user.root / "drives" / "D").string()},
+        {"the folder of the other drives", (user.root / "drives").string()},
+        {"the profile", user.profile.string()},
+        {"the profile by a detour", (user.temp / ".." / ".." / "..").string()},
+        {"the Users folder", (user.root / "Users").string()},
+        {"Documents", (user.profile / "Documents").string()},
+        {"LOCALAPPDATA", user.localappdata.string()},
+        {"the Windows folder", user.windows.string()},
+        {"the program's own folder", own_store.parent_path().string()},
+        {"above the program's own folder", own_store.parent_path().parent_path().string()},
+        {"outside the simulated root", outside.path().string()},
+        {"a link to an outside folder", (user.localappdata / "ToOutside").string()},
+        {"a folder below a link", (user.localappdata / "ToProfile" / "Documents").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        user.env().set("TEMP", c.value);
+        user.env().set("TMP", std::nullopt);
+        EXPECT_FALSE(platform::cleanable_user_temp_folder());
+        if (c.value && !c.value->empty()) {
+            const fs::path target(*c.value);
+            // Only hand the deletion what lies in this test's own folders.
+            ASSERT_TRUE(target.is_relative() || is_under(target, user.root) || is_under(target, outside.path()));
+            EXPECT_EQ(platform::clear_folder_tree(target), 0);
+            EXPECT_EQ(platform::folder_tree_size(target), 0);
+        }
+        for (const auto& file : canaries) EXPECT_EQ(read_file(file), "canary") << file;
+    }
+
+    // A link to the host's root is refused by the lookup; never handed to a deletion.
+    user.env().set("TEMP", (user.localappdata / "ToHostRoot").string());
+    EXPECT_FALSE(platform::cleanable_user_temp_folder());
+    EXPECT_FALSE(platform::is_cleanable_folder(user.localappdata / "ToHostRoot"));
+
+    // Without a simulated root nothing is cleanable, not even a well-formed TEMP.
+    user.env().set("TEMP", user.temp.string());
+    EXPECT_EQ(platform::cleanable_user_temp_folder(), user.temp);
+    user.env().set("TEMP", std::nullopt);
+    user.env().set("TMP", user.temp.string());
+    EXPECT_EQ(platform::cleanable_user_temp_folder(), user.temp);
+    user.env().set("QRVN_SIM_ROOT", std::nullopt);
+    EXPECT_FALSE(platform::cleanable_user_temp_folder());
+    EXPECT_EQ(platform::clear_folder_tree(user.temp), 0);
+    EXPECT_EQ(read_file(user.temp / "keep.txt"), "canary");
+}
+
+class FolderTree : public ::testing::Test {
+protected:
+    test::TempDir outside;
+    test::SimulatedUser user;
+    fs::path target = user.windows / "Temp";
+};
+
+// Files of 100, 200, 300 and 400 bytes (the last one read-only), a hard link, links
+// to outside places and an empty subfolder.
+TEST_F(FolderTree, SizesAndClearsOnlyWhatIsInsideAndNeverFollowsLinks) {
+    write_file(outside / "canary.txt", "outside");
+    write_file(target / "a.log", std::string(100, 'a'));
+    write_file(target / "sub" / "b.tmp", std::string(200, 'b'));
+    write_file(target / "sub" / "deeper" / "c.tmp", std::string(300, 'c'));
+    write_file(target / "locked" / "readonly.dat", std::string(400, 'r'));
+    fs::permissions(target / "locked" / "readonly.dat", fs::perms::owner_read | fs::perms::group_read);
+    fs::create_hard_link(target / "sub" / "b.tmp", target / "b-again.tmp");
+    fs::create_directory_symlink(outside.path(), target / "to-outside");
+    fs::create_symlink(outside / "canary.txt", target / "sub" / "to-file");
+    fs::create_directories(target / "empty");
+
+    EXPECT_EQ(platform::folder_tree_size(target), 1000);
+    EXPECT_EQ(platform::clear_folder_tree(target), 600);  // all but the read-only file
+
+    EXPECT_TRUE(fs::is_directory(target));
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(target)) left.push_back(e.path().lexically_relative(target));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"locked", "locked/readonly.dat"}));
+    EXPECT_EQ(read_file(outside / "canary.txt"), "outside");
+    EXPECT_EQ(platform::folder_tree_size(target), 400);
+    EXPECT_EQ(platform::clear_folder_tree(target / "missing"), 0);
+    EXPECT_EQ(platform::folder_tree_size(target / "missing"), 0);
+}
+
+// Deeper than the walk keeps folders open and longer than any path the system takes whole.
+TEST_F(FolderTree, WalksTreesOfAnyDepth) {
+    fs::create_directories(target);
+    int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const std::string name(60, 'd');
+    constexpr int kDepth = 300;
+    for (int i = 0; i < kDepth; ++i) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT, 0644);
+        ASSERT_EQ(::write(file, "xyz", 3), 3);
+        ::close(file);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    ::close(fd);
+
+    EXPECT_EQ(platform::folder_tree_size(target), 3 * kDepth);
+    EXPECT_EQ(platform::clear_folder_tree(target), 3 * kDepth);
+    EXPECT_TRUE(fs::is_empty(target));
+}
+
+TEST_F(FolderTree, StopsOnlyBetweenTheFoldersOwnEntries) {
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 20; ++j) write_file(target / ("entry" + std::to_string(i)) / std::to_string(j), "12345");
+    int asked = 0;
+    const auto freed = platform::clear_folder_tree(target, [&] { return ++asked > 2; });
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(freed, 2 * 20 * 5);
+    int whole = 0;
+    for (int i = 0; i < 6; ++i) {
+        const auto entry = target / ("entry" + std::to_string(i));
+        if (!fs::exists(entry)) continue;
+        EXPECT_EQ(std::distance(fs::directory_iterator(entry), fs::directory_iterator()), 20) << entry;
+        ++whole;
+    }
+    EXPECT_EQ(whole, 4);
+}
+
+TEST(RecycleBins, EachDriveHasItsBinMeasuredAndEmptiedWithTheFlagsRecorded) {
+    test::SimulatedUser user;
+    write_file(user.root / "$Recycle.Bin" / "S-1-5-21" / "$R1.txt", std::string(1000, 'x'));
+    write_file(user.root / "$Recycle.Bin" / "$R2.txt", std::string(24, 'x'));
+    write_file(user.drive('D') / "$Recycle.Bin" / "$R3.txt", std::string(500, 'y'));
+    fs::create_directories(user.drive('E'));  // a drive whose bin was never used
+
+    const auto c = platform::query_recycle_bin("C:\\");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->size, 1024);
+    EXPECT_EQ(c->items, 2);
+    EXPECT_EQ(platform::query_recycle_bin("d:")->size, 500);
+    EXPECT_EQ(platform::query_recycle_bin(std::nullopt)->size, 1524);
+    EXPECT_FALSE(platform::query_recycle_bin("F:\\"));
+    EXPECT_FALSE(platform::query_recycle_bin("C:\\Windows"));
+
+    using namespace platform;
+    EXPECT_TRUE(empty_recycle_bin(std::nullopt, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND));
+    EXPECT_EQ(query_recycle_bin(std::nullopt)->size, 0);
+    EXPECT_TRUE(fs::is_directory(user.root / "$Recycle.Bin"));
+    const auto log = nlohmann::json::parse(read_file(user.root / "recycle_bin.log"));
+    EXPECT_EQ(log, (nlohmann::json{{"call", "empty"}, {"root", nullptr}, {"flags", 7}}));
+
+    test::ScopedEnv no_machine({{"QRVN_SIM_ROOT", std::nullopt}});
+    EXPECT_FALSE(query_recycle_bin(std::nullopt));
+    EXPECT_FALSE(empty_recycle_bin(std::nullopt, 7));
+}
+
+}  // namespace
+}  // namespace quorvane
