@@ -10,7 +10,7 @@
 #include "base/dates.h"
 #include "base/text.h"
 #include "engine/backup_archive.h"
-#include "platform/private_files.h"
+#include "platform/private_temp_folder.h"
 
 namespace quorvane {
 namespace fs = std::filesystem;
@@ -93,20 +93,9 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
 
     // A private folder of this run: another backup in the same minute keeps its own.
     const std::string stamp = get_currrent_date("%d.%m.%Y_%H%M", options_.now());
-    const fs::path temp_parent = options_.temp_parent.empty() ? platform::system_temp_folder() : options_.temp_parent;
-    std::string temp_error;
-    auto temp_root = platform::make_private_folder(temp_parent, "_driver_backup_" + stamp + "_", &temp_error);
-    if (!temp_root) {
-        outcome.error = "Cannot create a temporary folder in " + temp_parent.string() + ": " + temp_error;
-        return outcome;
-    }
-    struct RemoveOnExit {
-        fs::path path;
-        ~RemoveOnExit() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } cleanup{*temp_root};
+    auto temp_root =
+        platform::PrivateTempFolder::create("_driver_backup_" + stamp + "_", options_.temp_parent, &outcome.error);
+    if (!temp_root) return outcome;
 
     nlohmann::ordered_json driver_names = nlohmann::ordered_json::array();
     std::vector<InfGroup> groups;
@@ -147,7 +136,7 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
     for (std::size_t k = 0; k < group_count; ++k) {
         const auto& group = groups[k];
         const std::string group_name = backup_group_name(group.names.front());
-        const fs::path export_folder = *temp_root / (group_name + "_" + group.inf_name);
+        const fs::path export_folder = temp_root->path() / (group_name + "_" + group.inf_name);
         fs::create_directories(export_folder, ec);
         if (ec) {
             outcome.error = "Cannot create the export folder for " + group.inf_name + ": " + ec.message();
@@ -203,7 +192,7 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
     auto file_progress = [&](std::size_t done, std::size_t total) {
         progress(50 + static_cast<int>(std::floor(static_cast<double>(done) / static_cast<double>(total) * 40.0)));
     };
-    BackupArchiveResult archive = write_backup_archive(*temp_root, backup_root, name_for, metadata, file_progress);
+    BackupArchiveResult archive = write_backup_archive(temp_root->path(), backup_root, name_for, metadata, file_progress);
     if (!archive.ok) {
         outcome.error = archive.error;
         return outcome;

@@ -13,7 +13,7 @@
 #include "base/digest.h"
 #include "engine/backup_archive.h"
 #include "engine/backup_command.h"
-#include "platform/private_files.h"
+#include "platform/private_temp_folder.h"
 #include "platform/program_file.h"
 #include "base/text.h"
 
@@ -26,14 +26,6 @@ using nlohmann::json;
 std::string first_chars(const std::string& text, std::size_t n) { return text.substr(0, n); }
 
 bool ends_with_lower(const fs::path& path, const std::string& ending) { return lower(path.string()).ends_with(ending); }
-
-struct FolderRemover {
-    fs::path folder;
-    ~FolderRemover() {
-        std::error_code ec;
-        if (!folder.empty()) fs::remove_all(folder, ec);
-    }
-};
 
 // Files below `root` in top-down walk order, as absolute paths.
 std::vector<fs::path> walk_files(const fs::path& root) {
@@ -131,12 +123,11 @@ void InstallerService::log(const std::string& message, const std::string& level)
     if (log_cb) log_cb(message, level);
 }
 
-fs::path InstallerService::fresh_folder(const std::string& prefix) const {
+platform::PrivateTempFolder InstallerService::fresh_folder(const std::string& prefix) const {
     std::string error;
-    const auto folder =
-        platform::make_private_folder(temp_parent.empty() ? platform::system_temp_folder() : temp_parent, prefix, &error);
-    if (!folder) throw InstallError("Cannot create a temporary folder: " + error);
-    return fs::absolute(*folder);
+    auto folder = platform::PrivateTempFolder::create(prefix, temp_parent, &error);
+    if (!folder) throw InstallError(error);
+    return std::move(*folder);
 }
 
 bool InstallerService::verify_driver_package(const json& record, const fs::path& path) const {
@@ -317,8 +308,8 @@ void InstallerService::_safe_extract(zip_t* archive, const fs::path& folder, uns
 }
 
 InstallResult InstallerService::_install_zip(const json& record, const fs::path& path) {
-    FolderRemover remover{fresh_folder("qrvn_zip_")};
-    const fs::path& folder = remover.folder;
+    const platform::PrivateTempFolder work = fresh_folder("qrvn_zip_");
+    const fs::path& folder = work.path();
     log("Decompressing compressed installation file container payload context...", "info");
     int error_code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error_code);
@@ -358,8 +349,8 @@ InstallResult InstallerService::_install_zip(const json& record, const fs::path&
 InstallResult InstallerService::_install_cab(const json& /*record*/, const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) throw InstallError("CAB file not found: " + path.string());
-    FolderRemover remover{fresh_folder("qrvn_cab_")};
-    const fs::path& folder = remover.folder;
+    const platform::PrivateTempFolder work = fresh_folder("qrvn_cab_");
+    const fs::path& folder = work.path();
     log("Expanding CAB installation file container payload context...", "info");
     const std::string file = path.filename().string();
 

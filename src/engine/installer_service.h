@@ -15,6 +15,7 @@
 #include <zip.h>
 
 #include "engine/update_callbacks.h"
+#include "platform/private_temp_folder.h"
 
 namespace quorvane {
 
@@ -74,7 +75,7 @@ public:
 
 private:
     void log(const std::string& message, const std::string& level) const;
-    std::filesystem::path fresh_folder(const std::string& prefix) const;
+    platform::PrivateTempFolder fresh_folder(const std::string& prefix) const;
 };
 
 // True when `member` (an archive entry name, "/" or "\" between parts) names a

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "platform/private_files.h"
+#include "platform/private_temp_folder.h"
 #include "base/text.h"
 
 namespace quorvane {
@@ -91,27 +91,19 @@ RestoreOutcome DriverRestoreService::run(const std::vector<std::string>& selecte
         }
     }
 
-    const fs::path temp_parent = options_.temp_parent.empty() ? platform::system_temp_folder() : options_.temp_parent;
     std::string error;
-    auto temp_dir = platform::make_private_folder(temp_parent, "_driver_restore_", &error);
-    struct RemoveOnExit {
-        std::optional<fs::path> path;
-        ~RemoveOnExit() {
-            std::error_code ignored;
-            if (path) fs::remove_all(*path, ignored);
-        }
-    } cleanup{temp_dir};
+    const auto temp_dir = platform::PrivateTempFolder::create("_driver_restore_", options_.temp_parent, &error);
 
     auto extraction_failed = [&](const std::string& why) {
         outcome.error = "Extraction failed: " + why;
         log_event(outcome.error, "ERROR", "DriverRestoreWorker.run");
         return outcome;
     };
-    if (!temp_dir) return extraction_failed("cannot create a temporary folder in " + temp_parent.string() + ": " + error);
+    if (!temp_dir) return extraction_failed(error);
     auto reader = BackupArchiveReader::open(zip_path, options_.limits, &error);
     if (!reader) return extraction_failed(error);
     if (!reader->read_metadata(&error)) return extraction_failed(error);
-    if (!reader->extract_folders(folders, *temp_dir, &error)) return extraction_failed(error);
+    if (!reader->extract_folders(folders, temp_dir->path(), &error)) return extraction_failed(error);
 
     try {
         if (!(options_.is_admin && options_.is_admin())) {
@@ -141,7 +133,7 @@ RestoreOutcome DriverRestoreService::run(const std::vector<std::string>& selecte
                 continue;
             }
             const auto folder = package_folder_for_key(*key);
-            const auto infs = folder ? find_package_infs(*temp_dir, *folder) : std::vector<fs::path>{};
+            const auto infs = folder ? find_package_infs(temp_dir->path(), *folder) : std::vector<fs::path>{};
             if (infs.empty()) {
                 outcome.failed.push_back(name + ": no driver package for it in the backup");
             } else {

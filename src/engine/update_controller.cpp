@@ -14,7 +14,7 @@
 #include "engine/backup_archive.h"
 #include "engine/backup_service.h"
 #include "engine/install_order_resolver.h"
-#include "platform/private_files.h"
+#include "platform/private_temp_folder.h"
 
 namespace quorvane {
 namespace {
@@ -93,20 +93,16 @@ void UpdateController::log(const std::string& message, const std::string& level)
 bool UpdateController::backup_phase(const std::vector<json>& items, const UpdateProgress& progress) {
     const auto backup_setting = database->get_setting("backup_path");
     const std::string stamp = get_currrent_date("%d.%m.%Y_%H%M", std::chrono::system_clock::now());
-    fs::path temp;
-    auto remove_temp = [&] {
-        std::error_code ec;
-        if (!temp.empty()) fs::remove_all(temp, ec);
-    };
+    std::optional<platform::PrivateTempFolder> work;
     try {
         if (!backup_setting || backup_setting->empty()) throw std::runtime_error("the backup_path setting is not set");
         const fs::path backup_folder = *backup_setting;
         fs::create_directories(backup_folder);
         // A fresh private folder: a fixed name in a shared folder could be planted beforehand.
         std::string error;
-        const auto made = platform::make_private_folder(platform::system_temp_folder(), "_drv_bkp_" + stamp + "_", &error);
-        if (!made) throw std::runtime_error("cannot create a temporary folder: " + error);
-        temp = fs::absolute(*made);
+        work = platform::PrivateTempFolder::create("_drv_bkp_" + stamp + "_", {}, &error);
+        if (!work) throw std::runtime_error(error);
+        const fs::path& temp = work->path();
 
         const auto lookup = stored_inf_names(*database);
         ordered driver_list = ordered::array();
@@ -138,8 +134,7 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
         }
         if (groups.empty()) {
             log("Backup aborted: No valid drivers found to export.", "warning");
-            remove_temp();
-            return false;
+                return false;
         }
 
         const int units = static_cast<int>(groups.size()) + 1;
@@ -205,12 +200,10 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
         guarded(progress.progress, 100);
         guarded(progress.total, units, units);
         log("Backup created: " + archive.path.filename().string(), "success");
-        remove_temp();
         return true;
     } catch (const std::exception& e) {
         log(std::string("Backup critical failure: ") + e.what(), "error");
         database->log_system_event(e.what(), "ERROR", "UpdateController.backup_phase");
-        remove_temp();
         return false;
     }
 }

@@ -1,0 +1,38 @@
+#pragma once
+// A private working folder that belongs to one piece of work: made new, readable
+// by its owner only, and removed with everything in it when its owner goes.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quorvane::platform {
+
+class PrivateTempFolder {
+public:
+    // A new folder "<prefix><random>" (owner only) in `parent`, or in the system's
+    // temporary folder when `parent` is empty. Nothing when it cannot be made;
+    // `error` then says where and why.
+    static std::optional<PrivateTempFolder> create(const std::string& prefix, const std::filesystem::path& parent = {},
+                                                   std::string* error = nullptr);
+
+    PrivateTempFolder(PrivateTempFolder&& other) noexcept;
+    PrivateTempFolder& operator=(PrivateTempFolder&& other) noexcept;
+    PrivateTempFolder(const PrivateTempFolder&) = delete;
+    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+    // Removes the folder; a failure to remove it is ignored.
+    ~PrivateTempFolder();
+
+    // Absolute.
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+    // Removes the folder now; false with `error` set when something of it stays.
+    bool remove(std::string* error = nullptr);
+
+private:
+    explicit PrivateTempFolder(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;  // empty once removed or moved from
+};
+
+}  // namespace quorvane::platform
