@@ -28,23 +28,12 @@ private:
 };
 
 // The crash row gets the error's readable type name, not the compiler's mangled one.
-void report_current_exception() {
-    const ErrorDescription error = describe_exception(std::current_exception());
+void report_exception(std::exception_ptr error_ptr) {
+    const ErrorDescription error = describe_exception(error_ptr);
     handle_uncaught_exception(error.kind, error.message, "");
 }
 
 }  // namespace
-
-QuorvaneApplication::QuorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool QuorvaneApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        report_current_exception();
-    }
-    return false;
-}
 
 void set_main_window_provider(std::function<Vantrelle*()> window_provider) { provider() = std::move(window_provider); }
 
@@ -55,8 +44,9 @@ void handle_uncaught_exception(const std::string& kind, const std::string& value
 }
 
 void install_uncaught_exception_handler() {
+    QuorvaneApplication::set_error_reporter(report_exception);
     std::set_terminate([] {
-        if (std::current_exception()) report_current_exception();
+        if (std::current_exception()) report_exception(std::current_exception());
         spdlog::default_logger()->flush();
         std::abort();
     });

@@ -1,20 +1,15 @@
 #pragma once
-// The main program's Qt application: an error that escapes an event handler
-// or a slot goes to the crash hook and the event loop goes on.
+// The main program's handling of unhandled errors: an error that escapes an
+// event handler or a slot, or that nothing catches, goes to the crash hook.
 
-#include <QApplication>
 #include <functional>
+#include <string>
+
+#include "ui/application.h"
 
 namespace quorvane {
 
 class Vantrelle;
-
-class QuorvaneApplication : public QApplication {
-    Q_OBJECT
-public:
-    QuorvaneApplication(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
-};
 
 // Where the crash hook finds the main window (and through it the store).
 void set_main_window_provider(std::function<Vantrelle*()> provider);
@@ -23,7 +18,8 @@ void set_main_window_provider(std::function<Vantrelle*()> provider);
 // through the crash hook; shows nothing and does not end the process.
 void handle_uncaught_exception(const std::string& kind, const std::string& value, const std::string& trace);
 
-// Makes handle_uncaught_exception the handler of errors that nothing catches.
+// Makes handle_uncaught_exception the handler of errors that nothing catches
+// and of those that escape an event handler of the QuorvaneApplication.
 void install_uncaught_exception_handler();
 
 }  // namespace quorvane

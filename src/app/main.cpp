@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
 
     Vantrelle window(command_line.auto_scan, command_line.pending_action);
     _main_window_reference = &window;
-    window._tray_message_filter = std::move(filter);
+    window.keep_tray_message_filter(std::move(filter));
     window.center_window();
     styles::apply_dark_theme(&window);
     StartupTrace trace;

@@ -13,9 +13,10 @@
 #include "base/api_paths.h"
 #include "core/api_client.h"
 #include "core/database/database.h"
+#include "core/worker.h"
+#include "ui/page.h"
 
 class QStackedWidget;
-class QThread;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -24,8 +25,6 @@ class AppRibbon;
 class BottomRibbon;
 class BusyOverlay;
 class LeftSidebar;
-class RegistrationWorker;
-class StartupCheckWorker;
 class SysInfoExtractor;
 class SysInfoWorker;
 class TelemetryConsentDialog;
@@ -39,12 +38,14 @@ struct ShellSetup {
     std::string ca_bundle = APIClient::default_ca_bundle();
 };
 
-class Vantrelle : public QMainWindow {
+class Vantrelle : public QMainWindow, public Navigator {
     Q_OBJECT
 public:
     static constexpr int BASE_WIDTH = 1100;
     static constexpr int BASE_HEIGHT = 640;
     static constexpr int PAGE_TRANSITION_MS = 350;
+    // Exit code of the start-up failures (backend unreachable, enrolment failed).
+    static constexpr int EXIT_STARTUP_FAILED = 1;
 
     explicit Vantrelle(bool is_auto_scan = false, std::optional<int> pending_action = std::nullopt,
                        ShellSetup setup = {});
@@ -55,54 +56,43 @@ public:
     // that building the window does not wait for them.
     static void prefetch_shell_pictures();
     bool auto_scan_setting() const;
+    // Keeps the entry's message reader as long as the window lives.
+    void keep_tray_message_filter(std::unique_ptr<QObject> filter) { tray_message_filter_ = std::move(filter); }
+
+    // Navigator
+    void switch_page(int index) override;
+    void open_check_updates() override;
+    void toggle_right_sidebar() override;
+    bool right_sidebar_open() const override { return right_sidebar_open_; }
+    void show_scan_view() override;
+    QStackedWidget* page_stack() const override { return stack; }
 
     // Members other code reads.
     Database* database = nullptr;
     APIClient* api_client = nullptr;
     QStackedWidget* stack = nullptr;
-    bool right_sidebar_open = false;
     std::optional<int> pending_action;
-    bool is_auto_scan_launch = false;
-    // Where the entry keeps its message reader, so that it lives as long as the window.
-    std::unique_ptr<QObject> _tray_message_filter;
-
-    TitleBar* title_bar = nullptr;
     AppRibbon* ribbon = nullptr;
     LeftSidebar* sidebar = nullptr;
-    QWidget* right_container = nullptr;
-    QWidget* content_area = nullptr;
-    QWidget* bottom_container = nullptr;
-    QVBoxLayout* bottom_layout = nullptr;
     QWidget* right_sidebar = nullptr;
     BusyOverlay* busy_overlay = nullptr;
-    BottomRibbon* bottom_ribbon = nullptr;
-    QWidget* overview_page = nullptr;
-    TelemetryConsentDialog* _telemetry_dialog = nullptr;
-    SysInfoExtractor* sys_info = nullptr;
-    SysInfoWorker* sys_worker = nullptr;
-    QPointer<QThread> startup_thread;
-    QPointer<StartupCheckWorker> startup_worker;
-    QPointer<QThread> registration_thread;
-    QPointer<RegistrationWorker> registration_worker;
-
-    // Exit code of the start-up failures (backend unreachable, enrolment failed).
-    static constexpr int EXIT_STARTUP_FAILED = 1;
+    Page* overview_page = nullptr;
 
     bool is_loaded() const { return loaded_; }
-    bool transition_running() const { return !_anims.empty(); }
-    bool auto_scan_in_progress() const { return _auto_scan_in_progress; }
+    bool transition_running() const { return !anims_.empty(); }
+    bool auto_scan_in_progress() const { return auto_scan_in_progress_; }
+    bool startup_chain_running() const { return startup_thread_.is_running() || registration_thread_.is_running(); }
+    TelemetryConsentDialog* telemetry_dialog() const { return telemetry_dialog_; }
+    SysInfoExtractor* sys_info() const { return sys_info_; }
 
 public slots:
     void run_startup_checks();
     void handle_tray_action(int action);
-    void switch_page(int index);
     void open_sidebar_page(int page);
     void open_backup_page();
     void open_settings_page();
     void open_scan_summary_page();
     void run_automatic_scan();
-    void open_check_updates();
-    void toggle_right_sidebar();
     void set_app_busy(bool busy);
     void show_error_box(const QVariantMap& error_data);
     void on_sys_info_loaded(quorvane::SysInfoExtractor* extractor);
@@ -116,34 +106,47 @@ signals:
     // A start-up check failed and the program is quitting with this code.
     void startup_failed(int exit_code);
 
-private slots:
-    void open_scan_from_overview();
-    void on_auto_scan_finished() { _on_auto_scan_finished(); }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void _init_ui_shell();
+    void init_ui_shell();
     void load_heavy_components();
-    void _animate_stack_transition(int current_index, int next_index, int duration = PAGE_TRANSITION_MS);
-    void _finish_running_transition();
-    void _on_auto_scan_finished();
-    void _sidebar_anim_finished(bool is_open);
-    void _run_pending_tray_action();
-    void _on_telemetry_dialog_closed(int result);
-    void _log_event(const QString& message, const char* level, const QString& context = {});
-    void _fail_startup(const QString& event, const QString& context, const QString& title, const QString& text);
-    void _stop_threads();
+    void add_page(Page* page);
+    void animate_stack_transition(int current_index, int next_index, int duration = PAGE_TRANSITION_MS);
+    void finish_running_transition();
+    void on_auto_scan_finished();
+    void sidebar_anim_finished(bool is_open);
+    void run_pending_tray_action();
+    void on_telemetry_dialog_closed(int result);
+    void log_event(const QString& message, const char* level, const QString& context = {});
+    void fail_startup(const QString& event, const QString& context, const QString& title, const QString& text);
+    void stop_threads();
 
     ShellSetup setup_;
     std::unique_ptr<Database> database_owner_;
     std::unique_ptr<APIClient> api_client_owner_;
+    std::unique_ptr<QObject> tray_message_filter_;
+    bool is_auto_scan_launch_ = false;
+    bool right_sidebar_open_ = false;
     bool loaded_ = false;
     bool startup_checks_requested_ = false;
-    bool _auto_scan_in_progress = false;
-    QPointer<QPropertyAnimation> anim;
-    std::vector<QPointer<QPropertyAnimation>> _anims;
+    bool auto_scan_in_progress_ = false;
+
+    TitleBar* title_bar_ = nullptr;
+    QWidget* right_container_ = nullptr;
+    QWidget* content_area_ = nullptr;
+    QWidget* bottom_container_ = nullptr;
+    QVBoxLayout* bottom_layout_ = nullptr;
+    BottomRibbon* bottom_ribbon_ = nullptr;
+    TelemetryConsentDialog* telemetry_dialog_ = nullptr;
+    SysInfoExtractor* sys_info_ = nullptr;
+    SysInfoWorker* sys_worker_ = nullptr;
+    WorkerThread startup_thread_;
+    WorkerThread registration_thread_;
+
+    QPointer<QPropertyAnimation> anim_;
+    std::vector<QPointer<QPropertyAnimation>> anims_;
     struct Transition {
         int next_index = -1;
         QPointer<QWidget> outgoing;

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/main_window.h"
+#include "ui/page.h"
 #include "base/app_state.h"
 #include "base/assets.h"
 #include "base/config.h"
@@ -158,14 +158,14 @@ QFrame* RightSidebar::add_separator() {
     return line;
 }
 
-Vantrelle* RightSidebar::main_window() const { return qobject_cast<Vantrelle*>(window()); }
+Navigator* RightSidebar::main_window() const { return navigator_of(this); }
 
 void RightSidebar::_open_settings_tab(int tab) {
-    if (Vantrelle* w = main_window()) {
+    if (Navigator* w = main_window()) {
         w->switch_page(AppPages::SETTINGS);
         // At once, so the page slides in already showing the tab.
-        if (w->stack != nullptr) {
-            if (QTabWidget* tabs = tabs_of(w->stack->widget(AppPages::SETTINGS))) tabs->setCurrentIndex(tab);
+        if (QStackedWidget* stack = w->page_stack()) {
+            if (QTabWidget* tabs = tabs_of(stack->widget(AppPages::SETTINGS))) tabs->setCurrentIndex(tab);
         }
     }
     _close_sidebar();
@@ -176,7 +176,7 @@ void RightSidebar::open_settings() { _open_settings_tab(AppSettingsTabs::GENERAL
 void RightSidebar::open_about() { _open_settings_tab(AppSettingsTabs::ABOUT); }
 
 void RightSidebar::open_check_updates() {
-    if (Vantrelle* w = main_window()) w->open_check_updates();
+    if (Navigator* w = main_window()) w->open_check_updates();
     _close_sidebar();
 }
 
@@ -187,9 +187,9 @@ void RightSidebar::_open_url(const std::string& url) {
 }
 
 void RightSidebar::_close_sidebar() {
-    Vantrelle* w = main_window();
+    Navigator* w = main_window();
     // While it slides out the flag is already false: a second close must not bring it back.
-    if (w != nullptr && w->right_sidebar_open) w->toggle_right_sidebar();
+    if (w != nullptr && w->right_sidebar_open()) w->toggle_right_sidebar();
 }
 
 }  // namespace quorvane

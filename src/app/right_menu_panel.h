@@ -17,7 +17,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-class Vantrelle;
+class Navigator;
 
 // A push button that draws only a white 2-px cross, inset by 11 px on every
 // side: no background, border, focus frame, hover or pressed look.
@@ -65,7 +65,7 @@ public:
     static QString panel_style();
 
 private:
-    Vantrelle* main_window() const;
+    Navigator* main_window() const;
     void _open_settings_tab(int tab);
 
     UrlOpener url_opener_;

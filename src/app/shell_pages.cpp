@@ -1,6 +1,6 @@
 #include "app/shell_pages.h"
 
-#include "app/placeholder_page.h"
+#include "pages/placeholder_page.h"
 #include "ui/intro_configs.h"
 
 namespace quorvane {
@@ -9,21 +9,21 @@ void register_shell_pages() {
     register_tool_page(ToolPage::Scan, [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions& o) {
         return make_scan_page(db, ribbon, client, o.auto_start);
     });
-    register_tool_page(ToolPage::Backup, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> QWidget* {
+    register_tool_page(ToolPage::Backup, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> Page* {
         return new PlaceholderPage("Backup");
     });
-    register_tool_page(ToolPage::Restore, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> QWidget* {
+    register_tool_page(ToolPage::Restore, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> Page* {
         return new PlaceholderPage("Restore");
     });
-    register_tool_page(ToolPage::Cleaner, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> QWidget* {
+    register_tool_page(ToolPage::Cleaner, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> Page* {
         return new PlaceholderPage("Cleaner");
     });
 }
 
-QWidget* make_overview_page(Database*, BottomRibbon*, APIClient*) { return new PlaceholderPage("Overview"); }
+Page* make_overview_page(Database*, BottomRibbon*, APIClient*) { return new PlaceholderPage("Overview"); }
 
-QWidget* make_settings_page(Database*, BottomRibbon*) { return new PlaceholderPage("Settings"); }
+Page* make_settings_page(Database*, BottomRibbon*) { return new PlaceholderPage("Settings"); }
 
-QWidget* make_scan_page(Database*, BottomRibbon*, APIClient*, bool) { return new PlaceholderPage("Scan"); }
+Page* make_scan_page(Database*, BottomRibbon*, APIClient*, bool) { return new PlaceholderPage("Scan"); }
 
 }  // namespace quorvane

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -11,12 +10,10 @@
 #include "base/assets.h"
 #include "base/config.h"
 #include "core/qt_text.h"
+#include "ui/page.h"
 #include "ui/picture_cache.h"
 
 namespace quorvane {
-
-namespace {
-}  // namespace
 
 TitleBar::TitleBar(QWidget* window) : window_(window) {
     setObjectName("TitleBar");
@@ -45,9 +42,7 @@ TitleBar::TitleBar(QWidget* window) : window_(window) {
     side_menu_btn->setFixedSize(34, 28);
     connect(side_menu_btn, &QPushButton::clicked, this, [this] {
         // Only a window that has a right menu panel offers the toggle.
-        if (window_ && window_->metaObject()->indexOfMethod("toggle_right_sidebar()") >= 0) {
-            QMetaObject::invokeMethod(window_, "toggle_right_sidebar", Qt::DirectConnection);
-        }
+        if (auto* navigator = dynamic_cast<Navigator*>(window_.data())) navigator->toggle_right_sidebar();
     });
     row->addWidget(side_menu_btn);
 

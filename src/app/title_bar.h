@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -29,7 +30,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QWidget* window_ = nullptr;
+    QPointer<QWidget> window_;
     QPoint start{0, 0};
     bool pressing = false;
 };

@@ -9,7 +9,7 @@
 namespace quorvane {
 
 RegistrationWorker::RegistrationWorker(APIClient& client, ReportSection report, QObject* parent)
-    : QObject(parent), api_client(&client), report_(std::move(report)) {}
+    : Worker(parent), api_client(&client), report_(std::move(report)) {}
 
 bool RegistrationWorker::enrol(std::string& machine_id) {
     nlohmann::ordered_json payload;
@@ -28,7 +28,7 @@ bool RegistrationWorker::enrol(std::string& machine_id) {
     return api_client->database().save_key_id(machine_id);
 }
 
-void RegistrationWorker::run() { releases_db_connection(*this, &RegistrationWorker::run_once); }
+void RegistrationWorker::work() { releases_db_connection(*this, &RegistrationWorker::run_once); }
 
 void RegistrationWorker::run_once() {
     std::string machine_id;

@@ -8,7 +8,7 @@ namespace quorvane {
 
 DriverBackupWorker::DriverBackupWorker(std::vector<BackupDriver> drivers, std::filesystem::path backup_root,
                                        Database* database, APIClient* api_client, QObject* parent)
-    : QThread(parent),
+    : Worker(parent),
       drivers_(std::move(drivers)),
       backup_root_(std::move(backup_root)),
       database_(database),
@@ -20,7 +20,7 @@ DriverBackupWorker::DriverBackupWorker(std::vector<BackupDriver> drivers, std::f
     }
 }
 
-void DriverBackupWorker::run() {
+void DriverBackupWorker::work() {
     std::string failure;
     try {
         DriverBackupService service({run_tool_, temp_parent_, {}, {}});

@@ -2,11 +2,11 @@
 // Runs the manual backup on a thread of its own and reports to the Backup page.
 
 #include <QString>
-#include <QThread>
 
 #include <filesystem>
 #include <vector>
 
+#include "core/worker.h"
 #include "engine/backup_service.h"
 #include "engine/restore_service.h"
 
@@ -15,7 +15,7 @@ namespace quorvane {
 class Database;
 class APIClient;
 
-class DriverBackupWorker : public QThread {
+class DriverBackupWorker : public Worker {
     Q_OBJECT
 public:
     DriverBackupWorker(std::vector<BackupDriver> drivers, std::filesystem::path backup_root,
@@ -26,14 +26,18 @@ public:
     void set_event_logger(SystemEventFn log_event) { log_event_ = std::move(log_event); }
     void set_temp_parent(std::filesystem::path folder) { temp_parent_ = std::move(folder); }
 
+    std::string worker_name() const override { return "Driver backup worker"; }
+
 signals:
     void progress(int percent);
     void finished(const QString& archive_path);
     void status(const QString& text);
     void error(const QString& text);
 
+
 protected:
-    void run() override;
+    void work() override;
+    void on_failure(const std::string& message) override { emit error(QString::fromStdString(message)); }
 
 private:
     std::vector<BackupDriver> drivers_;

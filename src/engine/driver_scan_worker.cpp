@@ -12,59 +12,49 @@
 #include "engine/json_variant.h"
 
 namespace quorvane {
-namespace {
-
-
-}  // namespace
 
 DriverScanWorker::DriverScanWorker(Database* database_, APIClient* api_client_, OptText target_category_,
                                    QObject* parent)
-    : QObject(parent), database(database_), api_client(api_client_), target_category(std::move(target_category_)) {}
+    : Worker(parent), database(database_), api_client(api_client_), target_category(std::move(target_category_)) {}
 
-void DriverScanWorker::run() {
-    // Nothing may escape a slot: the service catches its own errors, this is the backstop.
-    try {
-        ScanOperations ops;
-        ops.run_pipeline = [](const OptText& category) { return DriverScanPipeline().run(category); };
-        ops.check_updates = [this](const nlohmann::ordered_json& payload) {
-            if (!api_client) return UpdateCheckAnswer{false, {{"error", "No backend client"}}};
-            ApiResult result = api_client->post(ApiPaths::UPDATE_CHECK_ENDPOINT, payload, true, Timeout(5, 20));
-            return UpdateCheckAnswer{result.ok, std::move(result.body)};
-        };
-        ops.insert_scan = [this](const std::string& payload, const std::string& status, const std::string& response) {
-            if (!database) throw std::runtime_error("No store to save the scan in");
-            return database->insert_scan(payload, status, response);
-        };
-        ops.log_system_event = [this](const std::string& message, const std::string& level, const std::string& context) {
-            if (database) database->log_system_event(message, level, context);
-        };
-        ops.close_connection = [this] {
-            if (database) database->close();
-        };
+void DriverScanWorker::work() {
+    ScanOperations ops;
+    ops.run_pipeline = [](const OptText& category) { return DriverScanPipeline().run(category); };
+    ops.check_updates = [this](const nlohmann::ordered_json& payload) {
+        if (!api_client) return UpdateCheckAnswer{false, {{"error", "No backend client"}}};
+        ApiResult result = api_client->post(ApiPaths::UPDATE_CHECK_ENDPOINT, payload, true, Timeout(5, 20));
+        return UpdateCheckAnswer{result.ok, std::move(result.body)};
+    };
+    ops.insert_scan = [this](const std::string& payload, const std::string& status, const std::string& response) {
+        if (!database) throw std::runtime_error("No store to save the scan in");
+        return database->insert_scan(payload, status, response);
+    };
+    ops.log_system_event = [this](const std::string& message, const std::string& level, const std::string& context) {
+        if (database) database->log_system_event(message, level, context);
+    };
+    ops.close_connection = [this] {
+        if (database) database->close();
+    };
 
-        ScanReports reports;
-        reports.status_changed = [this](const std::string& heading, const std::string& detail, int percent) {
-            emit status_changed(to_qstring(heading), to_qstring(detail), percent);
-        };
-        reports.scan_result = [this](const nlohmann::json& response) { emit scan_result(to_variant_map(response)); };
-        reports.error = [this] { emit error(); };
-        reports.show_error = [](const std::string& title, const std::string& message) {
-            emit global_signals().show_error(QVariantMap{{"title", to_qstring(title)}, {"message", to_qstring(message)}});
-        };
-        reports.finished = [this] { emit finished(); };
+    ScanReports reports;
+    reports.status_changed = [this](const std::string& heading, const std::string& detail, int percent) {
+        emit status_changed(to_qstring(heading), to_qstring(detail), percent);
+    };
+    reports.scan_result = [this](const nlohmann::json& response) { emit scan_result(to_variant_map(response)); };
+    reports.error = [this] { emit error(); };
+    reports.show_error = [](const std::string& title, const std::string& message) {
+        emit global_signals().show_error(QVariantMap{{"title", to_qstring(title)}, {"message", to_qstring(message)}});
+    };
+    reports.finished = [this] { emit finished(); };
 
-        DriverScanService service(std::move(ops), std::move(reports), target_category);
-        header_text = target_category ? to_qstring("Scanning " + *target_category + " Drivers...") : QStringLiteral("Scanning...");
-        service.run();
-    } catch (const std::exception& e) {
-        spdlog::error("Driver scan worker stopped: {}", e.what());
-        emit error();
-        emit finished();
-    } catch (...) {
-        spdlog::error("Driver scan worker stopped by an unknown error");
-        emit error();
-        emit finished();
-    }
+    DriverScanService service(std::move(ops), std::move(reports), target_category);
+    header_text = target_category ? to_qstring("Scanning " + *target_category + " Drivers...") : QStringLiteral("Scanning...");
+    service.run();
+}
+
+void DriverScanWorker::on_failure(const std::string&) {
+    emit error();
+    emit finished();
 }
 
 }  // namespace quorvane

@@ -1,8 +1,8 @@
 #pragma once
 // Runs one driver scan away from the GUI thread and reports through queued
-// signals. Move it to a fresh QThread and connect the thread's started to run().
+// signals; started through a WorkerThread.
 
-#include <QObject>
+#include "core/worker.h"
 #include <QString>
 #include <QVariantMap>
 
@@ -16,7 +16,7 @@ namespace quorvane {
 class APIClient;
 class Database;
 
-class DriverScanWorker : public QObject {
+class DriverScanWorker : public Worker {
     Q_OBJECT
 public:
     static constexpr double _STEP1_DURATION_ESTIMATE = DriverScanService::_STEP1_DURATION_ESTIMATE;
@@ -31,14 +31,18 @@ public:
     OptText target_category;
     QString header_text = QStringLiteral("Scanning...");
 
-public slots:
-    void run();
+    std::string worker_name() const override { return "Driver scan worker"; }
 
 signals:
     void status_changed(const QString& heading, const QString& detail, int percent);
     void scan_result(const QVariantMap& response);
     void error();
     void finished();
+
+protected:
+    void work() override;
+    // The page learns of a run an error ended as of any failed scan.
+    void on_failure(const std::string& message) override;
 };
 
 }  // namespace quorvane

@@ -12,7 +12,7 @@ namespace quorvane {
 DriverRestoreWorker::DriverRestoreWorker(Database* database, std::vector<std::string> selected_driver_names,
                                          std::filesystem::path zip_path, nlohmann::ordered_json metadata_json,
                                          APIClient* api_client, QObject* parent)
-    : QThread(parent),
+    : Worker(parent),
       restore(nullptr, database),
       selected_drivers(std::move(selected_driver_names)),
       zip_path_(std::move(zip_path)),
@@ -69,7 +69,7 @@ bool DriverRestoreWorker::create_restore_point() {
     return true;
 }
 
-void DriverRestoreWorker::run() {
+void DriverRestoreWorker::work() {
     RestoreOutcome outcome;
     try {
         DriverRestoreService::Options options;

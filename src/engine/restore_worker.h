@@ -2,7 +2,6 @@
 // Runs a restore from a backup archive on a thread of its own for the Restore page.
 
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/worker.h"
 #include "engine/restore_point_service.h"
 #include "engine/restore_service.h"
 
@@ -19,7 +19,7 @@ namespace quorvane {
 class Database;
 class APIClient;
 
-class DriverRestoreWorker : public QThread {
+class DriverRestoreWorker : public Worker {
     Q_OBJECT
 public:
     DriverRestoreWorker(Database* database, std::vector<std::string> selected_driver_names, std::filesystem::path zip_path,
@@ -27,7 +27,8 @@ public:
                         QObject* parent = nullptr);
 
     // Clears the run flag; the run ends before the next driver. Any thread.
-    void stop() { is_running_ = false; }
+    void stop() { request_stop(); }
+    std::string worker_name() const override { return "Driver restore worker"; }
     static bool is_admin();
 
     // The command runner and the store rows; set before start.
@@ -57,7 +58,9 @@ signals:
     void error(const QString& text);
 
 protected:
-    void run() override;
+    void work() override;
+    void on_failure(const std::string& message) override { emit error(QString::fromStdString(message)); }
+    void on_stop_requested() override { is_running_ = false; }
 
 private:
     void log_event(const std::string& message, const std::string& level, const std::string& context) const;

@@ -29,7 +29,7 @@ std::string kind_of(const std::exception& e) {
 
 DriverUpdateWorker::DriverUpdateWorker(Database* database_, json drivers_, APIClient* api_client_, std::int64_t scan_id_,
                                        QObject* parent)
-    : QThread(parent), drivers(std::move(drivers_)), api_client(api_client_), database(database_), scan_id(scan_id_) {
+    : Worker(parent), drivers(std::move(drivers_)), api_client(api_client_), database(database_), scan_id(scan_id_) {
     controller = std::make_unique<UpdateController>(
         database, api_client, [this](const std::string& message, const std::string& level) { log_update(message, level); });
 }
@@ -57,7 +57,7 @@ void DriverUpdateWorker::pause(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-void DriverUpdateWorker::run() {
+void DriverUpdateWorker::work() {
     int total = 0;
     try {
         log_update("Initializing Driver Update Engine Pipeline...", "info");

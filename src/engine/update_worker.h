@@ -3,7 +3,6 @@
 // point and installs through the update controller, reported as queued signals.
 
 #include <QString>
-#include <QThread>
 #include <QVariantMap>
 
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/worker.h"
 #include "engine/update_controller.h"
 
 namespace quorvane {
@@ -20,7 +20,7 @@ namespace quorvane {
 class APIClient;
 class Database;
 
-class DriverUpdateWorker : public QThread {
+class DriverUpdateWorker : public Worker {
     Q_OBJECT
 public:
     // Runs on the creating thread; reading the settings or creating the
@@ -42,6 +42,8 @@ public:
     double pause_before_download = 0.5;
     double pause_before_install = 2.0;
 
+    std::string worker_name() const override { return "Driver update worker"; }
+
 signals:
     void current_driver_signal(const QString& text);
     void current_progress_signal(int percent);
@@ -51,8 +53,9 @@ signals:
     void finished_signal(const QVariantMap& summary);
     void log_signal(const QString& message, const QString& level);
 
+
 protected:
-    void run() override;
+    void work() override;
 
 private:
     UpdateProgress emitters();

@@ -6,11 +6,11 @@
 
 #include "base/assets.h"
 #include "core/qt_text.h"
+#include "ui/page.h"
 
 namespace quorvane {
 
 namespace {
-
 
 std::map<ToolPage, PageConstructor>& registry() {
     static std::map<ToolPage, PageConstructor> constructors;
@@ -18,7 +18,7 @@ std::map<ToolPage, PageConstructor>& registry() {
 }
 
 PageConstructor through_registry(ToolPage tool) {
-    return [tool](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions& options) -> QWidget* {
+    return [tool](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions& options) -> Page* {
         const auto it = registry().find(tool);
         if (it == registry().end() || !it->second) throw std::logic_error("no page registered for this tool");
         return it->second(db, ribbon, client, options);

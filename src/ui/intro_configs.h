@@ -5,10 +5,9 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
-
 namespace quorvane {
 
+class Page;
 class Database;
 class APIClient;
 class BottomRibbon;
@@ -19,7 +18,7 @@ struct PageOptions {
 };
 
 // A page constructor: (database, bottom_ribbon, api_client, named arguments) -> a new page.
-using PageConstructor = std::function<QWidget*(Database*, BottomRibbon*, APIClient*, const PageOptions&)>;
+using PageConstructor = std::function<Page*(Database*, BottomRibbon*, APIClient*, const PageOptions&)>;
 
 enum class ToolPage { Scan, Backup, Restore, Cleaner };
 

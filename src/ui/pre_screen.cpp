@@ -154,17 +154,15 @@ void PreScreen::showEvent(QShowEvent* event) {
     set_bottom_status(AppBottomMsgs::READY_STATUS);
 }
 
-QWidget* PreScreen::_build_page(const PageOptions& options) {
-    QWidget* page = config_.next_page(database_, bottom_ribbon_, api_client_, options);
-    if (page->metaObject()->indexOfSignal("busy_changed(bool)") >= 0) {
-        connect(page, SIGNAL(busy_changed(bool)), this, SIGNAL(busy_changed(bool)));
-    }
+Page* PreScreen::_build_page(const PageOptions& options) {
+    Page* page = config_.next_page(database_, bottom_ribbon_, api_client_, options);
+    connect(page, &Page::busy_changed, this, &Page::busy_changed);
     stack_->addWidget(page);
     stack_->setCurrentWidget(page);
     return page;
 }
 
-QWidget* PreScreen::skip_to_next_page(const PageOptions& options) { return _build_page(options); }
+Page* PreScreen::skip_to_next_page(const PageOptions& options) { return _build_page(options); }
 
 void PreScreen::_animate_continue() {
     // A page transition of the window may have taken the effect away.
@@ -188,7 +186,7 @@ void PreScreen::_animate_continue() {
     connect(fade, &QPropertyAnimation::finished, this, [this, fade, effect] {
         // Ran to its end only when the effect it drove is still in place.
         if (!effect || graphicsEffect() != effect || fade->currentTime() < fade->duration()) return;
-        QWidget* page = _build_page({});
+        Page* page = _build_page({});
         auto* page_effect = new QGraphicsOpacityEffect(page);
         page_effect->setOpacity(0.0);
         page->setGraphicsEffect(page_effect);

@@ -9,6 +9,7 @@
 
 #include "base/app_state.h"
 #include "ui/intro_configs.h"
+#include "ui/page.h"
 
 class QStackedWidget;
 class QTimer;
@@ -42,14 +43,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class PreScreen : public QWidget {
+class PreScreen : public Page {
     Q_OBJECT
 public:
     PreScreen(QStackedWidget* stack, const IntroConfig& config, Database* database, BottomRibbon* bottom_ribbon = nullptr,
               APIClient* api_client = nullptr);
 
     // Builds the page at once, without animation, and makes it current.
-    QWidget* skip_to_next_page(const PageOptions& options = {});
+    Page* skip_to_next_page(const PageOptions& options = {});
     void set_bottom_status(const StatusMessage& message);
 
     PulseFrameScanButton* start_button() const { return start_button_; }
@@ -57,16 +58,13 @@ public:
     QPropertyAnimation* fade_out_anim() const { return fade_out_anim_.data(); }
     QPropertyAnimation* fade_in_anim() const { return fade_in_anim_.data(); }
 
-signals:
-    void busy_changed(bool busy);
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QVBoxLayout* _create_feature_column(const std::vector<IntroFeature>& features);
     void _animate_continue();
-    QWidget* _build_page(const PageOptions& options);
+    Page* _build_page(const PageOptions& options);
 
     QStackedWidget* stack_;
     Database* database_;

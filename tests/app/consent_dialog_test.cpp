@@ -93,13 +93,13 @@ TEST_F(ConsentDialog, FirstRunWindowOffersItOnceLoaded) {
     Vantrelle window(false, std::nullopt, setup);
     window.show();
     ASSERT_TRUE(test::wait_until([&] { return window.is_loaded(); }));
-    ASSERT_NE(window._telemetry_dialog, nullptr);
-    EXPECT_FALSE(window._telemetry_dialog->isVisible());
-    ASSERT_TRUE(test::wait_until([&] { return window._telemetry_dialog->isVisible(); }));
+    ASSERT_NE(window.telemetry_dialog(), nullptr);
+    EXPECT_FALSE(window.telemetry_dialog()->isVisible());
+    ASSERT_TRUE(test::wait_until([&] { return window.telemetry_dialog()->isVisible(); }));
     // Seeded before the question: no consent yet.
     EXPECT_EQ(window.database->get_setting(AppDbSettings::SEND_TELEMETRY), "0");
-    window._telemetry_dialog->decline_btn->click();
-    EXPECT_TRUE(test::wait_until([&] { return window._telemetry_dialog == nullptr; }));
+    window.telemetry_dialog()->decline_btn->click();
+    EXPECT_TRUE(test::wait_until([&] { return window.telemetry_dialog() == nullptr; }));
 }
 
 TEST_F(ConsentDialog, AnsweredFirstRunOffersNothing) {
@@ -110,7 +110,7 @@ TEST_F(ConsentDialog, AnsweredFirstRunOffersNothing) {
     Vantrelle window(false, std::nullopt, setup);
     window.show();
     ASSERT_TRUE(test::wait_until([&] { return window.is_loaded(); }));
-    EXPECT_EQ(window._telemetry_dialog, nullptr);
+    EXPECT_EQ(window.telemetry_dialog(), nullptr);
 }
 
 }  // namespace

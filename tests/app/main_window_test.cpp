@@ -5,14 +5,16 @@
 #include <QGraphicsOpacityEffect>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 
 #include "app/entry.h"
 #include "app/left_sidebar.h"
-#include "app/placeholder_page.h"
+#include "pages/placeholder_page.h"
 #include "app/tray_message_filter.h"
 #include "base/app_state.h"
 #include "base/ipc_protocol.h"
+#include "core/worker.h"
 #include "platform/window_messages.h"
 #include "support/temp_dir.h"
 #include "ui/busy_overlay.h"
@@ -152,13 +154,13 @@ TEST_F(MainWindowTest, RightPanelSlidesInAndOut) {
     auto window = make();
     QWidget* central = window->centralWidget();
     window->toggle_right_sidebar();
-    EXPECT_TRUE(window->right_sidebar_open);
+    EXPECT_TRUE(window->right_sidebar_open());
     EXPECT_TRUE(window->right_sidebar->isVisible());
     ASSERT_TRUE(wait_until([&] { return window->right_sidebar->x() == central->width() - 260; }));
     EXPECT_EQ(window->right_sidebar->y(), 42);
     EXPECT_EQ(window->right_sidebar->height(), central->height() - 42);
     window->toggle_right_sidebar();
-    EXPECT_FALSE(window->right_sidebar_open);
+    EXPECT_FALSE(window->right_sidebar_open());
     ASSERT_TRUE(wait_until([&] { return !window->right_sidebar->isVisible(); }));
     EXPECT_EQ(window->right_sidebar->x(), central->width());
 }
@@ -242,6 +244,89 @@ TEST_F(MainWindowTest, AutomaticScanAsksFirstThenBuildsTheScanPageOnce) {
     // The placeholder page reports no scan end, so nothing stays blocked.
     EXPECT_FALSE(window->auto_scan_in_progress());
     EXPECT_FALSE(window->sidebar->shield()->isVisible());
+}
+
+// A Scan slot page that runs scans: counts its starts, ends its scan when told.
+class ScanningPage : public Page {
+public:
+    bool offers_scan() const override { return true; }
+    void start_scan() override { ++starts; }
+    void end_scan() { report_scan_end(); }
+    int starts = 0;
+};
+
+TEST_F(MainWindowTest, ScanPageInItsSlotScansOnceAndReportsItsEndOnce) {
+    auto window = make();
+    auto* page = new ScanningPage;
+    delete window->stack->widget(AppPages::SCAN);
+    window->stack->insertWidget(AppPages::SCAN, page);
+    int ends = 0;
+    QObject::connect(page, &Page::auto_scan_finished, [&] { ++ends; });
+
+    answer_next_box(true);
+    window->run_automatic_scan();
+    EXPECT_EQ(window->stack->currentWidget(), page);
+    ASSERT_TRUE(wait_until([&] { return page->starts == 1; }));
+    EXPECT_TRUE(window->auto_scan_in_progress());
+    EXPECT_TRUE(window->sidebar->shield()->isVisible());
+    window->run_automatic_scan();  // dropped: no second box, no second scan
+    pump_for(100);
+    EXPECT_EQ(page->starts, 1);
+
+    page->end_scan();
+    EXPECT_FALSE(window->auto_scan_in_progress());
+    EXPECT_FALSE(window->sidebar->shield()->isVisible());
+    page->end_scan();  // a later manual scan is not the automatic one
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(MainWindowTest, SlotPagesReachTheWindowThroughTheirSignals) {
+    auto window = make();
+    emit window->overview_page->busy_changed(true);
+    EXPECT_TRUE(window->busy_overlay->isVisible());
+    emit qobject_cast<Page*>(window->stack->widget(AppPages::SETTINGS))->busy_changed(false);
+    EXPECT_FALSE(window->busy_overlay->isVisible());
+
+    emit window->overview_page->scan_clicked();
+    EXPECT_TRUE(window->transition_running());
+    EXPECT_TRUE(wait_until([&] { return window->stack->currentIndex() == AppPages::SCAN; }));
+    EXPECT_EQ(navigator_of(window->overview_page), window.get());
+}
+
+// Uses the window's store until it is asked to stop, then writes one last row.
+class StoreUser : public Worker {
+public:
+    explicit StoreUser(Database* store) : store_(store) {}
+    std::atomic<bool> started{false};
+
+protected:
+    void work() override {
+        started = true;
+        while (!stop_requested()) QThread::msleep(5);
+        QThread::msleep(100);  // the owner must wait out a slow last step
+        store_->log_system_event("last write of a page's worker", "INFO", "test");
+        store_->close();
+    }
+
+private:
+    Database* store_;
+};
+
+TEST_F(MainWindowTest, ClosingWaitsForEveryPagesWorkerBeforeTheStoreGoes) {
+    auto window = make();
+    // Held by something that outlives the window, so only the window's own stop can end it in time.
+    WorkerThread owner;
+    auto* user = new StoreUser(window->database);
+    owner.start(user, "PageWorker");
+    ASSERT_TRUE(wait_until([&] { return user->started.load(); }));
+    window.reset();
+
+    EXPECT_EQ(running_worker_threads(), 0);
+    Database reopened(setup().store);
+    bool written = false;
+    for (const auto& row : reopened.fetch_pending_logs({"error_message"}, "system_logs"))
+        written |= sql_text(row["error_message"]).value_or("") == "last write of a page's worker";
+    EXPECT_TRUE(written);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(RightMenuPanelTest, WebEntriesOpenTheirOwnPagesAndClose) {
         ASSERT_EQ(opened.size(), 1U) << c.entry;
         EXPECT_EQ(opened.front(), c.url);
         EXPECT_TRUE(std::string_view(opened.front()).ends_with(c.path));
-        EXPECT_FALSE(window->right_sidebar_open);
+        EXPECT_FALSE(window->right_sidebar_open());
         ASSERT_TRUE(wait_until([&] { return slid_out(); })) << c.entry;
     }
 }
@@ -169,7 +169,7 @@ TEST_F(RightMenuPanelTest, NoBrowserStillClosesThePanel) {
     panel->set_url_opener([](const std::string&) { return false; });
     open_panel();
     QTest::mouseClick(entry("FAQs"), Qt::LeftButton);
-    EXPECT_FALSE(window->right_sidebar_open);
+    EXPECT_FALSE(window->right_sidebar_open());
     EXPECT_TRUE(wait_until([&] { return slid_out(); }));
 }
 
@@ -181,7 +181,7 @@ TEST_F(RightMenuPanelTest, AboutUsFromOverviewSlidesToSettingsAlreadyOnAbout) {
     EXPECT_TRUE(window->transition_running());
     EXPECT_EQ(settings_tabs()->currentIndex(), AppSettingsTabs::ABOUT) << "set before the page slides in";
     EXPECT_EQ(window->sidebar->currentRow(), AppPages::SETTINGS);
-    EXPECT_FALSE(window->right_sidebar_open) << "the panel slides out meanwhile";
+    EXPECT_FALSE(window->right_sidebar_open()) << "the panel slides out meanwhile";
     ASSERT_TRUE(wait_until([&] { return !window->transition_running() && slid_out(); }));
     EXPECT_EQ(window->stack->currentIndex(), AppPages::SETTINGS);
 }
@@ -194,7 +194,7 @@ TEST_F(RightMenuPanelTest, SettingsWhileSettingsIsShownOnlyChangesTheTab) {
     QTest::mouseClick(entry("Settings"), Qt::LeftButton);
     EXPECT_FALSE(window->transition_running());
     EXPECT_EQ(settings_tabs()->currentIndex(), AppSettingsTabs::GENERAL);
-    EXPECT_FALSE(window->right_sidebar_open);
+    EXPECT_FALSE(window->right_sidebar_open());
     EXPECT_TRUE(wait_until([&] { return slid_out(); }));
 }
 
@@ -213,7 +213,7 @@ TEST_F(RightMenuPanelTest, CheckForUpdatesAsksTheWindowThenCloses) {
         logged |= sql_text(row["error_message"]).value_or("") == "Check for updates requested.";
     }
     EXPECT_TRUE(logged);
-    EXPECT_FALSE(window->right_sidebar_open);
+    EXPECT_FALSE(window->right_sidebar_open());
     EXPECT_TRUE(wait_until([&] { return slid_out(); }));
 }
 
@@ -221,13 +221,13 @@ TEST_F(RightMenuPanelTest, CheckForUpdatesAsksTheWindowThenCloses) {
 TEST_F(RightMenuPanelTest, CloseCrossAndEntriesDuringTheSlideOutKeepItGoing) {
     open_panel();
     QTest::mouseClick(panel->close_button, Qt::LeftButton);
-    EXPECT_FALSE(window->right_sidebar_open);
+    EXPECT_FALSE(window->right_sidebar_open());
     test::pump_for(60);
     QTest::mouseClick(panel->close_button, Qt::LeftButton);
-    EXPECT_FALSE(window->right_sidebar_open);
+    EXPECT_FALSE(window->right_sidebar_open());
     QTest::mouseClick(entry("FAQs"), Qt::LeftButton);
     EXPECT_EQ(opened, std::vector<std::string>{WebLinks::SUPPORT_LINK}) << "the entry's action still runs";
-    EXPECT_FALSE(window->right_sidebar_open);
+    EXPECT_FALSE(window->right_sidebar_open());
     EXPECT_TRUE(wait_until([&] { return slid_out(); }));
 }
 

@@ -59,7 +59,7 @@ protected:
         EXPECT_TRUE(window->busy_overlay->isVisible());
         EXPECT_TRUE(test::wait_until(
             [&] { return failed->count() > 0 || (window->is_loaded() && !window->pending_action); }, 20000));
-        test::wait_until([&] { return !window->startup_thread && !window->registration_thread; }, 20000);
+        test::wait_until([&] { return !window->startup_chain_running(); }, 20000);
         return window;
     }
     std::vector<Event> warnings(Vantrelle& window) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "support/qt_wait.h"
+#include "ui/application.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
 
@@ -15,7 +16,7 @@ inline QApplication& qt_app() {
     static char* argv[] = {name, nullptr};
     static QApplication* instance = [] {
         auto* existing = qobject_cast<QApplication*>(QApplication::instance());
-        auto* app = existing ? existing : new QApplication(argc, argv);
+        auto* app = existing ? existing : new QuorvaneApplication(argc, argv);
         ui::load_resources();
         ui::install_font_substitutions();
         return app;

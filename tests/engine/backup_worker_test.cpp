@@ -8,6 +8,7 @@
 #include "engine/backup_test_zip.h"
 #include "engine/backup_worker.h"
 #include "support/temp_dir.h"
+#include "support/worker_run.h"
 
 namespace quorvane {
 namespace {
@@ -24,7 +25,6 @@ struct Signals {
 Signals run_backup(DriverBackupWorker& worker) {
     Signals seen;
     QObject receiver;
-    QEventLoop loop;
     auto on_gui = [&] { seen.main_thread = seen.main_thread && QThread::currentThread() == qApp->thread(); };
     QObject::connect(&worker, &DriverBackupWorker::progress, &receiver, [&](int p) {
         on_gui();
@@ -37,17 +37,12 @@ Signals run_backup(DriverBackupWorker& worker) {
     QObject::connect(&worker, &DriverBackupWorker::finished, &receiver, [&](const QString& p) {
         on_gui();
         seen.finished = p.toStdString();
-        loop.quit();
     });
     QObject::connect(&worker, &DriverBackupWorker::error, &receiver, [&](const QString& e) {
         on_gui();
         seen.error = e.toStdString();
-        loop.quit();
     });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    worker.start();
-    loop.exec();
-    worker.wait();
+    EXPECT_TRUE(test::run_worker(worker));
     return seen;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/restore_archive.h"
 #include "engine/restore_worker.h"
 #include "support/sim_root.h"
+#include "support/worker_run.h"
 
 namespace quorvane {
 namespace {
@@ -35,23 +36,13 @@ StoreSettings store_in(const fs::path& file) {
     return settings;
 }
 
-template <typename Worker, typename Done>
-std::string run_worker(Worker& worker, Done done_signal) {
+// The worker's error text; empty when it ended without one.
+template <typename AnyWorker>
+std::string run_to_end(AnyWorker& worker) {
     std::string error;
     QObject receiver;
-    QEventLoop loop;
-    QObject::connect(&worker, done_signal, &receiver, [&] { loop.quit(); });
-    QObject::connect(&worker, &Worker::error, &receiver, [&](const QString& e) {
-        error = e.toStdString();
-        loop.quit();
-    });
-    QTimer::singleShot(120000, &loop, [&] {
-        error = "time-out";
-        loop.quit();
-    });
-    worker.start();
-    loop.exec();
-    worker.wait();
+    QObject::connect(&worker, &AnyWorker::error, &receiver, [&](const QString& e) { error = e.toStdString(); });
+    if (!test::run_worker(worker)) error = "time-out";
     return error;
 }
 
@@ -94,7 +85,7 @@ struct RoundTrip : ::testing::Test {
         QObject receiver;
         QObject::connect(&worker, &DriverBackupWorker::finished, &receiver,
                          [&](const QString& path) { archive = path.toStdString(); });
-        EXPECT_EQ(run_worker(worker, &DriverBackupWorker::finished), "");
+        EXPECT_EQ(run_to_end(worker), "");
         return archive;
     }
 
@@ -137,7 +128,7 @@ TEST_F(RoundTrip, BackupThenRestoreBringsTheVersionsBack) {
     EXPECT_EQ((*metadata)["number_of_drivers"], 4);
     std::vector<std::string> selected(names.begin(), names.end());
     DriverRestoreWorker restore(store.get(), selected, archive, *metadata);
-    ASSERT_EQ(run_worker(restore, &DriverRestoreWorker::finished), "");
+    ASSERT_EQ(run_to_end(restore), "");
     EXPECT_FALSE(restore.reboot_required());
     EXPECT_TRUE(fs::is_empty(sim.root() / "Temp"));
 
@@ -163,7 +154,7 @@ TEST_F(RoundTrip, RestorePointComesFirstWhenTheSettingAsksAndNeverStopsTheRestor
     ASSERT_TRUE(metadata) << error;
     const std::size_t seen_before = sim.invocations().size();
     DriverRestoreWorker restore(store.get(), {chosen[0].name}, archive, *metadata);
-    ASSERT_EQ(run_worker(restore, &DriverRestoreWorker::finished), "");
+    ASSERT_EQ(run_to_end(restore), "");
 
     // Made or not, the point is asked for before the package goes in.
     std::vector<std::string> tools;
@@ -179,7 +170,7 @@ TEST_F(RoundTrip, RefusedInstallsAndExportsAreReportedAsFailures) {
     sim.set_knob("export_driver", {{"mode", "fail"}, {"exit_code", 5}, {"message", "Access is denied."}});
     {
         DriverBackupWorker worker(chosen, backups, store.get());
-        EXPECT_THAT(run_worker(worker, &DriverBackupWorker::finished),
+        EXPECT_THAT(run_to_end(worker),
                     ::testing::StartsWith("No driver could be exported: "));
         EXPECT_FALSE(fs::exists(backups) && !fs::is_empty(backups));
     }
@@ -192,7 +183,7 @@ TEST_F(RoundTrip, RefusedInstallsAndExportsAreReportedAsFailures) {
     auto metadata = read_backup_metadata(archive, &error);
     ASSERT_TRUE(metadata) << error;
     DriverRestoreWorker restore(store.get(), {chosen[0].name, chosen[1].name}, archive, *metadata);
-    const std::string failure = run_worker(restore, &DriverRestoreWorker::finished);
+    const std::string failure = run_to_end(restore);
     EXPECT_THAT(failure, ::testing::StartsWith("2 of 2 driver(s) could not be restored: "));
     EXPECT_THAT(failure, ::testing::HasSubstr("Driver package failed on signature."));
 

@@ -10,6 +10,7 @@
 #include "engine/backup_test_zip.h"
 #include "engine/restore_worker.h"
 #include "support/temp_dir.h"
+#include "support/worker_run.h"
 
 namespace quorvane {
 namespace {
@@ -24,25 +25,15 @@ struct Seen {
 Seen run_restore(DriverRestoreWorker& worker) {
     Seen seen;
     QObject receiver;
-    QEventLoop loop;
     QObject::connect(&worker, &DriverRestoreWorker::progress, &receiver,
                      [&](int p) { seen.order.push_back("progress " + std::to_string(p)); });
     QObject::connect(&worker, &DriverRestoreWorker::task_progress, &receiver,
                      [&](int p) { seen.order.push_back("task " + std::to_string(p)); });
     QObject::connect(&worker, &DriverRestoreWorker::status, &receiver,
                      [&](const QString& s) { seen.order.push_back(s.toStdString()); });
-    QObject::connect(&worker, &DriverRestoreWorker::finished, &receiver, [&] {
-        seen.finished = true;
-        loop.quit();
-    });
-    QObject::connect(&worker, &DriverRestoreWorker::error, &receiver, [&](const QString& e) {
-        seen.error = e.toStdString();
-        loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    worker.start();
-    loop.exec();
-    worker.wait();
+    QObject::connect(&worker, &DriverRestoreWorker::finished, &receiver, [&] { seen.finished = true; });
+    QObject::connect(&worker, &DriverRestoreWorker::error, &receiver, [&](const QString& e) { seen.error = e.toStdString(); });
+    EXPECT_TRUE(test::run_worker(worker));
     return seen;
 }
 

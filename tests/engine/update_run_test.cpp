@@ -11,6 +11,7 @@
 
 #include "engine/driver_scan_pipeline.h"
 #include "engine/update_worker.h"
+#include "support/worker_run.h"
 #include "update_fixture.h"
 
 namespace quorvane {
@@ -122,7 +123,6 @@ protected:
         DriverUpdateWorker worker(&parts.store, drivers, &parts.client, 7);
         if (adjust) adjust(worker);
         worker.pause_after_backup = worker.pause_before_download = worker.pause_before_install = 0;
-        QEventLoop loop;
         QObject context;
         QObject::connect(&worker, &DriverUpdateWorker::finished_signal, &context, [&](const QVariantMap& s) {
             out.summary = s;
@@ -134,12 +134,7 @@ protected:
                          [&](const QVariantMap&) { ++out.switched_to_install; });
         QObject::connect(&worker, &DriverUpdateWorker::current_driver_signal, &context,
                          [&](const QString& t) { out.current.push_back(t); });
-        QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        worker.start();
-        loop.exec();
-        worker.wait();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::run_worker(worker));
         restart_flag = worker.controller->restart_manager->reboot_required;
         return out;
     }

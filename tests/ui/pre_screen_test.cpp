@@ -18,13 +18,11 @@
 namespace quorvane {
 
 // A tool page that reports busy work, as the Backup, Restore and Cleaner pages do.
-class FakeToolPage : public QWidget {
+class FakeToolPage : public Page {
     Q_OBJECT
 public:
     explicit FakeToolPage(bool auto_start_) : auto_start(auto_start_) {}
     bool auto_start;
-signals:
-    void busy_changed(bool busy);
 };
 
 namespace {
@@ -139,7 +137,7 @@ TEST_F(PreScreenTest, FadeWhoseEffectIsTakenAwayBuildsNothing) {
 }
 
 TEST_F(PreScreenTest, SkipBuildsAtOnceWithNamedArguments) {
-    QWidget* page = screen->skip_to_next_page({.auto_start = true});
+    Page* page = screen->skip_to_next_page({.auto_start = true});
     EXPECT_EQ(stack.currentWidget(), page);
     EXPECT_TRUE(qobject_cast<FakeToolPage*>(page)->auto_start);
     EXPECT_DOUBLE_EQ(screen->opacity_effect()->opacity(), 1.0);

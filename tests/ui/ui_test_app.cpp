@@ -1,5 +1,6 @@
 #include "ui/ui_test_app.h"
 
+#include "ui/application.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
 
@@ -11,7 +12,8 @@ QApplication& ui_app() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         ui::load_resources();
-        auto* a = new QApplication(argc, argv);
+        // The programs' own application class, with its backstop for escaped errors.
+        auto* a = new QuorvaneApplication(argc, argv);
         ui::install_font_substitutions();
         return a;
     }();

@@ -1,11 +1,11 @@
-#include "app/placeholder_page.h"
+#include "pages/placeholder_page.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
-PlaceholderPage::PlaceholderPage(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
+PlaceholderPage::PlaceholderPage(const QString& name, QWidget* parent) : Page(parent), name_(name) {
     setObjectName(name + "Placeholder");
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(name, this);

@@ -1,11 +1,11 @@
 #pragma once
 // A slot's page until the real page exists: its name and nothing else.
 
-#include <QWidget>
+#include "ui/page.h"
 
 namespace quorvane {
 
-class PlaceholderPage : public QWidget {
+class PlaceholderPage : public Page {
     Q_OBJECT
 public:
     explicit PlaceholderPage(const QString& name, QWidget* parent = nullptr);

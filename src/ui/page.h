@@ -1,0 +1,63 @@
+#pragma once
+// How the shell and its pages meet: every page of the window's stack is a
+// Page, whose signals the window connects by type, and the window is a
+// Navigator, which a page reaches as its top-level window.
+
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace quorvane {
+
+// What the main window offers the pages, panels and dialogs inside it.
+class Navigator {
+public:
+    virtual ~Navigator() = default;
+
+    // Animated switch to a slot of the page stack.
+    virtual void switch_page(int index) = 0;
+    // Opens the program's update check, or raises it when it is open.
+    virtual void open_check_updates() = 0;
+    // Slides the right menu panel in or out.
+    virtual void toggle_right_sidebar() = 0;
+    virtual bool right_sidebar_open() const = 0;
+    // Brings the Scan slot in, as the Overview's scan button does.
+    virtual void show_scan_view() = 0;
+    // The page stack (slot index = AppPages value), or null before it exists.
+    virtual QStackedWidget* page_stack() const = 0;
+};
+
+// The navigator of the window `widget` sits in, or null when that window is none.
+Navigator* navigator_of(const QWidget* widget);
+
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    explicit Page(QWidget* parent = nullptr);
+
+    // A page that runs driver scans starts a fresh one here and reports its end
+    // through `auto_scan_finished` once asked to; the others offer none.
+    virtual bool offers_scan() const { return false; }
+    virtual void start_scan() {}
+
+    // The window waits for the end of the scan it started: the next end of a
+    // scan (into results or into failure) is reported once.
+    void await_auto_scan_end() { awaiting_auto_scan_end_ = true; }
+    bool awaiting_auto_scan_end() const { return awaiting_auto_scan_end_; }
+
+    Navigator* navigator() const { return navigator_of(this); }
+
+signals:
+    void busy_changed(bool busy);
+    void scan_clicked();
+    void auto_scan_finished();
+
+protected:
+    // Called by a scanning page whenever its scan has ended.
+    void report_scan_end();
+
+private:
+    bool awaiting_auto_scan_end_ = false;
+};
+
+}  // namespace quorvane
