@@ -18,6 +18,7 @@
 #include "core/api_client.h"
 #include "core/database/database.h"
 #include "base/text.h"
+#include "platform/private_files.h"
 
 namespace quorvane {
 namespace {
@@ -233,8 +234,13 @@ void DownloadManager::fetch(const json& record, const fs::path& part, const std:
                             std::string& digest) {
     auto stream = api_client->get_stream(record_text(record, "download_url"), true, {10, 300});
     const long long total = content_length(*stream);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.c_str(), "wb"));
-    if (!file) throw std::runtime_error("cannot create " + part.string());
+    // A stale part file of ours goes first; whatever appears in its place
+    // after that (a planted link included) makes the create fail, never
+    // redirects the write.
+    remove_quietly(part);
+    std::string why;
+    std::unique_ptr<std::FILE, FileCloser> file(platform::create_new_file(part, &why));
+    if (!file) throw std::runtime_error("cannot create " + part.string() + ": " + why);
     BackgroundSha256 sha(CHUNK_SIZE);
     long long received = 0;
     int last_percent = -1;

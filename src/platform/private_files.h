@@ -1,6 +1,7 @@
 #pragma once
 // File operations that must not race with other users of a shared folder.
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,5 +20,10 @@ std::optional<std::filesystem::path> make_private_folder(const std::filesystem::
 // replaced. False with `error` set otherwise (`exists` tells the clash apart).
 bool rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error = nullptr,
                        bool* exists = nullptr);
+
+// Creates `path` as a new file for writing, readable by the owner only. A file
+// or link already there is an error, and a link is never followed. Null with
+// `error` set on failure; the caller closes the stream.
+std::FILE* create_new_file(const std::filesystem::path& path, std::string* error = nullptr);
 
 }  // namespace quorvane::platform

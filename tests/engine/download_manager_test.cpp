@@ -201,6 +201,30 @@ TEST_F(Downloads, DigestMismatchKeepsTheOlderFileAndSaysWhy) {
     EXPECT_EQ(test::read_file(folder / "alpha.inf"), test::read_file(parts.catalogue.package("alpha.inf")));
 }
 
+// A link planted where the part file goes must not carry the download (or
+// a rejected one) outside the folder.
+TEST_F(Downloads, APlantedPartLinkIsNeverWrittenThrough) {
+    fs::create_directories(folder);
+    test::TempDir elsewhere;
+    const fs::path victim = elsewhere / "victim.txt";
+    test::write_file(victim, "keep me");
+    json r = record("alpha.inf", "Alpha");
+    const std::string right = r["sha256"];
+    for (const std::string& digest : {std::string(64, 'a'), right}) {
+        SCOPED_TRACE(digest);
+        fs::remove(folder / "alpha.inf.part");
+        fs::create_symlink(victim, folder / "alpha.inf.part");
+        r["sha256"] = digest;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // no replayed signature
+        const DownloadResult result = run({r});
+        EXPECT_EQ(result.success.size(), digest == right ? 1u : 0u);
+        EXPECT_EQ(test::read_file(victim), "keep me");
+        EXPECT_FALSE(fs::is_symlink(folder / "alpha.inf.part"));
+    }
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"alpha.inf"});
+    EXPECT_EQ(test::read_file(folder / "alpha.inf"), test::read_file(parts.catalogue.package("alpha.inf")));
+}
+
 TEST_F(Downloads, AnswerWithoutLengthReportsOnlyItsEnd) {
     // 201 bytes sent in pieces without a length.
     parts.backend.arm_fault({{"path", "/api/client/drivers/download/alpha.inf"}, {"mode", "drip"}, {"interval_ms", 1}});

@@ -48,4 +48,19 @@ bool rename_no_replace(const std::filesystem::path& from, const std::filesystem:
     return false;
 }
 
+std::FILE* create_new_file(const std::filesystem::path& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = std::strerror(errno);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        if (error) *error = std::strerror(errno);
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+    return file;
+}
+
 }  // namespace quorvane::platform
