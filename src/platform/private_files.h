@@ -26,4 +26,17 @@ bool rename_no_replace(const std::filesystem::path& from, const std::filesystem:
 // `error` set on failure; the caller closes the stream.
 std::FILE* create_new_file(const std::filesystem::path& path, std::string* error = nullptr);
 
+// Makes `folder` (and any missing parent) exist as a folder of this user that
+// only this user can enter: a folder made here is 0700 from the start, one
+// found with wider modes is narrowed. False with `error` set when it cannot be
+// made, is no folder (a link included) or belongs to another user.
+bool ensure_private_folder(const std::filesystem::path& folder, std::string* error = nullptr);
+
+// Narrows an existing file to owner read and write, without following a link.
+// True when nothing is at `path` or the file now is owner-only.
+bool make_owner_only(const std::filesystem::path& path, std::string* error = nullptr);
+
+// Creates an empty owner-only file at `path` unless something is there already.
+bool create_private_file_if_missing(const std::filesystem::path& path, std::string* error = nullptr);
+
 }  // namespace quorvane::platform

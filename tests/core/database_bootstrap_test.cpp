@@ -331,4 +331,33 @@ TEST_F(StoreBootstrap, ReprovisioningTakesTheWriteAheadLogIntoTheBackup) {
     EXPECT_EQ(sql_text(backup->query_one("PRAGMA integrity_check")->operator[](0)), "ok");
 }
 
+// A store copied back beside the log of another store file: whatever the
+// bootstrap decides, neither the store nor the log may change before the key
+// and the integrity check are proven.
+TEST_F(StoreBootstrap, AForeignLogBesideACopiedBackStoreIsNeverMergedIntoIt) {
+    make_store_with_a_row();
+    const std::string store_bytes = read_file(db());
+    TempDir other;
+    auto writer = raw_open(other / "system.bin", std::string(64, 'c'));
+    writer->exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t (x);");
+    writer->exec("INSERT INTO t VALUES (randomblob(5000));");
+    fs::copy_file(other / "system.bin-wal", dir / "system.bin-wal");
+    writer.reset();
+    const std::string log_bytes = read_file(dir / "system.bin-wal");
+
+    {
+        Database store(settings_for(db(), machine));
+        EXPECT_TRUE(store.is_fallback_mode()) << logs.text();
+    }
+    EXPECT_TRUE(read_file(db()) == store_bytes) << "the store was written to";
+    EXPECT_TRUE(read_file(dir / "system.bin-wal") == log_bytes) << "the log was changed";
+
+    // With the foreign log gone the store opens with its row.
+    fs::remove(dir / "system.bin-wal");
+    fs::remove(dir / "system.bin-shm");
+    Database later(settings_for(db(), machine));
+    EXPECT_FALSE(later.is_fallback_mode());
+    EXPECT_EQ(count_rows(later.connection(), TABLE_SYSTEM_LOGS), 1);
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/database/connection_manager.h"
 
+#include "platform/private_files.h"
+
 #include <chrono>
 #include <cmath>
 #include <system_error>
@@ -274,38 +276,66 @@ void ConnectionManager::_reap_dead_slots() {
     }
 }
 
+namespace {
+
+// Keys a connection and proves the key (and, when asked, the file's pages).
+void prove_connection(Connection& connection, const std::string& key, bool run_integrity_check) {
+    if (!key.empty()) connection.key(key);
+    // Waiting on another writer applies to the first read as well.
+    connection.set_busy_timeout(5000);
+    try {
+        connection.query("SELECT count(*) FROM sqlite_master;");
+    } catch (const DatabaseError& e) {
+        // A wrong key and a file that is no database read alike; a busy,
+        // locked or failing file is no key problem and passes on as it is.
+        if (!e.is_damage()) throw;
+        spdlog::error("Database authentication failed. The encryption key is incorrect or the database is corrupted.");
+        throw KeyProofFailure("Database authentication failed.");
+    }
+    if (!run_integrity_check) return;
+    try {
+        const auto row = connection.query_one("PRAGMA integrity_check;");
+        const std::string first = row ? sql_text((*row)[0]).value_or("") : std::string();
+        if (first != "ok")
+            throw DatabaseError("Integrity check failed: " + (row ? first : std::string("no result")), SQLITE_CORRUPT);
+    } catch (const DatabaseError& e) {
+        spdlog::error("PRAGMA integrity_check raised an error: {}", e.what());
+        // A page that fails its authentication is reported as a plain error.
+        if (e.is_environmental()) throw;
+        throw DatabaseError("Database integrity compromised.", SQLITE_CORRUPT);
+    }
+}
+
+bool has_content(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return !ec && size > 0;
+}
+
+}  // namespace
+
 std::unique_ptr<Connection> ConnectionManager::_create_connection(const fs::path& path, bool _slot_already_acquired,
                                                                   bool run_integrity_check) {
     if (!_slot_already_acquired) _acquire_connection_slot();
     try {
         const bool in_memory = is_fallback_mode();
-        auto connection = Connection::open(path.string(), in_memory);
-        if (!key_.empty()) connection->key(key_);
-        // Waiting on another writer applies to the first read as well.
-        connection->set_busy_timeout(5000);
-        try {
-            connection->query("SELECT count(*) FROM sqlite_master;");
-        } catch (const DatabaseError& e) {
-            // A wrong key and a file that is no database read alike; a busy,
-            // locked or failing file is no key problem and passes on as it is.
-            if (!e.is_damage()) throw;
-            spdlog::error("Database authentication failed. The encryption key is incorrect or the database is corrupted.");
-            throw KeyProofFailure("Database authentication failed.");
-        }
-        if (run_integrity_check && !in_memory && path == db_path_) {
-            try {
-                const auto row = connection->query_one("PRAGMA integrity_check;");
-                const std::string first = row ? sql_text((*row)[0]).value_or("") : std::string();
-                if (first != "ok")
-                    throw DatabaseError("Integrity check failed: " + (row ? first : std::string("no result")),
-                                        SQLITE_CORRUPT);
-            } catch (const DatabaseError& e) {
-                spdlog::error("PRAGMA integrity_check raised an error: {}", e.what());
-                // A page that fails its authentication is reported as a plain error.
-                if (e.is_environmental()) throw;
-                throw DatabaseError("Database integrity compromised.", SQLITE_CORRUPT);
+        if (!in_memory) {
+            // An existing file is judged on a read-only connection first: one
+            // that fails the proof must not fold a log that lies beside the
+            // file (perhaps another store's) into it when it closes.
+            if (has_content(path)) {
+                auto probe = Connection::open(path.string(), false, true);
+                prove_connection(*probe, key_, run_integrity_check && path == db_path_);
+                probe->close();
+            } else {
+                std::string why;
+                // Owner-only from the start: SQLite gives its log and index the file's mode.
+                if (!platform::create_private_file_if_missing(path, &why))
+                    throw DatabaseError("cannot create the store file " + why, SQLITE_CANTOPEN);
             }
         }
+        auto connection = Connection::open(path.string(), in_memory);
+        prove_connection(*connection, key_, false);
         // A write-protected file opens for reading only; the first write would fail.
         if (!in_memory && connection->is_read_only())
             throw DatabaseError("The store file is read-only.", SQLITE_READONLY);

@@ -92,9 +92,10 @@ const SqlValue& Row::operator[](std::string_view name) const {
     throw std::out_of_range("no column named " + std::string(name));
 }
 
-std::unique_ptr<Connection> Connection::open(const std::string& path, bool in_memory) {
+std::unique_ptr<Connection> Connection::open(const std::string& path, bool in_memory, bool read_only) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int flags = (read_only && !in_memory ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(in_memory ? ":memory:" : path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

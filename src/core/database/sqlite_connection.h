@@ -65,7 +65,9 @@ private:
 class Connection {
 public:
     // Opens `path` (created when absent), or a private in-memory database.
-    static std::unique_ptr<Connection> open(const std::string& path, bool in_memory);
+    // A read-only connection neither creates the file nor folds a write-ahead
+    // log into it when it closes.
+    static std::unique_ptr<Connection> open(const std::string& path, bool in_memory, bool read_only = false);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/environment.h"
@@ -61,6 +62,50 @@ std::FILE* create_new_file(const std::filesystem::path& path, std::string* error
         ::unlink(path.c_str());
     }
     return file;
+}
+
+bool ensure_private_folder(const std::filesystem::path& folder, std::string* error) {
+    const auto fail = [&](const std::string& why) {
+        if (error) *error = folder.string() + ": " + why;
+        return false;
+    };
+    if (folder.empty()) return fail("no folder given");
+    std::error_code ec;
+    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);
+    if (ec) return fail(ec.message());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return fail(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return fail("not a folder");
+    if (st.st_uid != ::geteuid()) return fail("owned by another user");
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return fail(std::strerror(errno));
+    return true;
+}
+
+bool make_owner_only(const std::filesystem::path& path, std::string* error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        if (error) *error = path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    if ((st.st_mode & 0777) == 0600) return true;
+    if (S_ISLNK(st.st_mode) || ::fchmodat(AT_FDCWD, path.c_str(), 0600, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (error) *error = path.string() + ": " + (S_ISLNK(st.st_mode) ? "a link" : std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool create_private_file_if_missing(const std::filesystem::path& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno == EEXIST) return true;
+    if (error) *error = path.string() + ": " + std::strerror(errno);
+    return false;
 }
 
 }  // namespace quorvane::platform
