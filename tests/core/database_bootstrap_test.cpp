@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <thread>
@@ -358,6 +359,62 @@ TEST_F(StoreBootstrap, AForeignLogBesideACopiedBackStoreIsNeverMergedIntoIt) {
     Database later(settings_for(db(), machine));
     EXPECT_FALSE(later.is_fallback_mode());
     EXPECT_EQ(count_rows(later.connection(), TABLE_SYSTEM_LOGS), 1);
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// Another account on the machine can read what it can reach; the key comes
+// from facts it can read too.
+TEST_F(StoreBootstrap, TheDataFolderAndEveryStoreFileAreOwnerOnly) {
+    const mode_t old_mask = ::umask(022);
+    const fs::path data = dir / "Roaming" / "Quorvane";
+    const fs::path store_path = data / "system.bin";
+    {
+        Database store(settings_for(store_path, machine));
+        store.log_system_event("a row", "INFO");
+        auto reader = raw_open(store_path, machine.passphrase);  // keeps the log and index open
+        reader->query("SELECT count(*) FROM system_logs");
+        EXPECT_EQ(mode_of(data), 0700u);
+        for (const char* name : {"system.bin", "system.bin-wal", "system.bin-shm"})
+            EXPECT_EQ(mode_of(data / name), 0600u) << name;
+    }
+    // Wider modes an older run left are narrowed, and what the store writes
+    // later (snapshot, backups) is owner-only as well.
+    fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(store_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+    write_file(data / "system.reprovisioned.bak", "an older backup");
+    FingerprintSnapshot(data / "system.fingerprint.json", machine.identity())
+        .save(FingerprintSnapshot(data / "system.fingerprint.json", machine.identity()).current_components());
+    machine.passphrase = std::string(64, 'b');
+    machine.machine_guid = "new-board";
+    {
+        Database store(settings_for(store_path, machine));
+        EXPECT_FALSE(store.is_fallback_mode()) << logs.text();
+    }
+    ::umask(old_mask);
+    EXPECT_EQ(mode_of(data), 0700u);
+    for (const char* name : {"system.bin", "system.reprovisioned.bak", "system.fingerprint.json"})
+        EXPECT_EQ(mode_of(data / name), 0600u) << name;
+}
+
+// Without an application-data folder there is no store, not one in whatever
+// the working folder is.
+TEST_F(StoreBootstrap, ARelativeStorePathIsRefusedAndNothingIsCreated) {
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    {
+        Database store(settings_for("system.bin", machine));
+        EXPECT_TRUE(store.is_fallback_mode());
+        store.log_system_event("kept in memory", "INFO");
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_TRUE(logged(logs, "critical", "No application-data folder")) << logs.text();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -85,6 +87,39 @@ TEST_F(SecretProtectorTest, ConcurrentFirstUseAgreesOnOneKey) {
         ASSERT_TRUE(opened) << opened.error;
         EXPECT_EQ(*opened.data, "shared");
     }
+}
+
+// A master key in a place another account controls would open (or choose)
+// every protected secret; none is made or used there.
+TEST_F(SecretProtectorTest, AKeyPlaceOthersControlIsRefused) {
+    ASSERT_TRUE(protector.protect("x", "e", "d"));
+    namespace fs = std::filesystem;
+    const fs::path real = protector.key_file().parent_path();
+    fs::create_directory_symlink(real, dir / "linked");
+    struct Case {
+        const char* name;
+        fs::path folder;
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"no folder at all", fs::path(), [] {}},
+        {"a relative folder", fs::path("config"), [] {}},
+        {"a folder that is a link", dir / "linked", [] {}},
+        {"a key file others can write", real, [&] { fs::permissions(protector.key_file(), fs::perms::others_write, fs::perm_options::add); }},
+    };
+    const fs::path before = fs::current_path();
+    fs::create_directory(dir / "cwd");
+    fs::current_path(dir / "cwd");  // where a relative key would land
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const SecretProtector placed(c.folder);
+        const auto made = placed.protect("y", "e", "d");
+        EXPECT_FALSE(made);
+        EXPECT_FALSE(made.error.empty());
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(dir / "cwd"));
 }
 
 }  // namespace

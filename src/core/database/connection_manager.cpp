@@ -58,6 +58,21 @@ StoreIdentity with_machine_defaults(StoreIdentity identity) {
     return identity;
 }
 
+// The data folder is private to the user and every store file owner-only,
+// narrowed here when an older run left them wider. Without an absolute
+// data folder there is no store: a relative one would land in whatever the
+// working folder is. Returns why the folder cannot be used, or "".
+std::string prepare_store_folder(const fs::path& db) {
+    if (db.empty() || !db.is_absolute() || db.parent_path() == db.root_path())
+        return "No application-data folder for the store (" + db.string() + ")";
+    std::string why;
+    if (!platform::ensure_private_folder(db.parent_path(), &why)) return "The store's data folder is unusable: " + why;
+    for (const fs::path& file : store_files(db)) {
+        if (!platform::make_owner_only(file, &why)) spdlog::warn("Cannot make {} owner-only: {}", file.string(), why);
+    }
+    return {};
+}
+
 }  // namespace
 
 // A bounded counting semaphore and the set of threads that hold one of its permits.
@@ -119,8 +134,7 @@ ConnectionManager::ConnectionManager(StoreSettings settings)
         key_problem = e.what();
     }
 
-    std::error_code ec;
-    if (db_path_.has_parent_path()) fs::create_directories(db_path_.parent_path(), ec);
+    const std::string folder_problem = prepare_store_folder(db_path_);
 
     _acquire_connection_slot();
     std::unique_ptr<Connection> first;
@@ -134,6 +148,7 @@ ConnectionManager::ConnectionManager(StoreSettings settings)
         }
     };
     try {
+        if (!folder_problem.empty()) throw std::runtime_error(folder_problem);
         if (!key_problem.empty()) throw std::runtime_error("No database passphrase: " + key_problem);
         first = _bootstrap_database();
     } catch (const DatabaseKeyMismatchAnomaly& e) {

@@ -1,5 +1,6 @@
 #include "core/database/fingerprint_snapshot.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -8,6 +9,7 @@
 
 #include "base/digest.h"
 #include "core/database/json_text.h"
+#include "platform/private_files.h"
 
 namespace quorvane {
 namespace fs = std::filesystem;
@@ -60,12 +62,16 @@ void FingerprintSnapshot::save(const nlohmann::ordered_json& components) const {
         // Written beside and renamed over, so a crash never leaves half a file.
         fs::path temp = path_;
         temp += ".tmp";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) throw std::runtime_error("cannot create " + temp.string());
-            out << to_json_text(components);
-            out.flush();
-            if (!out) throw std::runtime_error("cannot write " + temp.string());
+        std::error_code ec;
+        fs::remove(temp, ec);
+        std::string why;
+        std::FILE* out = platform::create_new_file(temp, &why);
+        if (!out) throw std::runtime_error("cannot create " + temp.string() + ": " + why);
+        const std::string text = to_json_text(components);
+        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        if (std::fclose(out) != 0 || !written) {
+            fs::remove(temp, ec);
+            throw std::runtime_error("cannot write " + temp.string());
         }
         fs::rename(temp, path_);
     } catch (const std::exception& e) {

@@ -21,17 +21,19 @@ fs::path with_suffix(fs::path path, const char* suffix) {
 // copy opens with every committed page), keeping the file times, then removes
 // them, log first: a new store must never pick up pages of the old log.
 void move_store_to_backup(const fs::path& store, const fs::path& backup) {
-    fs::copy_file(store, backup, fs::copy_options::overwrite_existing);
-    fs::last_write_time(backup, fs::last_write_time(store));
+    // An older copy goes first, so the new one is made with the store's owner-only mode.
+    const auto copy = [](const fs::path& from, const fs::path& to) {
+        fs::remove(to);
+        fs::copy_file(from, to);
+        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
+        fs::last_write_time(to, fs::last_write_time(from));
+    };
+    copy(store, backup);
     for (const char* side : {"-wal", "-shm"}) {
         const fs::path from = with_suffix(store, side);
         const fs::path to = with_suffix(backup, side);
-        if (fs::exists(from)) {
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-            fs::last_write_time(to, fs::last_write_time(from));
-        } else {
-            fs::remove(to);
-        }
+        if (fs::exists(from)) copy(from, to);
+        else fs::remove(to);
     }
     fs::remove(with_suffix(store, "-wal"));
     fs::remove(with_suffix(store, "-shm"));

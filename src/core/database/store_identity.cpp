@@ -29,4 +29,15 @@ std::filesystem::path FINGERPRINT_SNAPSHOT_PATH(const std::filesystem::path& db)
     return std::filesystem::path(db).replace_extension(".fingerprint.json");
 }
 
+std::vector<std::filesystem::path> store_files(const std::filesystem::path& db) {
+    std::vector<std::filesystem::path> files;
+    for (const char* extension : {"", ".corrupt.bak", ".reprovisioned.bak"}) {
+        std::filesystem::path base = db;
+        if (*extension) base.replace_extension(extension);
+        for (const char* side : {"", "-wal", "-shm"}) files.push_back(base.string() + side);
+    }
+    files.push_back(FINGERPRINT_SNAPSHOT_PATH(db));
+    return files;
+}
+
 }  // namespace quorvane

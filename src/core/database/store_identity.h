@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/key_material.h"
 
@@ -36,6 +37,10 @@ struct StoreKeyMaterial {
 std::filesystem::path DB_PATH();
 // The fingerprint snapshot beside a store file: "system.fingerprint.json".
 std::filesystem::path FINGERPRINT_SNAPSHOT_PATH(const std::filesystem::path& db = DB_PATH());
+
+// Every file the store keeps beside `db`: the store, its log and index, the
+// snapshot and both backups with their side files.
+std::vector<std::filesystem::path> store_files(const std::filesystem::path& db);
 
 struct StoreSettings {
     std::filesystem::path db_path;  // empty: DB_PATH()

@@ -35,10 +35,23 @@ std::string errno_text(const std::string& what, const std::filesystem::path& pat
     return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
+// A key that another account owns or could replace would let it read, or
+// choose, every secret protected with it.
+bool trustworthy(const struct stat& st, bool folder) {
+    return (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 022) == 0;
+}
+
 bool read_key(const std::filesystem::path& path, Key& key, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         error = errno_text("cannot open master key", path);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !trustworthy(st, false)) {
+        ::close(fd);
+        error = "master key " + path.string() + " belongs to another user or others can write it";
         return false;
     }
     unsigned char extra = 0;
@@ -54,8 +67,10 @@ bool read_key(const std::filesystem::path& path, Key& key, std::string& error) {
 
 // Makes the key file once; a second process racing here ends up with the same key.
 bool load_or_create_key(const std::filesystem::path& path, Key& key, std::string& error) {
-    if (::access(path.c_str(), F_OK) == 0) return read_key(path, key, error);
-
+    if (!path.is_absolute()) {
+        error = "no configuration folder for the master key";
+        return false;
+    }
     const auto folder = path.parent_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -63,7 +78,14 @@ bool load_or_create_key(const std::filesystem::path& path, Key& key, std::string
         error = "cannot create " + folder.string() + ": " + ec.message();
         return false;
     }
-    ::chmod(folder.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), 0700);
+    if (::lstat(folder.c_str(), &st) != 0 || !trustworthy(st, true)) {
+        error = "master key folder " + folder.string() + " belongs to another user or others can write it";
+        return false;
+    }
+    if (::access(path.c_str(), F_OK) == 0) return read_key(path, key, error);
 
     Key fresh{};
     if (RAND_bytes(fresh.data(), KEY_SIZE) != 1) {
@@ -102,10 +124,11 @@ std::string entropy_digest(std::string_view entropy) {
     return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
 }
 
+// Empty when the user has none: a shared temporary folder is no place for a key.
 std::filesystem::path user_config_folder() {
     if (auto xdg = environment_folder("XDG_CONFIG_HOME")) return *xdg;
     if (auto home = environment_folder("HOME")) return std::filesystem::path(*home) / ".config";
-    return std::filesystem::temp_directory_path();
+    return {};
 }
 
 }  // namespace
@@ -193,7 +216,8 @@ SecretResult SecretProtector::unprotect(std::string_view blob, std::string_view 
 }
 
 const SecretProtector& user_secret_protector() {
-    static const SecretProtector protector(user_config_folder() / "quorvane");
+    static const SecretProtector protector(user_config_folder().empty() ? std::filesystem::path()
+                                                                          : user_config_folder() / "quorvane");
     return protector;
 }
 
