@@ -1,5 +1,31 @@
 # Helpers shared by the src/, tools/ and tests/ folders.
 
+# The warnings every target of the project compiles with (the test preset makes them errors).
+add_library(quorvane_warnings INTERFACE)
+target_compile_options(quorvane_warnings INTERFACE
+  -Wall -Wextra -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2)
+# g++ 12 at -O2 and up reports false -Wrestrict overlaps in "literal" + std::string
+# (a known bug of that release), so the optimised build would not stay warning-free.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(quorvane_warnings INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
+
+# qrvn_use_warnings(<dir>): links quorvane_warnings into every compiled target defined
+# under <dir>, so a new library or program cannot miss them. Called once, at the end.
+function(qrvn_use_warnings dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      target_link_libraries(${target} PRIVATE quorvane_warnings)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    qrvn_use_warnings(${sub})
+  endforeach()
+endfunction()
+
 # qrvn_library(<name> [QT] LINK <libs...>)
 # One library per source folder; every .cpp under the folder belongs to it,
 # so adding a file needs no edit here.

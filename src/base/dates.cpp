@@ -3,7 +3,9 @@
 #include <array>
 #include <cctype>
 #include <ctime>
+#include <iomanip>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -128,9 +130,10 @@ std::string get_currrent_date(const std::string& pattern, std::chrono::system_cl
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm local{};
     localtime_r(&t, &local);
-    char buffer[256];
-    const std::size_t n = std::strftime(buffer, sizeof buffer, pattern.c_str(), &local);
-    return std::string(buffer, n);
+    // put_time takes the caller's pattern as data, with no fixed buffer to outgrow.
+    std::ostringstream out;
+    out << std::put_time(&local, pattern.c_str());
+    return out.str();
 }
 
 std::string formatDateTime(const std::string& text, bool include_time) {

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"--backup=now"}, O::UsageError, false, std::nullopt},
                       Case{{"--auto-scan="}, O::UsageError, false, std::nullopt},
                       Case{{"--settings", "--help=1"}, O::UsageError, false, std::nullopt}),
-    [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<Case>& param) { return "case" + std::to_string(param.index); });
 
 TEST(CommandLine, UsageNamesDescriptionAndEveryHelpText) {
     const std::string usage = command_line_usage();

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                         Outcome::anomaly},
         KeyMismatchCase{"SnapshotIsAList", false, [](FakeMachine& m) { m.machine_guid = "new"; }, "[1, 2]",
                         Outcome::anomaly}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StoreBootstrap, AnEmptySnapshotObjectLogsThatTheHardwareIsUnchanged) {
     make_store_with_a_row();
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true, true},
         BadFileCase{"AFolderInItsPlace", [](const fs::path& db, const std::string&) { fs::create_directory(db); },
                     true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // Another connection holds the file exclusively: busy is no damage.
 TEST_F(StoreBootstrap, ALockedStoreIsLeftAloneAndTheRunGoesToMemory) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <iomanip>
 #include <set>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -72,8 +74,9 @@ std::string today(const char* pattern) {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
-    char buf[64];
-    return std::string(buf, std::strftime(buf, sizeof buf, pattern, &tm));
+    std::ostringstream out;
+    out << std::put_time(&tm, pattern);
+    return out.str();
 }
 
 TEST(BackupService, GroupsByExactInfNameAndSkipsInboxInfs) {

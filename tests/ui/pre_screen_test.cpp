@@ -39,9 +39,9 @@ class PreScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         app();
-        register_tool_page(ToolPage::Scan, [this](Database*, BottomRibbon* ribbon, APIClient*, const PageOptions& o) {
+        register_tool_page(ToolPage::Scan, [this](Database*, BottomRibbon* given, APIClient*, const PageOptions& o) {
             ++built;
-            last_ribbon = ribbon;
+            last_ribbon = given;
             return new FakeToolPage(o.auto_start);
         });
         stack.resize(960, 458);
