@@ -49,8 +49,8 @@ void ScanWorker::run() {
     emit finished(results);
 }
 
-CleanWorker::CleanWorker(std::vector<std::string> selected_items, QObject* parent)
-    : QObject(parent), selected_items(std::move(selected_items)) {}
+CleanWorker::CleanWorker(std::vector<std::string> items, QObject* parent)
+    : QObject(parent), selected_items(std::move(items)) {}
 
 void CleanWorker::run() {
     qint64 total = 0;
