@@ -13,11 +13,7 @@ DriverBackupWorker::DriverBackupWorker(std::vector<BackupDriver> drivers, std::f
       backup_root_(std::move(backup_root)),
       database_(database),
       api_client_(api_client) {
-    if (database_) {
-        log_event_ = [db = database_](const std::string& m, const std::string& l, const std::string& c) {
-            db->log_system_event(m, l, c);
-        };
-    }
+    log_event_ = StoreEventLogger(database_);
 }
 
 void DriverBackupWorker::work() {
@@ -38,13 +34,7 @@ void DriverBackupWorker::work() {
         failure = "Unexpected error";
     }
     spdlog::error("Driver backup failed: {}", failure);
-    if (log_event_) {
-        try {
-            log_event_(failure, "ERROR", "DriverBackupWorker.run");
-        } catch (...) {
-            // The failure is still reported below.
-        }
-    }
+    log_event_(failure, "ERROR", "DriverBackupWorker.run");
     emit error(QString::fromStdString(failure));
 }
 

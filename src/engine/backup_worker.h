@@ -23,7 +23,7 @@ public:
 
     // The command runner and the failure row; set before start.
     void set_tool_runner(ToolRunFn run_tool) { run_tool_ = std::move(run_tool); }
-    void set_event_logger(SystemEventFn log_event) { log_event_ = std::move(log_event); }
+    void set_event_logger(StoreEventLogger log_event) { log_event_ = std::move(log_event); }
     void set_temp_parent(std::filesystem::path folder) { temp_parent_ = std::move(folder); }
 
     std::string worker_name() const override { return "Driver backup worker"; }
@@ -45,7 +45,7 @@ private:
     Database* database_;
     APIClient* api_client_;
     ToolRunFn run_tool_ = run_tool_hidden;
-    SystemEventFn log_event_;
+    StoreEventLogger log_event_;
     std::filesystem::path temp_parent_;
 };
 

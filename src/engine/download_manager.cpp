@@ -17,6 +17,7 @@
 #include "base/digest.h"
 #include "core/api_client.h"
 #include "core/database/database.h"
+#include "core/database/store_event_logger.h"
 #include "base/text.h"
 #include "platform/private_files.h"
 
@@ -402,13 +403,7 @@ DownloadResult DownloadManager::download_all(const std::vector<json>& records, c
         } else {
             const std::string name = record_text(record, "device_name", "Unknown Device");
             log("Error downloading " + name + ": " + outcome.error, "error");
-            if (database) {
-                try {
-                    database->log_system_event(outcome.error, "ERROR", "DownloadManager.download_all -> device=" + name);
-                } catch (const std::exception& e) {
-                    spdlog::warn("Could not record a failed download: {}", e.what());
-                }
-            }
+            record_store_event(database, outcome.error, "ERROR", "DownloadManager.download_all -> device=" + name);
             result.failed.push_back(record);
         }
         if (total_cb) total_cb(finished, n);

@@ -5,6 +5,7 @@
 #include "base/api_paths.h"
 #include "core/api_client.h"
 #include "core/database/database.h"
+#include "core/database/store_event_logger.h"
 #include "core/global_signals.h"
 #include "core/qt_text.h"
 #include "engine/driver_scan_pipeline.h"
@@ -29,9 +30,7 @@ void DriverScanWorker::work() {
         if (!database) throw std::runtime_error("No store to save the scan in");
         return database->insert_scan(payload, status, response);
     };
-    ops.log_system_event = [this](const std::string& message, const std::string& level, const std::string& context) {
-        if (database) database->log_system_event(message, level, context);
-    };
+    ops.log_system_event = StoreEventLogger(database);
     ops.close_connection = [this] {
         if (database) database->close();
     };

@@ -8,6 +8,7 @@
 #include "platform/command_runner.h"
 #include "base/text.h"
 #include "core/database/database.h"
+#include "core/database/store_event_logger.h"
 #include "core/database/json_text.h"
 #include "engine/driver_scanner.h"
 #include "engine/restart_manager.h"
@@ -142,10 +143,8 @@ InstallQueueResult InstallQueueManager::install_all(const PackageList& packages,
         if (!outcome.success) {
             const std::string reason = *outcome.fail_reason;
             log("Installation failed on module [" + name + "]: " + reason, "error");
-            _safe_db("log_system_event", [&] {
-                db->log_system_event(reason, "ERROR",
-                                     "InstallQueueManager.install_all -> device=" + name + ", error_type=" + error_type);
-            });
+            record_store_event(db, reason, "ERROR",
+                                 "InstallQueueManager.install_all -> device=" + name + ", error_type=" + error_type);
             json failed = record;
             failed["fail_reason"] = reason;
             result.failed.push_back(std::move(failed));

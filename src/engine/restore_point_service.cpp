@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/command_runner.h"
-#include "core/database/database.h"
+#include "core/database/store_event_logger.h"
 #include "base/text.h"
 
 namespace quorvane {
@@ -60,12 +60,7 @@ void RestorePointService::log(const std::string& message, const std::string& lev
 }
 
 void RestorePointService::event(const std::string& message, const std::string& context) const {
-    if (!database) return;
-    try {
-        database->log_system_event(message, "ERROR", context);
-    } catch (const std::exception& e) {
-        spdlog::warn("Could not record a restore point failure: {}", e.what());
-    }
+    record_store_event(database, message, "ERROR", context);
 }
 
 std::optional<nlohmann::json> RestorePointService::_parse_json_line(const std::string& output) {

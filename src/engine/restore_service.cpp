@@ -66,14 +66,7 @@ RestoreOutcome DriverRestoreService::run(const std::vector<std::string>& selecte
     auto status = [&](const std::string& text) {
         if (cb.status) cb.status(text);
     };
-    auto log_event = [&](const std::string& message, const std::string& level, const std::string& context) {
-        if (!options_.log_event) return;
-        try {
-            options_.log_event(message, level, context);
-        } catch (...) {
-            // A failing log row must not change the run's outcome.
-        }
-    };
+    const StoreEventLogger& log_event = options_.log_event;
 
     status("Extracting backup files...");
     const auto tasks = restore_tasks(selected_names);

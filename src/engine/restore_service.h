@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/store_event_logger.h"
 #include "engine/backup_command.h"
 #include "engine/restore_archive.h"
 
@@ -30,9 +31,6 @@ struct RestoreOutcome {
     std::vector<std::string> failed;  // "<name>: <reason>"
 };
 
-// One `system_logs` row: message, level, context.
-using SystemEventFn = std::function<void(const std::string&, const std::string&, const std::string&)>;
-
 class DriverRestoreService {
 public:
     struct Options {
@@ -40,7 +38,7 @@ public:
         std::function<bool()> is_admin;
         // Makes the restore point when the setting asks for one; empty when it does not.
         std::function<bool()> create_restore_point;
-        SystemEventFn log_event;
+        StoreEventLogger log_event;
         std::filesystem::path temp_parent;  // empty: the system's temporary folder
         ExtractLimits limits;
         // Cleared from another thread to stop before the next driver.

@@ -20,29 +20,17 @@ DriverRestoreWorker::DriverRestoreWorker(Database* database, std::vector<std::st
       database_(database),
       api_client_(api_client) {
     if (!database_) return;
-    log_event_ = [db = database_](const std::string& m, const std::string& l, const std::string& c) {
-        db->log_system_event(m, l, c);
-    };
+    log_event_ = StoreEventLogger(database_);
     try {
         create_restore_ = database_->get_bool(AppDbSettings::RESTORE_POINT_CREATION);
     } catch (const std::exception& e) {
         // Unreadable setting: restore without a point rather than not at all.
-        log_event("Cannot read the restore point setting: " + std::string(e.what()), "WARNING",
+        log_event_("Cannot read the restore point setting: " + std::string(e.what()), "WARNING",
                   "DriverRestoreWorker");
     }
 }
 
 bool DriverRestoreWorker::is_admin() { return platform::is_user_admin(); }
-
-void DriverRestoreWorker::log_event(const std::string& message, const std::string& level,
-                                    const std::string& context) const {
-    if (!log_event_) return;
-    try {
-        log_event_(message, level, context);
-    } catch (...) {
-        // A failing row never changes the run.
-    }
-}
 
 std::pair<int, std::string> DriverRestoreWorker::execute_pnputil(const std::filesystem::path& inf) const {
     return DriverRestoreService({run_tool_, {}, {}, {}, {}, {}, nullptr}).execute_pnputil(inf);
@@ -51,7 +39,7 @@ std::pair<int, std::string> DriverRestoreWorker::execute_pnputil(const std::file
 bool DriverRestoreWorker::create_restore_point() {
     emit status("Creating System Restore Point...");
     if (!run_tool_) {
-        log_event("Failed to trigger restore point: no command runner", "WARNING", "Restore Point Creator");
+        log_event_("Failed to trigger restore point: no command runner", "WARNING", "Restore Point Creator");
         return false;
     }
     ToolOutcome out = run_tool_({"powershell", "-Command",
@@ -59,11 +47,11 @@ bool DriverRestoreWorker::create_restore_point() {
                                  "'MODIFY_SETTINGS'"},
                                 120);
     if (!out.ran()) {
-        log_event("Failed to trigger restore point: " + out.error, "WARNING", "Restore Point Creator");
+        log_event_("Failed to trigger restore point: " + out.error, "WARNING", "Restore Point Creator");
         return false;
     }
     if (out.exit_code != 0) {
-        log_event("Restore point notice: " + out.err, "WARNING", "Restore Point Creator");
+        log_event_("Restore point notice: " + out.err, "WARNING", "Restore Point Creator");
         return false;
     }
     return true;
@@ -76,9 +64,7 @@ void DriverRestoreWorker::work() {
         options.run_tool = run_tool_;
         options.is_admin = [] { return is_admin(); };
         if (create_restore_) options.create_restore_point = [this] { return restore.create_restore_point(Config::APP_NAME); };
-        options.log_event = [this](const std::string& m, const std::string& l, const std::string& c) {
-            log_event(m, l, c);
-        };
+        options.log_event = log_event_;
         options.temp_parent = temp_parent_;
         options.running = &is_running_;
         DriverRestoreService service(options);
@@ -88,7 +74,7 @@ void DriverRestoreWorker::work() {
     } catch (const std::exception& e) {
         outcome.ok = false;
         outcome.error = std::string("Worker Crash: ") + e.what();
-        log_event(outcome.error, "CRITICAL", "DriverRestoreWorker.restore_logic");
+        log_event_(outcome.error, "CRITICAL", "DriverRestoreWorker.restore_logic");
     }
     reboot_required_ = outcome.reboot_required;
     trigger_drivers_ = outcome.trigger_drivers;

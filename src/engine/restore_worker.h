@@ -33,7 +33,7 @@ public:
 
     // The command runner and the store rows; set before start.
     void set_tool_runner(ToolRunFn run_tool) { run_tool_ = std::move(run_tool); }
-    void set_event_logger(SystemEventFn log_event) { log_event_ = std::move(log_event); }
+    void set_event_logger(StoreEventLogger log_event) { log_event_ = std::move(log_event); }
     void set_temp_parent(std::filesystem::path folder) { temp_parent_ = std::move(folder); }
 
     // (exit code, output) of pnputil /add-driver <inf> /install; (-1, error) when it could not run.
@@ -63,8 +63,6 @@ protected:
     void on_stop_requested() override { is_running_ = false; }
 
 private:
-    void log_event(const std::string& message, const std::string& level, const std::string& context) const;
-
     std::filesystem::path zip_path_;
     nlohmann::ordered_json metadata_;
     Database* database_;
@@ -72,7 +70,7 @@ private:
     std::atomic<bool> is_running_{true};
     bool create_restore_ = false;
     ToolRunFn run_tool_ = run_tool_hidden;
-    SystemEventFn log_event_;
+    StoreEventLogger log_event_;
     std::filesystem::path temp_parent_;
     bool reboot_required_ = false;
     std::vector<std::string> trigger_drivers_;

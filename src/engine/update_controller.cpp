@@ -11,6 +11,7 @@
 #include "base/dates.h"
 #include "base/text.h"
 #include "core/database/database.h"
+#include "core/database/store_event_logger.h"
 #include "engine/backup_archive.h"
 #include "engine/backup_service.h"
 #include "engine/install_order_resolver.h"
@@ -152,7 +153,7 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
             const std::string base = temp.lexically_normal().string();
             if (export_folder.string() != base && !export_folder.string().starts_with(base + "/")) {
                 log("Skipping " + display + ": unsafe export path detected (" + export_folder.string() + ")", "error");
-                database->log_system_event("Blocked unsafe backup export path for driver '" + display + "' (inf='" +
+                record_store_event(database, "Blocked unsafe backup export path for driver '" + display + "' (inf='" +
                                                group.inf + "'): " + export_folder.string(),
                                            "ERROR", "UpdateController.backup_phase");
                 continue;
@@ -203,7 +204,7 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
         return true;
     } catch (const std::exception& e) {
         log(std::string("Backup critical failure: ") + e.what(), "error");
-        database->log_system_event(e.what(), "ERROR", "UpdateController.backup_phase");
+        record_store_event(database, e.what(), "ERROR", "UpdateController.backup_phase");
         return false;
     }
 }

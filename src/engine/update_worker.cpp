@@ -8,6 +8,7 @@
 #include "base/dates.h"
 #include "base/text.h"
 #include "core/database/database.h"
+#include "core/database/store_event_logger.h"
 #include "engine/backup_command.h"
 #include "engine/json_variant.h"
 
@@ -112,20 +113,14 @@ void DriverUpdateWorker::work() {
                 database->log_system_update(scan_id, summary, run_log_text());
             } catch (const std::exception& e) {
                 spdlog::error("Could not store the update summary: {}", e.what());
-                try {
-                    database->log_system_event(std::string("Could not store the update summary: ") + e.what(), "ERROR",
-                                               "DriverUpdateWorker.run");
-                } catch (...) {
-                }
+                record_store_event(database, std::string("Could not store the update summary: ") + e.what(), "ERROR",
+                                           "DriverUpdateWorker.run");
             }
             emit finished_signal(to_variant_map(json(summary)));
         }
     } catch (const std::exception& e) {
         log_update(std::string("Update pipeline crashed unexpectedly: ") + e.what(), "error");
-        try {
-            database->log_system_event(e.what(), "CRITICAL", "DriverUpdateWorker.run -> error_type=" + kind_of(e));
-        } catch (...) {
-        }
+        record_store_event(database, e.what(), "CRITICAL", "DriverUpdateWorker.run -> error_type=" + kind_of(e));
         ordered summary{{"total", total},
                         {"downloaded", 0},
                         {"download_failed", 0},
