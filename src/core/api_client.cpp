@@ -37,6 +37,13 @@ std::string failure_text(HttpFailure failure) {
     }
 }
 
+// "HTTP 404 Not Found"
+std::string status_line(const HttpTransfer& transfer) {
+    std::string text = "HTTP " + std::to_string(transfer.status());
+    if (!transfer.reason().empty()) text += " " + transfer.reason();
+    return text;
+}
+
 std::string as_text(const nlohmann::json& value) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
@@ -269,11 +276,7 @@ std::unique_ptr<ApiStream> APIClient::get_stream(const std::string& endpoint, bo
         throw ApiError(failure_text(transfer->failure()) + ": " + transfer->failure_detail());
     const long status = transfer->status();
     if (status == 429) _register_rate_limit_response(transfer->header("retry-after"));
-    if (status >= 400) {
-        std::string text = "HTTP " + std::to_string(status);
-        if (!transfer->reason().empty()) text += " " + transfer->reason();
-        throw ApiError(text + " for " + endpoint, status);
-    }
+    if (status >= 400) throw ApiError(status_line(*transfer) + " for " + endpoint, status);
     return std::unique_ptr<ApiStream>(new ApiStream(std::move(transfer)));
 }
 
@@ -285,6 +288,21 @@ ApiResult APIClient::post_file(const std::string& endpoint, const std::string& f
     request.file_name = filename;
     request.file_type = content_type;
     return _answer_of(std::move(request));
+}
+
+std::unique_ptr<ApiStream> APIClient::open_file_download(const std::string& url, Timeout timeout) {
+    if (!is_web_address(url)) throw ApiError(std::string(TEXT_FAILED) + ": not an absolute http(s) address");
+    HttpRequest request;
+    request.url = url;
+    request.timeout = timeout;
+    request.max_retries = 0;
+    request.same_origin_redirects = false;
+    auto transfer = session_->open(std::move(request));
+    // A body that broke off after the headers is the reader's to find.
+    if (transfer->failure() != HttpFailure::None && !transfer->headers_received())
+        throw ApiError(failure_text(transfer->failure()) + ": " + transfer->failure_detail());
+    if (transfer->status() >= 400) throw ApiError(status_line(*transfer), transfer->status());
+    return std::unique_ptr<ApiStream>(new ApiStream(std::move(transfer)));
 }
 
 std::unique_ptr<HttpTransfer> APIClient::_open_service_point(const std::string& point, Timeout timeout) {

@@ -84,6 +84,11 @@ public:
     ApiResult post_file(const std::string& endpoint, const std::string& filename, const std::string& file_bytes,
                         const std::string& content_type = "application/zip", bool require_auth = true,
                         Timeout timeout = {10, 300});
+    // A plain file fetch of an absolute http(s) address on this client's session and
+    // TLS trust: unsigned, outside the throttle, one attempt, redirects followed to any
+    // web host. Raises ApiError with a description (never the address) when it cannot be
+    // sent or the answer is 400 or above.
+    std::unique_ptr<ApiStream> open_file_download(const std::string& url, Timeout timeout = {10, 300});
     bool is_server_reachable();
     void sync_clock_offset();
     // Ends every request of this client in flight and refuses later ones with

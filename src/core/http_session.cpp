@@ -9,7 +9,6 @@
 namespace quorvane {
 namespace {
 
-constexpr int MAX_RETRIES = 2;
 constexpr int MAX_REDIRECTS = 30;
 constexpr double BACKOFF_FACTOR = 0.5;
 constexpr size_t STREAM_BUFFER_LIMIT = 1 << 20;
@@ -95,6 +94,11 @@ void sleep_seconds(double seconds) {
 
 double monotonic_seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool is_web_address(const std::string& url) {
+    const auto origin = origin_of(url);
+    return origin && !origin->host.empty() && (origin->scheme == "http" || origin->scheme == "https");
 }
 
 HttpTransfer::HttpTransfer(HttpSession& session, const HttpRequest& request) : session_(session), request_(request) {
@@ -317,7 +321,7 @@ void HttpSession::release_cache(CURLM* cache) {
 
 std::unique_ptr<HttpTransfer> HttpSession::open(HttpRequest request) {
     const auto start_origin = origin_of(request.url);
-    int retries_left = MAX_RETRIES;
+    int retries_left = request.max_retries;
     int retry_number = 0;
     int redirects = 0;
     for (;;) {
@@ -343,8 +347,14 @@ std::unique_ptr<HttpTransfer> HttpSession::open(HttpRequest request) {
             if (target.empty()) return transfer;
             // Signed requests never leave the server they were signed for.
             const auto target_origin = origin_of(target);
-            if (!target_origin || !start_origin || !(*target_origin == *start_origin)) {
-                transfer->fail(HttpFailure::Other, "redirect to another origin refused: " + target);
+            const bool allowed = target_origin && start_origin &&
+                                 (request.same_origin_redirects ? *target_origin == *start_origin
+                                                                : target_origin->scheme == "http" ||
+                                                                      target_origin->scheme == "https");
+            if (!allowed) {
+                transfer->fail(HttpFailure::Other, request.same_origin_redirects
+                                                       ? "redirect to another origin refused: " + target
+                                                       : std::string("redirect to a non-web address refused"));
                 return transfer;
             }
             if (++redirects > MAX_REDIRECTS) {

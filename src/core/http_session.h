@@ -29,6 +29,9 @@ struct HttpRequest {
     size_t max_buffered_body = 0;      // 0: no limit (streams)
     // Checked in the progress callback: once set, the transfer ends at once.
     const std::atomic<bool>* abort = nullptr;
+    int max_retries = 2;
+    // Signed requests stay on their origin; a plain file fetch may be sent on to any http(s) host.
+    bool same_origin_redirects = true;
 };
 
 class HttpSession;
@@ -49,6 +52,7 @@ public:
     bool body_too_large() const { return body_too_large_; }  // the answer passed max_buffered_body
     const std::string& failure_detail() const { return failure_detail_; }
     bool reached_server() const;  // the request went out (connection and TLS done)
+    bool headers_received() const { return headers_done_; }
     long status() const { return status_; }
     const std::string& reason() const { return reason_; }
     std::string header(const std::string& lower_name) const;
@@ -108,5 +112,8 @@ private:
 };
 
 double monotonic_seconds();
+
+// An absolute http or https address with a host (no scheme is guessed).
+bool is_web_address(const std::string& url);
 
 }  // namespace quorvane

@@ -25,7 +25,7 @@ using json = nlohmann::ordered_json;
 struct Fault {
     std::string path;    // exact request path (without query)
     std::string method;  // empty: any
-    std::string mode;    // status, garbage, empty, huge, drip, short, redirect, delay
+    std::string mode;    // status, garbage, empty, huge, drip, short, redirect, delay, slow, unsized
     int status = 500;
     std::string retry_after;
     std::string body;
@@ -157,12 +157,32 @@ struct BackendServer::Impl {
         }
     }
 
+    // The answer's body in chunks, without a content-length.
+    static void send_unsized(httplib::Response& res) {
+        if (res.body.empty()) return;
+        auto body = std::make_shared<std::string>(std::move(res.body));
+        res.body.clear();
+        std::string type = res.get_header_value("Content-Type");
+        res.headers.erase("Content-Type");
+        res.set_chunked_content_provider(type, [body](size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(body->data() + offset, std::min<size_t>(16 * 1024, body->size() - offset));
+        });
+    }
+
     // Every route: recorded, then a pending fault, then (for the client interface) the signature.
     httplib::Server::Handler guarded(Handler handler, bool client_route, bool allow_unsigned = false) {
         return [this, handler, client_route, allow_unsigned](const httplib::Request& req, httplib::Response& res) {
             try {
                 note_request(req);
-                if (auto fault = take_fault(req)) return apply_fault(*fault, res);
+                auto fault = take_fault(req);
+                // "slow" and "unsized" let the route answer, later or without a length.
+                const bool passes = fault && (fault->mode == "slow" || fault->mode == "unsized");
+                if (fault && !passes) return apply_fault(*fault, res);
+                if (passes && fault->delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
                 std::string machine_id;
                 if (client_route) {
                     SignedRequest signed_request{req.method, req.target, header(req, "X-Key-ID"),
@@ -175,11 +195,26 @@ struct BackendServer::Impl {
                     machine_id = outcome.machine_id;
                 }
                 handler(req, res, machine_id);
+                if (fault && fault->mode == "unsized") send_unsized(res);
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "%s handler error on %s: %s\n", utc_now_text().c_str(), req.path.c_str(), error.what());
                 send_detail(res, 500, "Internal server error");
             }
         };
+    }
+
+    // The release entry as the check hands it out; the installer's address is absolute,
+    // on the host the client reached, and its digest is the file's unless the entry sets them.
+    json release_info(const httplib::Request& req) const {
+        json info = json::object();
+        for (const auto& [key, value] : catalogue.app_update().items())
+            if (key != "installer_file" && key != "version_code") info[key] = value;
+        if (!catalogue.installer_name().empty()) {
+            if (!info.contains("download_url"))
+                info["download_url"] = "https://" + req.get_header_value("Host") + "/downloads/" + catalogue.installer_name();
+            if (!info.contains("sha256_checksum")) info["sha256_checksum"] = catalogue.installer_sha256();
+        }
+        return info;
     }
 
     static std::optional<nlohmann::json> json_body(const httplib::Request& req, httplib::Response& res) {
@@ -246,9 +281,19 @@ struct BackendServer::Impl {
                    const bool newer = update.is_object() && update.value("version_code", 0) > static_cast<long long>((*body)["version_code"]);
                    json answer = {{"success", true}, {"update_available", newer},
                                   {"message", newer ? "A new version is available." : "You are using the latest version."}};
-                   if (newer) answer["update_info"] = update;
+                   if (newer) answer["update_info"] = release_info(req);
                    send_json(res, 200, answer);
                }, true));
+
+        // The installer of the release on offer, as a static file host serves it: no signature.
+        s.Get(R"(/downloads/([A-Za-z0-9._-]+))", guarded([this](const httplib::Request& req, httplib::Response& res, auto&) {
+                  if (catalogue.installer_name().empty() || req.matches[1] != catalogue.installer_name())
+                      return send_detail(res, 404, "File not found");
+                  std::ifstream in(catalogue.installer_file(), std::ios::binary);
+                  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                  res.status = 200;
+                  res.set_content(bytes, "application/octet-stream");
+              }, false));
 
         s.Post("/api/client/crash-reports", guarded([this](const httplib::Request& req, httplib::Response& res, const std::string& machine) {
                    if (!req.has_file("file")) return send_detail(res, 422, missing_field("file"));

@@ -27,6 +27,10 @@ std::string text_or(const nlohmann::json& object, const char* key, const std::st
     return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
+bool is_plain_file_name(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
 }  // namespace
 
 int compare_versions(const std::string& a, const std::string& b) {
@@ -52,8 +56,7 @@ Catalogue Catalogue::load(const std::filesystem::path& folder, std::vector<std::
     for (const auto& entry : doc.value("drivers", nlohmann::json::array())) {
         const std::string file_name = entry.value("file_name", "");
         const auto path = folder / "packages" / file_name;
-        if (file_name.empty() || file_name.find('/') != std::string::npos || file_name == ".." ||
-            !std::filesystem::is_regular_file(path)) {
+        if (!is_plain_file_name(file_name) || !std::filesystem::is_regular_file(path)) {
             warnings.push_back("package file missing, entry skipped: " + file_name);
             continue;
         }
@@ -78,6 +81,17 @@ Catalogue Catalogue::load(const std::filesystem::path& folder, std::vector<std::
         catalogue.packages_.push_back(std::move(package));
     }
     if (doc.contains("app_update")) catalogue.app_update_ = doc["app_update"];
+    if (catalogue.app_update_.is_object() && catalogue.app_update_.contains("installer_file")) {
+        const std::string name = catalogue.app_update_["installer_file"].get<std::string>();
+        const auto path = folder / "installers" / name;
+        if (!is_plain_file_name(name) || !std::filesystem::is_regular_file(path)) {
+            warnings.push_back("installer file missing, release offered without it: " + name);
+        } else {
+            catalogue.installer_name_ = name;
+            catalogue.installer_file_ = path;
+            catalogue.installer_sha256_ = quorvane::calculate_sha256(path);
+        }
+    }
     return catalogue;
 }
 

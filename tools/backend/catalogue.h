@@ -29,12 +29,20 @@ public:
     nlohmann::ordered_json updates_for(const nlohmann::json& drivers) const;
     // The package file served under `file_name`, only for names the catalogue lists.
     std::optional<std::filesystem::path> package_file(const std::string& file_name) const;
+    // The program release on offer: its catalogue entry, and (when the entry names an
+    // "installer_file" under installers/) that file's name, path and SHA-256.
     const nlohmann::ordered_json& app_update() const { return app_update_; }
+    const std::string& installer_name() const { return installer_name_; }
+    const std::filesystem::path& installer_file() const { return installer_file_; }
+    const std::string& installer_sha256() const { return installer_sha256_; }
 
 private:
     std::vector<DriverPackage> packages_;
     std::map<std::string, std::filesystem::path> files_;
     nlohmann::ordered_json app_update_;
+    std::string installer_name_;
+    std::filesystem::path installer_file_;
+    std::string installer_sha256_;
 };
 
 // -1, 0 or 1 comparing dotted versions part by part (numbers numerically, other parts as text).
