@@ -16,6 +16,7 @@
 #include "app/shell_pages.h"
 #include "app/telemetry_consent_dialog.h"
 #include "app/title_bar.h"
+#include "app/update_dialog.h"
 #include "base/app_state.h"
 #include "base/assets.h"
 #include "base/ipc_protocol.h"
@@ -382,7 +383,19 @@ void Vantrelle::on_auto_scan_finished() {
 
 void Vantrelle::open_check_updates() {
     log_event("Check for updates requested.", "INFO");
+    if (update_dialog_) {
+        update_dialog_->raise_and_activate();
+        return;
+    }
+    if (!api_client) return;  // still loading; a pending action runs once loaded
+    update_dialog_ = new UpdateDialog(*api_client, Config::APP_VERSION_CODE, database, this);
+    connect(update_dialog_, &QDialog::finished, this, &Vantrelle::on_update_dialog_closed);
+    update_dialog_->show();
 }
+
+void Vantrelle::on_update_dialog_closed(int) { update_dialog_ = nullptr; }
+
+UpdateDialog* Vantrelle::update_dialog() const { return update_dialog_; }
 
 void Vantrelle::toggle_right_sidebar() {
     QWidget* central = centralWidget();

@@ -29,6 +29,7 @@ class SysInfoExtractor;
 class SysInfoWorker;
 class TelemetryConsentDialog;
 class TitleBar;
+class UpdateDialog;
 
 // Where the window's store and backend client come from; the defaults are the
 // program's own (tests point them elsewhere).
@@ -83,6 +84,8 @@ public:
     bool auto_scan_in_progress() const { return auto_scan_in_progress_; }
     bool startup_chain_running() const { return startup_thread_.is_running() || registration_thread_.is_running(); }
     TelemetryConsentDialog* telemetry_dialog() const { return telemetry_dialog_; }
+    // The update dialog in use, if any; a further request raises it.
+    UpdateDialog* update_dialog() const;
     SysInfoExtractor* sys_info() const { return sys_info_; }
 
 public slots:
@@ -119,6 +122,7 @@ private:
     void sidebar_anim_finished(bool is_open);
     void run_pending_tray_action();
     void on_telemetry_dialog_closed(int result);
+    void on_update_dialog_closed(int result);
     void log_event(const QString& message, const char* level, const QString& context = {});
     void fail_startup(const QString& event, const QString& context, const QString& title, const QString& text);
     void stop_threads();
@@ -140,6 +144,7 @@ private:
     QVBoxLayout* bottom_layout_ = nullptr;
     BottomRibbon* bottom_ribbon_ = nullptr;
     TelemetryConsentDialog* telemetry_dialog_ = nullptr;
+    QPointer<UpdateDialog> update_dialog_;
     SysInfoExtractor* sys_info_ = nullptr;
     SysInfoWorker* sys_worker_ = nullptr;
     WorkerThread startup_thread_;

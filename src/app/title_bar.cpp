@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -15,7 +14,7 @@
 
 namespace quorvane {
 
-TitleBar::TitleBar(QWidget* window) : window_(window) {
+TitleBar::TitleBar(QWidget* window) : DragStrip(window) {
     setObjectName("TitleBar");
     setFixedHeight(42);
     auto* row = new QHBoxLayout(this);
@@ -62,22 +61,5 @@ TitleBar::TitleBar(QWidget* window) : window_(window) {
     });
     row->addWidget(close_btn);
 }
-
-void TitleBar::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    QWidget* under = childAt(event->position().toPoint());
-    if (under) return;
-    start = event->globalPosition().toPoint();
-    pressing = true;
-}
-
-void TitleBar::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressing || !(event->buttons() & Qt::LeftButton) || !window_) return;
-    const QPoint now = event->globalPosition().toPoint();
-    window_->move(window_->pos() + (now - start));
-    start = now;
-}
-
-void TitleBar::mouseReleaseEvent(QMouseEvent*) { pressing = false; }
 
 }  // namespace quorvane

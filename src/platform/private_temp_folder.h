@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quorvane::platform {
 
@@ -29,6 +30,9 @@ public:
 
     // Removes the folder now; false with `error` set when something of it stays.
     bool remove(std::string* error = nullptr);
+    // Leaves the folder on disk for good (a started program runs from it) and
+    // returns its path; the object then owns nothing.
+    std::filesystem::path release() { return std::exchange(path_, {}); }
 
 private:
     explicit PrivateTempFolder(std::filesystem::path path) : path_(std::move(path)) {}

@@ -24,6 +24,8 @@ private:
     friend std::optional<VerifiedExecutable> open_verified_executable(const std::filesystem::path&,
                                                                       const std::filesystem::path&,
                                                                       const std::string&);
+    friend std::optional<VerifiedExecutable> open_digest_checked_executable(const std::filesystem::path&,
+                                                                            const std::string&, int*);
     VerifiedExecutable(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
     int fd_ = -1;
     std::filesystem::path path_;
@@ -37,5 +39,12 @@ private:
 std::optional<VerifiedExecutable> open_verified_executable(const std::filesystem::path& exe_path,
                                                            const std::filesystem::path& sig_path,
                                                            const std::string& public_key_hex);
+
+// Opens a downloaded program without following a link and takes its SHA-256
+// through that descriptor, in pieces. Nothing unless the digest equals
+// `sha256_hex` (lower case); `error` then holds errno, or EBADMSG for a file
+// whose bytes differ.
+std::optional<VerifiedExecutable> open_digest_checked_executable(const std::filesystem::path& exe_path,
+                                                                 const std::string& sha256_hex, int* error = nullptr);
 
 }  // namespace quorvane

@@ -98,8 +98,14 @@ pid_t start_detached(const StartRequest& request) {
             write_all(pipe_fds[1], &err, sizeof err);
             ::_exit(127);
         }
-        if (request.exec_fd >= 0)
+        if (request.exec_fd >= 0) {
+            // A script started from a descriptor is read by its interpreter through
+            // /dev/fd, so only then does the descriptor stay open across exec.
+            char magic[2] = {};
+            if (::pread(request.exec_fd, magic, 2, 0) == 2 && magic[0] == '#' && magic[1] == '!')
+                ::fcntl(request.exec_fd, F_SETFD, 0);
             ::fexecve(request.exec_fd, arrays.argv_ptrs.data(), arrays.env_ptrs.data());
+        }
         else
             ::execve(program.c_str(), arrays.argv_ptrs.data(), arrays.env_ptrs.data());
         const int err = errno;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <openssl/evp.h>
 
@@ -90,6 +91,31 @@ std::optional<VerifiedExecutable> open_verified_executable(const std::filesystem
                                          signature.size(), reinterpret_cast<const unsigned char*>(content.data()),
                                          content.size());
     if (verdict != 1) return std::nullopt;
+    return exe;
+}
+
+std::optional<VerifiedExecutable> open_digest_checked_executable(const std::filesystem::path& exe_path,
+                                                                 const std::string& sha256_hex, int* error) {
+    const auto fail = [error](int code) -> std::optional<VerifiedExecutable> {
+        if (error) *error = code;
+        return std::nullopt;
+    };
+    const int fd = ::open(exe_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return fail(errno);
+    VerifiedExecutable exe(fd, exe_path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(errno);
+    if (!S_ISREG(st.st_mode)) return fail(EACCES);
+    Sha256 digest;
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0) return fail(errno);
+        if (n == 0) break;
+        digest.add(buffer, static_cast<std::size_t>(n));
+        offset += n;
+    }
+    if (sha256_hex.empty() || digest.hex() != sha256_hex) return fail(EBADMSG);
     return exe;
 }
 
