@@ -9,13 +9,12 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
-#include <spdlog/spdlog.h>
 
 #include "app/dialog_title_bar.h"
 #include "app/program_update.h"
 #include "app/release_notes_dialog.h"
 #include "app/update_workers.h"
-#include "core/database/database.h"
+#include "core/database/store_event_logger.h"
 #include "ui/message_box.h"
 
 namespace quorvane {
@@ -214,12 +213,8 @@ void UpdateDialog::_on_download_finished(bool ok, const QVariantMap& result) {
 }
 
 void UpdateDialog::_log_downloaded(const QVariant& version) {
-    if (!database) return;
-    try {
-        database->log_system_event("Update " + version.toString().toStdString() + " downloaded successfully.", "INFO");
-    } catch (const std::exception& error) {
-        spdlog::error("Could not record the downloaded update: {}", error.what());
-    }
+    if (database)
+        record_store_event(database, "Update " + version.toString().toStdString() + " downloaded successfully.", "INFO", "");
 }
 
 void UpdateDialog::_run_installer() {
