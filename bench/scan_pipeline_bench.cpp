@@ -77,9 +77,9 @@ void BM_ScanPipeline(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const Inventory& inv = inventory(n);
     const DriverScanPipeline pipeline(
-        DriverScanner([&inv](const std::vector<std::string>& argv, int) {
+        DriverScanner([&inv](const std::vector<std::string>& argv, double, const CommandOptions&) {
             const auto it = inv.outputs.find(argv[4].substr(DriverScanner::_UTF8_PREFIX.size()));
-            return CommandOutput{0, it == inv.outputs.end() ? std::string() : it->second, {}};
+            return ToolResult::exited(0, it == inv.outputs.end() ? std::string() : it->second);
         }),
         facts);
     for (auto _ : state) {

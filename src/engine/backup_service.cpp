@@ -10,6 +10,7 @@
 #include "base/dates.h"
 #include "base/text.h"
 #include "engine/backup_archive.h"
+#include "engine/driver_export.h"
 #include "platform/private_temp_folder.h"
 
 namespace quorvane {
@@ -21,25 +22,6 @@ struct InfGroup {
     std::string inf_name;
     std::vector<std::string> names;
 };
-
-bool holds_inf_file(const fs::path& folder) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        if (lower(it->path().extension().string()) == ".inf") return true;
-    }
-    return false;
-}
-
-std::string first_line(const std::string& text) {
-    auto start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) return {};
-    auto end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    return line;
-}
 
 }  // namespace
 
@@ -137,37 +119,17 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
         const auto& group = groups[k];
         const std::string group_name = backup_group_name(group.names.front());
         const fs::path export_folder = temp_root->path() / (group_name + "_" + group.inf_name);
-        fs::create_directories(export_folder, ec);
-        if (ec) {
-            outcome.error = "Cannot create the export folder for " + group.inf_name + ": " + ec.message();
+        const DriverExport exported_group = export_driver_package(options_.run_tool, group.inf_name, export_folder);
+        if (exported_group.ends_backup) {
+            outcome.error = exported_group.failure;
             return outcome;
         }
-        ToolOutcome tool = options_.run_tool
-                               ? options_.run_tool({"pnputil", "/export-driver", group.inf_name,
-                                                    export_folder.string()},
-                                                   PNPUTIL_TIMEOUT_SECONDS)
-                               : ToolOutcome{-1, {}, {}, false, "no command runner"};
-        if (tool.timed_out) {
-            outcome.error = "Exporting " + group.inf_name + " timed out after " +
-                            std::to_string(PNPUTIL_TIMEOUT_SECONDS) + " seconds.";
-            return outcome;
-        }
-        std::string failure;
-        if (!tool.ran()) {
-            failure = tool.error;
-        } else if (tool.exit_code != 0) {
-            std::string detail = first_line(tool.err.empty() ? tool.out : tool.err);
-            failure = "pnputil exit code " + std::to_string(tool.exit_code) + (detail.empty() ? "" : " (" + detail + ")");
-        } else if (!holds_inf_file(export_folder)) {
-            failure = "pnputil wrote no INF file";
-        }
-        if (failure.empty()) {
+        if (exported_group.ok) {
             ++exported;
             mapping[group_name + "/" + group.inf_name] = group.names;
         } else {
-            // An empty folder would leave nothing to restore: the group stays out of the mapping.
-            outcome.failed_exports.push_back(group.inf_name + ": " + failure);
-            fs::remove_all(export_folder, ec);
+            // Nothing would be left to restore: the group stays out of the mapping.
+            outcome.failed_exports.push_back(group.inf_name + ": " + exported_group.failure);
         }
         progress(static_cast<int>(std::floor(static_cast<double>(k + 1) / static_cast<double>(group_count) * 50.0)));
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backup_command.h"
+#include "engine/tool_runner.h"
 #include "engine/driver.h"
 
 namespace quorvane {
@@ -39,7 +39,7 @@ struct BackupCallbacks {
 class DriverBackupService {
 public:
     struct Options {
-        ToolRunFn run_tool;
+        ToolRunner run_tool;
         std::filesystem::path temp_parent;  // empty: the system's temporary folder
         std::function<std::chrono::system_clock::time_point()> now;
         std::function<int()> draw_number;   // 100..999

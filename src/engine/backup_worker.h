@@ -22,7 +22,7 @@ public:
                        Database* database = nullptr, APIClient* api_client = nullptr, QObject* parent = nullptr);
 
     // The command runner and the failure row; set before start.
-    void set_tool_runner(ToolRunFn run_tool) { run_tool_ = std::move(run_tool); }
+    void set_tool_runner(ToolRunner run_tool) { run_tool_ = std::move(run_tool); }
     void set_event_logger(StoreEventLogger log_event) { log_event_ = std::move(log_event); }
     void set_temp_parent(std::filesystem::path folder) { temp_parent_ = std::move(folder); }
 
@@ -44,7 +44,7 @@ private:
     std::filesystem::path backup_root_;
     Database* database_;
     APIClient* api_client_;
-    ToolRunFn run_tool_ = run_tool_hidden;
+    ToolRunner run_tool_ = run_tool_hidden;
     StoreEventLogger log_event_;
     std::filesystem::path temp_parent_;
 };

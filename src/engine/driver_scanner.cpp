@@ -107,9 +107,9 @@ const std::string DriverScanner::PNP_ENTITIES_SCRIPT =
     "Get-CimInstance Win32_PnPEntity | Select-Object DeviceID, HardwareID, CompatibleID | "
     "ConvertTo-Json -Depth 4 -Compress";
 
-DriverScanner::DriverScanner() : runner_(default_command_runner()) {}
+DriverScanner::DriverScanner() : runner_(run_tool_hidden) {}
 
-DriverScanner::DriverScanner(CommandRunner runner) : runner_(std::move(runner)) {}
+DriverScanner::DriverScanner(ToolRunner runner) : runner_(std::move(runner)) {}
 
 std::vector<std::string> DriverScanner::_ps(const std::string& script) {
     return {"powershell", "-NoProfile", "-NonInteractive", "-Command", _UTF8_PREFIX + script};
@@ -168,12 +168,16 @@ std::string DriverScanner::hardware_ids_script(const std::vector<std::string>& i
            "-Depth 4 -Compress";
 }
 
-DriverScanner::JsonList DriverScanner::parse_query_output(const std::string& name, const CommandOutput& output) {
+DriverScanner::JsonList DriverScanner::parse_query_output(const std::string& name, const ToolResult& tool) {
+    tool.rethrow_failure();
+    const CommandResult& output = tool.result;
+    // Cut output would be read as a smaller inventory than the machine has.
+    if (output.truncated) throw DriverScanError("The output of the " + name + " query went past the capture limit");
     const bool blank = output.out.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
     if (blank) {
         // A PowerShell that failed without output has not told us "no devices".
-        if (output.exit_code != 0)
-            throw DriverScanError(name + " query failed with exit code " + std::to_string(output.exit_code) +
+        if (output.returncode != 0)
+            throw DriverScanError(name + " query failed with exit code " + std::to_string(output.returncode) +
                                   ": " + output.err.substr(0, 500));
         return {};
     }
@@ -196,7 +200,7 @@ DriverScanner::JsonList DriverScanner::parse_query_output(const std::string& nam
 }
 
 DriverScanner::JsonList DriverScanner::query(const std::string& name, const std::string& script, int timeout) const {
-    return parse_query_output(name, runner_(_ps(script), timeout));
+    return parse_query_output(name, runner_(_ps(script), timeout, {}));
 }
 
 DriverScanner::JsonList DriverScanner::_get_signed_driver_data() const {

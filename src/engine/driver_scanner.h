@@ -13,20 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/driver.h"
+#include "engine/tool_runner.h"
 
 namespace quorvane {
-
-struct CommandOutput {
-    int exit_code = 0;
-    std::string out;
-    std::string err;
-};
-
-// Runs one argument vector hidden, with a time-out in seconds; throws on time-out.
-using CommandRunner = std::function<CommandOutput(const std::vector<std::string>& argv, int timeout_seconds)>;
-
-// The hidden command runner of the process.
-CommandRunner default_command_runner();
 
 // A query that failed or answered something that is not its JSON.
 class DriverScanError : public std::runtime_error {
@@ -57,7 +46,8 @@ public:
     static const std::string PNP_ENTITIES_SCRIPT;
 
     DriverScanner();
-    explicit DriverScanner(CommandRunner runner);
+    // A query that times out or cannot start throws the command runner's error.
+    explicit DriverScanner(ToolRunner runner);
 
     // The installed drivers in signed-driver order. Throws DriverScanError or
     // the runner's time-out error; nothing is caught here.
@@ -82,12 +72,12 @@ public:
                                               const HardwareIdMap& hardware_ids);
     static OptText _format_driver_date(const nlohmann::json& raw);
     // Reads one query's standard output: nothing, one object or a list of objects.
-    static JsonList parse_query_output(const std::string& query, const CommandOutput& output);
+    static JsonList parse_query_output(const std::string& query, const ToolResult& output);
 
 private:
     JsonList query(const std::string& name, const std::string& script, int timeout) const;
 
-    CommandRunner runner_;
+    ToolRunner runner_;
 };
 
 }  // namespace quorvane

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/command_runner.h"
 #include "base/text.h"
 #include "core/database/database.h"
 #include "core/database/store_event_logger.h"
@@ -60,8 +59,11 @@ std::string InstallQueueManager::live_device_script(const std::string& id) {
 std::optional<json> InstallQueueManager::get_live_device_info(const std::string& id) {
     if (id.empty()) return std::nullopt;
     try {
-        const CommandResult result = run_subprocess_cmd(
-            {"powershell.exe", "-NoProfile", "-NonInteractive", "-Command", live_device_script(id)}, LIVE_LOOKUP_TIMEOUT);
+        const ToolResult ran = run_tool(
+            {"powershell.exe", "-NoProfile", "-NonInteractive", "-Command", live_device_script(id)}, LIVE_LOOKUP_TIMEOUT,
+            {});
+        ran.rethrow_failure();
+        const CommandResult& result = ran.result;
         if (result.returncode != 0 || trimmed(result.out).empty()) return std::nullopt;
         json parsed = json::parse(trimmed(result.out));
         if (!parsed.is_object()) return std::nullopt;

@@ -51,6 +51,7 @@ public:
     Database* db;
     UpdateLogFn log_cb;
     double pause_seconds = 0.3;  // after each package
+    ToolRunner run_tool = run_tool_hidden;  // runs the live-device lookup
 
 private:
     void log(const std::string& message, const std::string& level) const;

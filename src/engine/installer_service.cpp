@@ -9,10 +9,9 @@
 #include <regex>
 #include <sys/stat.h>
 
-#include "platform/command_runner.h"
 #include "base/digest.h"
 #include "engine/backup_archive.h"
-#include "engine/backup_command.h"
+#include "engine/tool_runner.h"
 #include "platform/private_temp_folder.h"
 #include "platform/program_file.h"
 #include "base/text.h"
@@ -22,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string first_chars(const std::string& text, std::size_t n) { return text.substr(0, n); }
 
 bool ends_with_lower(const fs::path& path, const std::string& ending) { return lower(path.string()).ends_with(ending); }
 
@@ -192,15 +189,17 @@ InstallResult InstallerService::_install_exe(const json& record, const fs::path&
         command.insert(command.end(), switches.begin(), switches.end());
         CommandOptions options;
         options.working_dir = path.parent_path().string();
-        const CommandResult result = run_subprocess_cmd(command, exe_timeout, options);
-        if (result.returncode == 3010) {
+        const ToolResult tool = run_tool(command, exe_timeout, options);
+        tool.rethrow_failure();
+        const CommandResult& result = tool.result;
+        if (result.returncode == ToolExitCodes::REBOOT_REQUIRED) {
             log("Executable finished with 3010: OS Reset pending.", "warning");
             return {true, std::nullopt, std::nullopt, true};
         }
         if (result.returncode == 0) return {true, std::nullopt, std::nullopt, false};
         std::string reason = "Exit code " + std::to_string(result.returncode) + ".";
-        if (!trimmed(result.err).empty()) reason += " stderr: " + trimmed(first_chars(trimmed(result.err), 500));
-        else if (!trimmed(result.out).empty()) reason += " stdout: " + trimmed(first_chars(trimmed(result.out), 500));
+        if (!trimmed(result.err).empty()) reason += " stderr: " + tool.detail();
+        else if (!trimmed(result.out).empty()) reason += " stdout: " + tool.detail();
         log("EXE install failed for " + file + ": " + reason, "error");
         return {false, std::nullopt, reason, false};
     } catch (const std::exception& e) {
@@ -226,18 +225,20 @@ InstallResult InstallerService::_install_inf_file(const fs::path& inf_path) {
     const std::string file = path.filename().string();
     log("Executing PnP Utility registration for: " + file, "info");
     try {
-        const CommandResult result = run_subprocess_cmd({"pnputil", "/add-driver", path.string(), "/install"}, pnputil_timeout);
-        const int code = result.returncode;
-        if (code == 0 || code == 259 || code == 3010) {
-            const auto name = _extract_oem_name(result.out);
-            if (code == 3010) log("INF installed successfully, but requires system reboot (Code 3010).", "warning");
-            if (code == 259)
+        const ToolResult tool = run_tool({"pnputil", "/add-driver", path.string(), "/install"}, pnputil_timeout, {});
+        tool.rethrow_failure();
+        const int code = tool.exit_code();
+        if (code == 0 || code == ToolExitCodes::NO_DEVICE_UPDATED || code == ToolExitCodes::REBOOT_REQUIRED) {
+            const auto name = _extract_oem_name(tool.result.out);
+            if (code == ToolExitCodes::REBOOT_REQUIRED)
+                log("INF installed successfully, but requires system reboot (Code 3010).", "warning");
+            if (code == ToolExitCodes::NO_DEVICE_UPDATED)
                 log("INF package processed: no device needed updating, or the driver is already current (Code 259).",
                     "warning");
             if (!name) log("Installed but no published name found for: " + file, "warning");
-            return {true, name, std::nullopt, code == 3010};
+            return {true, name, std::nullopt, code == ToolExitCodes::REBOOT_REQUIRED};
         }
-        const std::string reason = "pnputil exit code " + std::to_string(code) + ". " + tool_detail(result);
+        const std::string reason = "pnputil exit code " + std::to_string(code) + ". " + tool.detail();
         log("INF install failed for " + file + ": " + reason, "error");
         return {false, std::nullopt, reason, false};
     } catch (const std::exception& e) {
@@ -355,7 +356,9 @@ InstallResult InstallerService::_install_cab(const json& /*record*/, const fs::p
     const std::string file = path.filename().string();
 
     // The members are listed and checked before anything is written.
-    const CommandResult listing = run_subprocess_cmd({"expand.exe", "-D", path.string()}, expand_timeout);
+    const ToolResult listed = run_tool({"expand.exe", "-D", path.string()}, expand_timeout, {});
+    listed.rethrow_failure();
+    const CommandResult& listing = listed.result;
     if (listing.returncode != 0) {
         const std::string reason = "Failed to list CAB file (exit code " + std::to_string(listing.returncode) + "): " + file;
         log(reason, "error");
@@ -382,7 +385,9 @@ InstallResult InstallerService::_install_cab(const json& /*record*/, const fs::p
         return {false, std::nullopt, reason, false};
     }
 
-    const CommandResult result = run_subprocess_cmd({"expand.exe", "-F:*", path.string(), folder.string()}, expand_timeout);
+    const ToolResult expanded = run_tool({"expand.exe", "-F:*", path.string(), folder.string()}, expand_timeout, {});
+    expanded.rethrow_failure();
+    const CommandResult& result = expanded.result;
     if (result.returncode != 0) {
         const std::string reason = "Failed to expand CAB file (exit code " + std::to_string(result.returncode) + "): " + file;
         log(reason, "error");

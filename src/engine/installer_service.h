@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
+#include "engine/tool_runner.h"
 #include "engine/update_callbacks.h"
 #include "platform/private_temp_folder.h"
 
@@ -23,7 +24,7 @@ struct InstallResult {
     bool success = false;
     std::optional<std::string> oem_name;     // published INF name ("oem<digits>.inf")
     std::optional<std::string> fail_reason;  // set exactly when success is false
-    bool reboot_required = false;            // the install exited with 3010
+    bool reboot_required = false;            // the install exited with ToolExitCodes::REBOOT_REQUIRED
 
     bool operator==(const InstallResult&) const = default;
 };
@@ -70,6 +71,8 @@ public:
     double pnputil_timeout = PNPUTIL_TIMEOUT;
     double exe_timeout = EXE_TIMEOUT;
     double expand_timeout = EXPAND_TIMEOUT;
+    // Runs pnputil, expand and the setup programs.
+    ToolRunner run_tool = run_tool_hidden;
     // Where the private unpacking folders are made; empty: the system's temporary folder.
     std::filesystem::path temp_parent;
 

@@ -2,21 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/command_runner.h"
 #include "base/config.h"
-#include "base/text.h"
 
 namespace quorvane {
-namespace {
-
-std::string detail_of(const CommandResult& result) {
-    std::string detail = trimmed(result.err);
-    if (detail.empty()) detail = trimmed(result.out);
-    return trimmed(detail).substr(0, 500);
-}
-
-}  // namespace
-
 RestartManager::RestartManager(UpdateLogFn log_cb_) : log_cb(std::move(log_cb_)) {}
 
 void RestartManager::log(const std::string& message, const std::string& level) const {
@@ -37,10 +25,11 @@ void RestartManager::reboot_if_needed() {
     try {
         const std::string comment = Config::APP_NAME + " needs to restart your computer to finish installation.";
         log("Issuing Windows OS termination sequence command (60s timer)...", "warning");
-        const CommandResult result = run_subprocess_cmd({"shutdown", "/r", "/t", "60", "/c", comment}, 120);
-        if (result.returncode != 0)
-            log("Failed to schedule system restart (exit code " + std::to_string(result.returncode) + "). " +
-                    detail_of(result),
+        const ToolResult result = run_tool({"shutdown", "/r", "/t", "60", "/c", comment}, 120, {});
+        result.rethrow_failure();
+        if (result.exit_code() != 0)
+            log("Failed to schedule system restart (exit code " + std::to_string(result.exit_code()) + "). " +
+                    result.detail(),
                 "error");
     } catch (const std::exception& e) {
         try {
@@ -52,10 +41,11 @@ void RestartManager::reboot_if_needed() {
 
 void RestartManager::cancel_reboot() {
     try {
-        const CommandResult result = run_subprocess_cmd({"shutdown", "/a"}, 120);
-        if (result.returncode != 0)
-            log("Failed to cancel pending restart (exit code " + std::to_string(result.returncode) + "). " +
-                    detail_of(result),
+        const ToolResult result = run_tool({"shutdown", "/a"}, 120, {});
+        result.rethrow_failure();
+        if (result.exit_code() != 0)
+            log("Failed to cancel pending restart (exit code " + std::to_string(result.exit_code()) + "). " +
+                    result.detail(),
                 "warning");
     } catch (const std::exception& e) {
         try {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/tool_runner.h"
 #include "engine/update_callbacks.h"
 
 namespace quorvane {
@@ -20,6 +21,7 @@ public:
     void cancel_reboot();
 
     UpdateLogFn log_cb;
+    ToolRunner run_tool = run_tool_hidden;  // runs shutdown
     bool reboot_required = false;
     std::vector<std::string> trigger_drivers;
 

@@ -88,8 +88,10 @@ bool RestorePointService::create_restore_point(const std::string& name) {
         environment["DRV_RP_NAME"] = name;
         options.environment = std::move(environment);
         log("Requesting Windows Volume Shadow Copy platform execution (takes 30-90s)...", "info");
-        const CommandResult result = run_subprocess_cmd(
+        const ToolResult ran = run_tool(
             {"powershell.exe", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script()}, timeout_seconds, options);
+        ran.rethrow_failure();
+        const CommandResult& result = ran.result;
         const auto line = _parse_json_line(result.out);
         if (!line) {
             const std::string text = "Restore point failed with unreadable response: " + trimmed(result.err);

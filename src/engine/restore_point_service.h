@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/tool_runner.h"
 #include "engine/update_callbacks.h"
 
 namespace quorvane {
@@ -28,6 +29,7 @@ public:
     UpdateLogFn log_cb;
     Database* database;
     double timeout_seconds = TIMEOUT_SECONDS;  // tests shorten it
+    ToolRunner run_tool = run_tool_hidden;     // runs PowerShell
 
 private:
     void log(const std::string& message, const std::string& level) const;

@@ -46,12 +46,13 @@ DriverRestoreService::DriverRestoreService(Options options) : options_(std::move
 
 std::pair<int, std::string> DriverRestoreService::execute_pnputil(const fs::path& inf) const {
     if (!options_.run_tool) return {-1, "no command runner"};
-    ToolOutcome tool = options_.run_tool({"pnputil", "/add-driver", inf.string(), "/install"}, PNPUTIL_TIMEOUT_SECONDS);
-    if (tool.timed_out) return {-1, "pnputil timed out after " + std::to_string(PNPUTIL_TIMEOUT_SECONDS) + " seconds"};
-    if (!tool.ran()) return {-1, tool.error};
-    std::string text = tool.out;
-    if (!tool.err.empty()) text += (text.empty() ? "" : "\n") + tool.err;
-    return {tool.exit_code, text};
+    const ToolResult tool =
+        options_.run_tool({"pnputil", "/add-driver", inf.string(), "/install"}, PNPUTIL_TIMEOUT_SECONDS, {});
+    if (tool.timed_out()) return {-1, "pnputil timed out after " + std::to_string(PNPUTIL_TIMEOUT_SECONDS) + " seconds"};
+    if (!tool.ran()) return {-1, tool.error()};
+    std::string text = tool.result.out;
+    if (!tool.result.err.empty()) text += (text.empty() ? "" : "\n") + tool.result.err;
+    return {tool.exit_code(), text};
 }
 
 RestoreOutcome DriverRestoreService::run(const std::vector<std::string>& selected_names, const fs::path& zip_path,
@@ -136,14 +137,14 @@ RestoreOutcome DriverRestoreService::run(const std::vector<std::string>& selecte
                 for (const auto& inf : infs) {
                     auto [code, text] = execute_pnputil(inf);
                     if (code == 0) continue;
-                    if (code == 3010) {
+                    if (code == ToolExitCodes::REBOOT_REQUIRED) {
                         reboot = true;
                         continue;
                     }
                     std::string reason;
                     if (code == -1) {
                         reason = text;
-                    } else if (code == 259) {
+                    } else if (code == ToolExitCodes::NO_DEVICE_UPDATED) {
                         reason = "added to the driver store, but no device took it (pnputil exit code 259)";
                     } else {
                         reason = "pnputil exit code " + std::to_string(code);

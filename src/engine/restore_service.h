@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/store_event_logger.h"
-#include "engine/backup_command.h"
+#include "engine/tool_runner.h"
 #include "engine/restore_archive.h"
 
 namespace quorvane {
@@ -34,7 +34,7 @@ struct RestoreOutcome {
 class DriverRestoreService {
 public:
     struct Options {
-        ToolRunFn run_tool;
+        ToolRunner run_tool;
         std::function<bool()> is_admin;
         // Makes the restore point when the setting asks for one; empty when it does not.
         std::function<bool()> create_restore_point;

@@ -42,16 +42,16 @@ bool DriverRestoreWorker::create_restore_point() {
         log_event_("Failed to trigger restore point: no command runner", "WARNING", "Restore Point Creator");
         return false;
     }
-    ToolOutcome out = run_tool_({"powershell", "-Command",
-                                 "Checkpoint-Computer -Description 'Driver Restore Backup' -RestorePointType "
-                                 "'MODIFY_SETTINGS'"},
-                                120);
+    const ToolResult out = run_tool_({"powershell", "-Command",
+                                      "Checkpoint-Computer -Description 'Driver Restore Backup' -RestorePointType "
+                                      "'MODIFY_SETTINGS'"},
+                                     120, {});
     if (!out.ran()) {
-        log_event_("Failed to trigger restore point: " + out.error, "WARNING", "Restore Point Creator");
+        log_event_("Failed to trigger restore point: " + out.error(), "WARNING", "Restore Point Creator");
         return false;
     }
-    if (out.exit_code != 0) {
-        log_event_("Restore point notice: " + out.err, "WARNING", "Restore Point Creator");
+    if (out.exit_code() != 0) {
+        log_event_("Restore point notice: " + out.result.err, "WARNING", "Restore Point Creator");
         return false;
     }
     return true;

@@ -32,7 +32,7 @@ public:
     static bool is_admin();
 
     // The command runner and the store rows; set before start.
-    void set_tool_runner(ToolRunFn run_tool) { run_tool_ = std::move(run_tool); }
+    void set_tool_runner(ToolRunner run_tool) { run_tool_ = std::move(run_tool); }
     void set_event_logger(StoreEventLogger log_event) { log_event_ = std::move(log_event); }
     void set_temp_parent(std::filesystem::path folder) { temp_parent_ = std::move(folder); }
 
@@ -69,7 +69,7 @@ private:
     APIClient* api_client_;
     std::atomic<bool> is_running_{true};
     bool create_restore_ = false;
-    ToolRunFn run_tool_ = run_tool_hidden;
+    ToolRunner run_tool_ = run_tool_hidden;
     StoreEventLogger log_event_;
     std::filesystem::path temp_parent_;
     bool reboot_required_ = false;

@@ -1,6 +1,5 @@
 #include "engine/rollback_service.h"
 
-#include "platform/command_runner.h"
 #include "base/text.h"
 #include "engine/backup_service.h"
 
@@ -21,9 +20,10 @@ bool RollbackService::rollback_driver(const std::string& published_inf) {
             "error");
         return false;
     }
-    const CommandResult result = run_subprocess_cmd({"pnputil", "/rollback-driver", published_inf}, 120);
-    if (result.returncode != 0) {
-        const std::string detail = trimmed(result.err);
+    const ToolResult result = run_tool({"pnputil", "/rollback-driver", published_inf}, 120, {});
+    result.rethrow_failure();
+    if (result.exit_code() != 0) {
+        const std::string detail = trimmed(result.result.err);
         log("Windows Deployment Engine failed to roll back package: " + published_inf + ". Details: " + detail, "error");
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/tool_runner.h"
 #include "engine/update_callbacks.h"
 
 namespace quorvane {
@@ -16,6 +17,7 @@ public:
     bool rollback_driver(const std::string& published_inf);
 
     UpdateLogFn log_cb;
+    ToolRunner run_tool = run_tool_hidden;  // runs pnputil
 
 private:
     void log(const std::string& message, const std::string& level) const;

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "base/app_state.h"
-#include "platform/command_runner.h"
 #include "base/config.h"
 #include "base/dates.h"
 #include "base/text.h"
@@ -14,6 +13,7 @@
 #include "core/database/store_event_logger.h"
 #include "engine/backup_archive.h"
 #include "engine/backup_service.h"
+#include "engine/driver_export.h"
 #include "engine/install_order_resolver.h"
 #include "platform/private_temp_folder.h"
 
@@ -158,19 +158,14 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
                                            "ERROR", "UpdateController.backup_phase");
                 continue;
             }
-            fs::create_directories(export_folder);
-            const CommandResult exported =
-                run_subprocess_cmd({"pnputil", "/export-driver", group.inf, export_folder.string()}, 120);
-            if (exported.returncode == 0) {
+            const DriverExport exported = export_driver_package(run_tool, group.inf, export_folder);
+            if (exported.ends_backup) throw std::runtime_error(exported.failure);
+            if (exported.ok) {
                 mapping[safe_name + "/" + safe_inf] = group.names;
                 ++exported_groups;
             } else {
-                // An empty folder would leave nothing to restore: the group stays out of the mapping.
-                log("Could not export " + display + " (" + group.inf + "): pnputil exit code " +
-                        std::to_string(exported.returncode) + ". " + tool_detail(exported),
-                    "warning");
-                std::error_code ec;
-                fs::remove_all(export_folder, ec);
+                // Nothing would be left to restore: the group stays out of the mapping.
+                log("Could not export " + display + " (" + group.inf + "): " + exported.failure, "warning");
             }
             ++done;
             guarded(progress.progress, 100);

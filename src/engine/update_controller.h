@@ -15,6 +15,7 @@
 #include "engine/restart_manager.h"
 #include "engine/restore_point_service.h"
 #include "engine/rollback_service.h"
+#include "engine/tool_runner.h"
 #include "engine/update_callbacks.h"
 
 namespace quorvane {
@@ -44,6 +45,8 @@ public:
     std::unique_ptr<RollbackService> rollback;
     std::unique_ptr<RestorePointService> restore;
     std::unique_ptr<RestartManager> restart_manager;
+    // Runs pnputil for the backup phase; the services above hold their own.
+    ToolRunner run_tool = run_tool_hidden;
 
 private:
     void log(const std::string& message, const std::string& level) const;

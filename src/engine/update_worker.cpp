@@ -9,7 +9,6 @@
 #include "base/text.h"
 #include "core/database/database.h"
 #include "core/database/store_event_logger.h"
-#include "engine/backup_command.h"
 #include "engine/json_variant.h"
 
 namespace quorvane {

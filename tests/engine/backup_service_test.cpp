@@ -26,22 +26,18 @@ struct FakeExport {
     std::map<std::string, int> exit_codes;
     std::vector<std::vector<std::string>> calls;
 
-    ToolRunFn fn() {
-        return [this](const std::vector<std::string>& argv, int timeout) {
+    ToolRunner fn() {
+        return [this](const std::vector<std::string>& argv, double timeout, const CommandOptions&) {
             calls.push_back(argv);
             EXPECT_EQ(timeout, 120);
-            ToolOutcome out;
             const std::string& inf = argv.at(2);
-            out.exit_code = exit_codes.count(inf) ? exit_codes[inf] : 0;
-            if (out.exit_code != 0) {
-                out.err = "export refused";
-                return out;
-            }
+            const int code = exit_codes.count(inf) ? exit_codes[inf] : 0;
+            if (code != 0) return ToolResult::exited(code, "", "export refused");
             const int count = files_per_inf.count(inf) ? files_per_inf[inf] : 3;
             const fs::path folder = argv.at(3);
             test::write_file(folder / "pkg.inf", "[Version]\n" + inf);
             for (int i = 1; i < count; ++i) test::write_file(folder / ("file" + std::to_string(i) + ".sys"), inf);
-            return out;
+            return ToolResult::exited(0);
         };
     }
 };
@@ -199,11 +195,8 @@ TEST(BackupService, UnusableBackupFolderIsAClearError) {
 
 TEST(BackupService, ExportTimeOutEndsTheRun) {
     BackupRun r;
-    DriverBackupService service({[](const std::vector<std::string>&, int) {
-                                     ToolOutcome out;
-                                     out.timed_out = true;
-                                     out.error = "timed out";
-                                     return out;
+    DriverBackupService service({[](const std::vector<std::string>& argv, double timeout, const CommandOptions&) {
+                                     return ToolResult::failed(std::make_exception_ptr(CommandTimeout(argv, timeout)));
                                  },
                                  r.temp_parent(), {}, {}});
     fs::create_directories(r.temp_parent());

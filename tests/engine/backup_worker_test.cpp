@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <system_error>
+
 #include "engine/backup_test_zip.h"
 #include "engine/backup_worker.h"
 #include "support/temp_dir.h"
@@ -46,10 +48,10 @@ Signals run_backup(DriverBackupWorker& worker) {
     return seen;
 }
 
-ToolRunFn exporting_pnputil() {
-    return [](const std::vector<std::string>& argv, int) {
+ToolRunner exporting_pnputil() {
+    return [](const std::vector<std::string>& argv, double, const CommandOptions&) {
         test::write_file(fs::path(argv.at(3)) / "pkg.inf", "[Version]");
-        return ToolOutcome{0, "Exported", "", false, ""};
+        return ToolResult::exited(0, "Exported");
     };
 }
 
@@ -93,20 +95,31 @@ TEST(BackupWorker, FailureIsRecordedAndSignalled) {
 namespace quorvane {
 namespace {
 
-TEST(BackupToolRunner, TurnsRunnerFailuresIntoOutcomes) {
-    ToolOutcome missing = run_tool_hidden({"/nonexistent/pnputil", "/export-driver"}, 5);
+TEST(ToolRunner, TurnsRunnerFailuresIntoResultsThatKeepTheRunnersError) {
+    const ToolResult missing = run_tool_hidden({"/nonexistent/pnputil", "/export-driver"}, 5);
     EXPECT_FALSE(missing.ran());
-    EXPECT_FALSE(missing.timed_out);
+    EXPECT_FALSE(missing.timed_out());
+    EXPECT_EQ(missing.exit_code(), -1);
+    EXPECT_FALSE(missing.error().empty());
+    EXPECT_THROW(missing.rethrow_failure(), std::system_error);
 
-    ToolOutcome slow = run_tool_hidden({"sleep", "5"}, 1);
-    EXPECT_TRUE(slow.timed_out);
+    const ToolResult slow = run_tool_hidden({"sleep", "5"}, 1);
+    EXPECT_TRUE(slow.timed_out());
     EXPECT_FALSE(slow.ran());
+    EXPECT_THROW(slow.rethrow_failure(), CommandTimeout);
 
-    ToolOutcome refused = run_tool_hidden({"sh", "-c", "echo out; echo err >&2; exit 3"}, 5);
+    const ToolResult refused = run_tool_hidden({"sh", "-c", "echo out; echo '  err  ' >&2; exit 3"}, 5);
     EXPECT_TRUE(refused.ran());
-    EXPECT_EQ(refused.exit_code, 3);
-    EXPECT_EQ(refused.out, "out\n");
-    EXPECT_EQ(refused.err, "err\n");
+    EXPECT_NO_THROW(refused.rethrow_failure());
+    EXPECT_EQ(refused.exit_code(), 3);
+    EXPECT_EQ(refused.result.out, "out\n");
+    EXPECT_EQ(refused.detail(), "err");
+    EXPECT_EQ(ToolResult::exited(1, "  only out \n").detail(), "only out");
+    EXPECT_EQ(ToolResult::exited(1, "", std::string(600, 'x')).detail().size(), 500u);
+
+    CommandOptions in_folder;
+    in_folder.working_dir = "/";
+    EXPECT_EQ(run_tool_hidden({"pwd"}, 5, in_folder).result.out, "/\n");
 }
 
 }  // namespace

@@ -72,13 +72,13 @@ TEST(DriverScanner, DriverDates) {
 }
 
 TEST(DriverScanner, QueryOutputShapes) {
-    EXPECT_TRUE(DriverScanner::parse_query_output("q", {0, " \r\n", ""}).empty());
-    EXPECT_EQ(DriverScanner::parse_query_output("q", {0, R"({"DeviceID":"A"})", ""}).size(), 1u);
-    EXPECT_EQ(DriverScanner::parse_query_output("q", {1, R"([{"DeviceID":"A"},{"DeviceID":"B"}])", ""}).size(), 2u);
-    EXPECT_THROW(DriverScanner::parse_query_output("q", {0, "Get-CimInstance : Access denied", ""}), DriverScanError);
-    EXPECT_THROW(DriverScanner::parse_query_output("q", {0, R"([{"DeviceID":)", ""}), DriverScanError);
-    EXPECT_THROW(DriverScanner::parse_query_output("q", {0, "42", ""}), DriverScanError);
-    EXPECT_THROW(DriverScanner::parse_query_output("q", {1, "", "powershell crashed"}), DriverScanError);
+    EXPECT_TRUE(DriverScanner::parse_query_output("q", ToolResult::exited(0, " \r\n")).empty());
+    EXPECT_EQ(DriverScanner::parse_query_output("q", ToolResult::exited(0, R"({"DeviceID":"A"})")).size(), 1u);
+    EXPECT_EQ(DriverScanner::parse_query_output("q", ToolResult::exited(1, R"([{"DeviceID":"A"},{"DeviceID":"B"}])")).size(), 2u);
+    EXPECT_THROW(DriverScanner::parse_query_output("q", ToolResult::exited(0, "Get-CimInstance : Access denied")), DriverScanError);
+    EXPECT_THROW(DriverScanner::parse_query_output("q", ToolResult::exited(0, R"([{"DeviceID":)")), DriverScanError);
+    EXPECT_THROW(DriverScanner::parse_query_output("q", ToolResult::exited(0, "42")), DriverScanError);
+    EXPECT_THROW(DriverScanner::parse_query_output("q", ToolResult::exited(1, "", "powershell crashed")), DriverScanError);
 }
 
 TEST(DriverScanner, MergePrecedence) {
@@ -262,7 +262,9 @@ TEST_F(SampleScan, BadToolOutputFailsTheScan) {
 
 TEST_F(SampleScan, AQueryPastItsTimeOutFailsTheScan) {
     sim.set_knob("registry_walk", {{"delay_ms", 5000}});
-    const DriverScanner scanner([](const std::vector<std::string>& argv, int) { return default_command_runner()(argv, 1); });
+    const DriverScanner scanner([](const std::vector<std::string>& argv, double, const CommandOptions& options) {
+        return run_tool_hidden(argv, 1, options);
+    });
     EXPECT_THROW(scanner.scan(), CommandTimeout);
 }
 

@@ -50,7 +50,7 @@ struct RestoreRun {
     RestoreOutcome run(const std::vector<std::string>& names, const nlohmann::ordered_json& metadata) {
         fs::create_directories(temp_parent());
         DriverRestoreService::Options options;
-        options.run_tool = [this](const std::vector<std::string>& argv, int timeout) {
+        options.run_tool = [this](const std::vector<std::string>& argv, double timeout, const CommandOptions&) {
             EXPECT_EQ(timeout, 120);
             EXPECT_EQ(argv.at(0), "pnputil");
             EXPECT_EQ(argv.at(1), "/add-driver");
@@ -60,14 +60,10 @@ struct RestoreRun {
             installed.push_back(inf.lexically_relative(temp_parent()).string());
             installed_text.push_back(test::read_file(inf));
             if (on_install) on_install();
-            ToolOutcome out;
             auto it = exit_by_inf.find(inf.filename().string());
-            out.exit_code = it == exit_by_inf.end() ? 0 : it->second;
-            if (out.exit_code == -1) {
-                out.error = "could not start pnputil";
-                out.exit_code = -1;
-            }
-            return out;
+            const int code = it == exit_by_inf.end() ? 0 : it->second;
+            if (code == -1) return ToolResult::failed(std::make_exception_ptr(std::runtime_error("could not start pnputil")));
+            return ToolResult::exited(code);
         };
         options.is_admin = [this] { return admin; };
         if (restore_point) options.create_restore_point = [this] { return *restore_point; };

@@ -50,10 +50,10 @@ struct Fixture {
         fs::create_directories(dir / "tmp");
     }
     void prepare(DriverRestoreWorker& worker) {
-        worker.set_tool_runner([this](const std::vector<std::string>& argv, int) {
+        worker.set_tool_runner([this](const std::vector<std::string>& argv, double, const CommandOptions&) {
             calls.push_back(argv.at(0) == "pnputil" ? fs::path(argv.at(2)).filename().string() : argv.at(0));
             auto it = codes.find(calls.back());
-            return ToolOutcome{it == codes.end() ? 0 : it->second, "", "", false, ""};
+            return ToolResult::exited(it == codes.end() ? 0 : it->second);
         });
         worker.set_temp_parent(dir / "tmp");
     }
