@@ -66,6 +66,25 @@ size_t single_quote_length(const std::string& text, size_t pos) {
     return 0;
 }
 
+// Windows PowerShell 5.1 may open its UTF-8 output with a byte-order mark.
+std::string_view without_bom(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return text;
+}
+
+// The ids a command line can carry; one that holds a NUL byte cannot be
+// queried, so only that device goes without its per-device values.
+std::vector<std::string> queryable(const std::vector<std::string>& ids) {
+    std::vector<std::string> out;
+    out.reserve(ids.size());
+    for (const auto& id : ids) {
+        if (id.find('\0') == std::string::npos) out.push_back(id);
+        else spdlog::warn("Device id {} cannot be queried (it holds a NUL byte); its properties are left out.",
+                          id.substr(0, id.find('\0')) + "\\0...");
+    }
+    return out;
+}
+
 }  // namespace
 
 const std::string DriverScanner::SIGNED_DRIVERS_SCRIPT =
@@ -173,7 +192,8 @@ DriverScanner::JsonList DriverScanner::parse_query_output(const std::string& nam
     const CommandResult& output = tool.result;
     // Cut output would be read as a smaller inventory than the machine has.
     if (output.truncated) throw DriverScanError("The output of the " + name + " query went past the capture limit");
-    const bool blank = output.out.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+    const std::string_view text = without_bom(output.out);
+    const bool blank = text.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
     if (blank) {
         // A PowerShell that failed without output has not told us "no devices".
         if (output.returncode != 0)
@@ -183,7 +203,7 @@ DriverScanner::JsonList DriverScanner::parse_query_output(const std::string& nam
     }
     json doc;
     try {
-        doc = json::parse(output.out);
+        doc = json::parse(text);
     } catch (const json::parse_error& e) {
         throw DriverScanError(name + " query returned output that is not JSON (" + e.what() +
                               "): " + output.out.substr(0, 200));
@@ -230,7 +250,7 @@ DriverScanner::ClassMap DriverScanner::_get_bulk_pnp_info(std::vector<std::strin
 
 DriverScanner::ClassMap DriverScanner::_get_pnp_info_for_devices(const std::vector<std::string>& ids) const {
     ClassMap map;
-    for (const auto& batch : _chunks(ids, BATCH_SIZE)) {
+    for (const auto& batch : _chunks(queryable(ids), BATCH_SIZE)) {
         for (const auto& object : query("PnP property", pnp_info_script(batch), BATCH_TIMEOUT)) {
             const OptText id = text_of(object, "InstanceId");
             if (!nonempty(id)) continue;
@@ -265,7 +285,7 @@ DriverScanner::HardwareIdMap DriverScanner::_get_bulk_hardware_ids(std::vector<s
 
 DriverScanner::HardwareIdMap DriverScanner::_get_hardware_ids_for_devices(const std::vector<std::string>& ids) const {
     HardwareIdMap map;
-    for (const auto& batch : _chunks(ids, BATCH_SIZE)) {
+    for (const auto& batch : _chunks(queryable(ids), BATCH_SIZE)) {
         for (const auto& object : query("PnP hardware-id", hardware_ids_script(batch), BATCH_TIMEOUT)) {
             const OptText id = text_of(object, "InstanceId");
             if (!nonempty(id)) continue;
@@ -318,6 +338,9 @@ std::vector<Driver> DriverScanner::_parse_drivers(const JsonList& signed_drivers
 }
 
 OptText DriverScanner::_format_driver_date(const json& raw) {
+    // A date object carries its instant in `value`; its display text holds
+    // digits (day, year) that are no count of milliseconds.
+    if (raw.is_object()) return raw.contains("value") ? _format_driver_date(raw["value"]) : std::nullopt;
     if (raw.is_null()) return std::nullopt;
     const std::string text = raw.is_string() ? raw.get<std::string>() : raw.dump();
     if (text.empty()) return std::nullopt;

@@ -67,12 +67,17 @@ TEST(DriverScanner, DriverDates) {
         {"/Date(253402300800000)/", std::nullopt},                   // past the year 9999
         {"/Date(0000000000000000000001618272000000)/", "13-04-2021"},
         {"20210413", "01-01-1970"},  // the digits count milliseconds, whatever they look like
+        // Windows PowerShell 5.1 writes a date inside a selected object as its value and display text.
+        {json::parse(R"({"value":"\/Date(1618272000000)\/","DateTime":"Tuesday, 13 April 2021 00:00:00"})"), "13-04-2021"},
+        {json::parse(R"({"DateTime":"Tuesday, 13 April 2021 00:00:00"})"), std::nullopt},
     };
     for (const auto& [raw, expected] : cases) EXPECT_EQ(DriverScanner::_format_driver_date(raw), expected) << raw.dump();
 }
 
 TEST(DriverScanner, QueryOutputShapes) {
-    EXPECT_TRUE(DriverScanner::parse_query_output("q", ToolResult::exited(0, " \r\n")).empty());
+    for (const std::string blank : {" \r\n", "\xEF\xBB\xBF", "\xEF\xBB\xBF\r\n"})
+        EXPECT_TRUE(DriverScanner::parse_query_output("q", ToolResult::exited(0, blank)).empty()) << blank;
+    EXPECT_EQ(DriverScanner::parse_query_output("q", ToolResult::exited(0, "\xEF\xBB\xBF[{\"DeviceID\":\"A\"}]\r\n")).size(), 1u);
     EXPECT_EQ(DriverScanner::parse_query_output("q", ToolResult::exited(0, R"({"DeviceID":"A"})")).size(), 1u);
     EXPECT_EQ(DriverScanner::parse_query_output("q", ToolResult::exited(1, R"([{"DeviceID":"A"},{"DeviceID":"B"}])")).size(), 2u);
     EXPECT_THROW(DriverScanner::parse_query_output("q", ToolResult::exited(0, "Get-CimInstance : Access denied")), DriverScanError);
@@ -248,6 +253,24 @@ TEST_F(SampleScan, QuotesInDeviceIdsStayInsideTheLiteral) {
     const auto drivers = scan();
     ASSERT_EQ(drivers.size(), 2u);
     for (const auto& d : drivers) EXPECT_EQ(d.driver_version, "9.9") << d.device_id;
+}
+
+// An id no command line can carry fails that device's lookup, not the scan.
+TEST_F(SampleScan, ADeviceIdThatCannotBeQueriedCostsOnlyItsOwnLookup) {
+    json devices = json::array();
+    for (const std::string& id : {std::string("ROOT\\BAD\0ID", 12), std::string("ROOT\\GOOD\\0")}) {
+        json d = test::sim_device(1);
+        d["device_id"] = id;
+        d["registry"] = false;
+        d["entity"] = false;
+        d["properties"] = {{"DEVPKEY_Device_DriverVersion", "9.9"}};
+        devices.push_back(d);
+    }
+    sim.set_machine({{"devices", devices}});
+    const auto drivers = scan();
+    ASSERT_EQ(drivers.size(), 2u);
+    EXPECT_EQ(drivers[1].driver_version, "9.9");
+    EXPECT_NE(drivers[0].driver_version, "9.9");
 }
 
 TEST_F(SampleScan, BadToolOutputFailsTheScan) {
