@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -165,7 +166,7 @@ void APIClient::_register_rate_limit_response(const std::string& retry_after) {
     long long cooldown = DEFAULT_RATE_LIMIT_COOLDOWN;
     if (!retry_after.empty()) {
         if (const auto seconds = parse_whole_seconds(retry_after)) {
-            cooldown = std::max(1LL, *seconds);
+            cooldown = std::clamp(*seconds, 1LL, static_cast<long long>(MAX_RATE_LIMIT_COOLDOWN));
         } else {
             spdlog::warn("Unparseable Retry-After header: '{}'", retry_after);
         }
@@ -240,6 +241,8 @@ std::optional<std::string> APIClient::_prepare(HttpRequest& request, const std::
 
 ApiResult APIClient::_answer_of(HttpRequest request) {
     request.max_buffered_body = MAX_ANSWER_BYTES;
+    // A buffered answer must be whole within one connect and one read time-out.
+    request.overall_timeout = request.timeout.connect + request.timeout.read;
     auto transfer = session_->open(std::move(request));
     std::string answer;
     if (transfer->failure() != HttpFailure::None || !transfer->read_all(answer))
@@ -311,6 +314,8 @@ std::unique_ptr<HttpTransfer> APIClient::_open_service_point(const std::string& 
     request.timeout = timeout;
     request.max_buffered_body = MAX_ANSWER_BYTES;
     request.abort = &aborted_;
+    // The start-up probe gives up within its time-out, retries included.
+    request.overall_timeout = timeout.read;
     return session_->open(std::move(request));
 }
 

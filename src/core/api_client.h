@@ -68,6 +68,9 @@ class APIClient {
 public:
     static constexpr double MIN_REQUEST_INTERVAL = 0.2;
     static constexpr int DEFAULT_RATE_LIMIT_COOLDOWN = 30;
+    // The longest cool-down a Retry-After may ask for: one answer must not
+    // block every call until the program restarts.
+    static constexpr int MAX_RATE_LIMIT_COOLDOWN = 300;
 
     // `ca_bundle`: extra trusted certificates (PEM file); empty trusts the system roots.
     // Verification is never switched off.

@@ -1,10 +1,13 @@
 #include "core/http_session.h"
-#include "base/text.h"
+
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include "base/text.h"
 
 namespace quorvane {
 namespace {
@@ -213,6 +216,10 @@ int HttpTransfer::on_progress(void* self_ptr, curl_off_t, curl_off_t now_down, c
         return 1;
     }
     const double now = monotonic_seconds();
+    if (self->request_.deadline > 0 && now > self->request_.deadline) {
+        self->deadline_passed_ = true;
+        return 1;
+    }
     if (!self->reached_server() || self->paused_) {
         // Connecting is bounded by the connect time-out; a paused stream waits for its reader.
         self->last_activity_ = now;
@@ -241,6 +248,7 @@ void HttpTransfer::finish(CURLcode code) {
     if (code == CURLE_OK) return;
     if (aborted_) return fail(HttpFailure::Aborted, "aborted by its owner");
     if (read_timed_out_) return fail(HttpFailure::Timeout, "no data within the read time-out");
+    if (deadline_passed_) return fail(HttpFailure::Timeout, "no complete answer within the call's time limit");
     if (body_too_large_) return fail(HttpFailure::Other, "answer too large");
     fail(classify(code), error_buffer_[0] ? std::string(error_buffer_) : curl_easy_strerror(code));
 }
@@ -320,6 +328,20 @@ void HttpSession::release_cache(CURLM* cache) {
 }
 
 std::unique_ptr<HttpTransfer> HttpSession::open(HttpRequest request) {
+    const std::string url = request.url;
+    auto transfer = open_with_retries(std::move(request));
+    // The caller shows only "TLS/SSL Certificate verification failed"; the log keeps why.
+    if (transfer->failure() == HttpFailure::Tls)
+        spdlog::error("TLS/SSL Certificate verification failed for {}: {}", url, transfer->failure_detail());
+    return transfer;
+}
+
+std::unique_ptr<HttpTransfer> HttpSession::open_with_retries(HttpRequest request) {
+    if (request.overall_timeout > 0) request.deadline = monotonic_seconds() + request.overall_timeout;
+    // A retry (and the wait before it) must fit in what is left of the call's time.
+    const auto fits = [&request](double wait) {
+        return request.deadline <= 0 || monotonic_seconds() + wait < request.deadline;
+    };
     const auto start_origin = origin_of(request.url);
     int retries_left = request.max_retries;
     int retry_number = 0;
@@ -331,9 +353,11 @@ std::unique_ptr<HttpTransfer> HttpSession::open(HttpRequest request) {
 
         if (transfer->failure() != HttpFailure::None) {
             const bool connect_failure = !transfer->reached_server();
+            // A certificate that failed verification fails again; no retry.
             const bool retryable = (connect_failure || is_get) && !transfer->body_too_large() &&
-                                   transfer->failure() != HttpFailure::Aborted;
-            if (retryable && retries_left > 0) {
+                                   transfer->failure() != HttpFailure::Aborted &&
+                                   transfer->failure() != HttpFailure::Tls;
+            if (retryable && retries_left > 0 && fits(backoff(retry_number + 1))) {
                 --retries_left;
                 sleep_seconds(backoff(++retry_number));
                 continue;
@@ -379,7 +403,7 @@ std::unique_ptr<HttpTransfer> HttpSession::open(HttpRequest request) {
                 // A server asking for longer than the read time-out gets its answer handed
                 // on at once: no call may hang on a wait the server chose.
                 const bool too_long = asked && *asked > request.timeout.read;
-                if (retries_left > 0 && !too_long) {
+                if (retries_left > 0 && !too_long && fits(asked ? *asked : backoff(retry_number + 1))) {
                     --retries_left;
                     ++retry_number;
                     sleep_seconds(asked ? *asked : backoff(retry_number));

@@ -32,6 +32,10 @@ struct HttpRequest {
     int max_retries = 2;
     // Signed requests stay on their origin; a plain file fetch may be sent on to any http(s) host.
     bool same_origin_redirects = true;
+    // Seconds the whole call (every attempt and wait) may take; 0: no limit.
+    // A server that drips its answer under the read time-out ends here.
+    double overall_timeout = 0;
+    double deadline = 0;  // monotonic seconds, set by the session from overall_timeout
 };
 
 class HttpSession;
@@ -82,6 +86,7 @@ private:
     bool done_ = false;
     bool body_too_large_ = false;
     bool read_timed_out_ = false;
+    bool deadline_passed_ = false;
     bool aborted_ = false;
     long status_ = 0;
     std::string reason_;
@@ -98,6 +103,7 @@ public:
     ~HttpSession();
 
     // Sends with the retry policy; the result is open (headers read) or carries a failure.
+    // A failed TLS verification is logged with libcurl's text.
     std::unique_ptr<HttpTransfer> open(HttpRequest request);
 
     const std::string& ca_bundle() const { return ca_bundle_; }
@@ -106,6 +112,8 @@ public:
     void release_cache(CURLM* cache);
 
 private:
+    std::unique_ptr<HttpTransfer> open_with_retries(HttpRequest request);
+
     std::string ca_bundle_;
     std::mutex pool_mutex_;
     std::vector<CURLM*> idle_caches_;

@@ -257,7 +257,7 @@ TEST_F(EnrolledClient, RateLimitAnswerStartsTheCooldown) {
         int cooldown;
         bool warns;
     } cases[] = {{"7", 7, false}, {" +3 ", 3, false}, {"0", 1, false}, {"Wed, 21 Oct 2037 07:28:00 GMT", 30, true},
-                 {"1.5", 30, true}};
+                 {"1.5", 30, true}, {"999999999", APIClient::MAX_RATE_LIMIT_COOLDOWN, false}};
     for (const auto& c : cases) {
         APIClient fresh(backend.client_base(), store, backend.ca_bundle());
         backend.arm_fault({{"path", "/api/client/check-update"}, {"status", 429}, {"retry_after", c.retry_after}});
@@ -373,6 +373,8 @@ TEST_F(EnrolledClient, BadAnswersEndInClearErrors) {
         {{{"mode", "empty"}}, 10, true, ""},
         {{{"mode", "huge"}, {"size", 40 << 20}}, 10, false, "Request failed"},
         {{{"mode", "drip"}, {"interval_ms", 2500}}, {5, 1}, false, "Request timed out"},
+        // Each byte comes within the read time-out; the whole answer never does.
+        {{{"mode", "drip"}, {"interval_ms", 100}}, {1, 2}, false, "Request timed out"},
         {{{"mode", "delay"}, {"delay_ms", 2500}}, {5, 1}, false, "Request timed out"},
         {{{"mode", "short"}}, 10, false, "Request failed"},
         {{{"mode", "redirect"}, {"location", "https://localhost:1/elsewhere"}}, 10, false, "Request failed"},
@@ -427,7 +429,12 @@ TEST(ApiClientTransport, UntrustedCertificateAndClosedPort) {
     BackendProcess other;
     MemoryClientStore store;
     APIClient wrong_trust(backend.client_base(), store, other.ca_bundle());
+    LogCapture log;
     EXPECT_EQ(error_of(wrong_trust.post("/add-machine", ordered_json::object())), "TLS/SSL Certificate verification failed");
+    // The user sees the short text; the log says which address and why.
+    EXPECT_TRUE(log.contains("[error] TLS/SSL Certificate verification failed for " + backend.client_base() +
+                             "/add-machine: SSL certificate problem"))
+        << log.text();
     EXPECT_FALSE(wrong_trust.is_server_reachable());
     APIClient system_trust(backend.client_base(), store, "");
     EXPECT_EQ(error_of(system_trust.get("/x")), "TLS/SSL Certificate verification failed");
@@ -443,6 +450,37 @@ TEST(ApiClientTransport, UntrustedCertificateAndClosedPort) {
     APIClient nobody(closed, store, backend.ca_bundle());
     EXPECT_EQ(error_of(nobody.post("/add-machine", ordered_json::object())), "Server not reachable");
     EXPECT_FALSE(nobody.is_server_reachable());
+}
+
+// The start-up probe against a server that takes the connection and never
+// answers: one attempt, given up within the probe's time-out.
+TEST(ApiClientTransport, HealthProbeMakesOneAttemptAgainstASilentServer) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    std::atomic<int> accepted{0};
+    std::vector<int> held;
+    std::thread acceptor([&] {
+        for (;;) {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            if (peer < 0) return;
+            ++accepted;
+            held.push_back(peer);
+        }
+    });
+    MemoryClientStore store;
+    APIClient client("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/client", store, "");
+    EXPECT_FALSE(client.is_server_reachable());
+    EXPECT_EQ(accepted.load(), 1);
+    ::shutdown(listener, SHUT_RDWR);
+    ::close(listener);
+    acceptor.join();
+    for (int fd : held) ::close(fd);
 }
 
 TEST(ApiClientTransport, ServerThatNeverAnswersTheHandshakeTimesOut) {
