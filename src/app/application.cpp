@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "app/main_window.h"
 #include "core/crash_hook.h"
@@ -38,9 +39,15 @@ void report_exception(std::exception_ptr error_ptr) {
 void set_main_window_provider(std::function<Vantrelle*()> window_provider) { provider() = std::move(window_provider); }
 
 void handle_uncaught_exception(const std::string& kind, const std::string& value, const std::string& trace) {
-    Vantrelle* window = provider() ? provider()() : nullptr;
-    WindowCrashView view(window);
-    global_exception_handler(kind, value, trace, [&view]() -> CrashWindow* { return &view; });
+    std::optional<WindowCrashView> view;
+    // Before the window exists, or once it is gone, there is no window: the
+    // hook then skips its store step instead of reporting a failed write.
+    global_exception_handler(kind, value, trace, [&view]() -> CrashWindow* {
+        Vantrelle* window = provider() ? provider()() : nullptr;
+        if (!window) return nullptr;
+        view.emplace(window);
+        return &*view;
+    });
 }
 
 void install_uncaught_exception_handler() {
