@@ -1,5 +1,6 @@
 #include "app/shell_pages.h"
 
+#include "pages/cleaner_page.h"
 #include "pages/placeholder_page.h"
 #include "ui/intro_configs.h"
 
@@ -15,8 +16,8 @@ void register_shell_pages() {
     register_tool_page(ToolPage::Restore, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> Page* {
         return new PlaceholderPage("Restore");
     });
-    register_tool_page(ToolPage::Cleaner, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> Page* {
-        return new PlaceholderPage("Cleaner");
+    register_tool_page(ToolPage::Cleaner, [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
+        return new CleanerPage(db, ribbon, client);
     });
 }
 

@@ -3,33 +3,27 @@
 // by queued signals. Both stop early when asked: between entries, and a scan also
 // during its pauses; the run still ends with its one `finished`.
 
-#include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/worker.h"
 #include "engine/system_cleaner.h"
 
 namespace quorvane {
 
-// A stop request that wakes a pause at once.
-class CooperativeStop {
+// A pause that a stop request ends at once.
+class StoppablePause {
 public:
-    void request();
-    bool requested() const { return stopped_.load(); }
-    // Waits `pause` unless a stop comes first; true when stopped.
-    bool pause(std::chrono::milliseconds pause);
-    StopRequested predicate() const {
-        return [this] { return requested(); };
-    }
+    void wake();
+    // Waits `pause` unless `stopped` turns true first; true when stopped.
+    bool wait(std::chrono::milliseconds pause, const StopRequested& stopped);
 
 private:
-    std::atomic<bool> stopped_{false};
     std::mutex mutex_;
     std::condition_variable woken_;
 };
@@ -40,48 +34,48 @@ struct ScanPauses {
     std::chrono::milliseconds after_browser{200};
 };
 
-class ScanWorker : public QObject {
+class ScanWorker : public Worker {
     Q_OBJECT
 public:
     explicit ScanWorker(ScanPauses pauses = {}, QObject* parent = nullptr);
-
-    // Safe from any thread.
-    void request_stop() { stop_.request(); }
-
-public slots:
-    void run();
+    std::string worker_name() const override { return "Cleaner scan worker"; }
 
 signals:
     void status_changed(const QString& heading, const QString& path, int percent);
     // Every target in order, then every present browser.
     void finished(const quorvane::CleanerSizes& results);
 
+protected:
+    void work() override;
+    void on_failure(const std::string&) override { emit finished(results_); }
+    void on_stop_requested() override { pause_.wake(); }
+
 private:
     SystemCleaner cleaner;
     ScanPauses pauses_;
-    CooperativeStop stop_;
+    StoppablePause pause_;
+    CleanerSizes results_;
 };
 
-class CleanWorker : public QObject {
+class CleanWorker : public Worker {
     Q_OBJECT
 public:
-    explicit CleanWorker(std::vector<std::string> selected_items, QObject* parent = nullptr);
-
-    // Safe from any thread.
-    void request_stop() { stop_.request(); }
-
-public slots:
-    void run();
+    explicit CleanWorker(std::vector<std::string> items, QObject* parent = nullptr);
+    std::string worker_name() const override { return "Cleaner clean worker"; }
 
 signals:
     void progress(int percent);
     void task_progress(int value);
     void finished(qint64 freed);
 
+protected:
+    void work() override;
+    void on_failure(const std::string&) override { emit finished(freed_); }
+
 private:
     std::vector<std::string> selected_items;
     SystemCleaner cleaner;
-    CooperativeStop stop_;
+    qint64 freed_ = 0;
 };
 
 }  // namespace quorvane
