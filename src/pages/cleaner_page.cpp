@@ -37,10 +37,21 @@ QLabel* make_label(const QString& text, double points, QFont::Weight weight, con
 
 QString percent_text(int percent) { return QString::number(percent) + "%"; }
 
+// The result view fits the window's 458-px page area with the whole grid of nine
+// items: tighter spaces and a shorter details card than a free-standing layout
+// would take, so no text is cut.
+constexpr int kGapBelowTop = 6;
+constexpr int kGapAboveDetails = 6;
+constexpr int kCardMargin = 12;
+constexpr int kCardSpacing = 8;
+constexpr int kDetailsHeight = 96;
+constexpr int kDetailsMarginY = 6;
+constexpr int kDetailsSpacing = 4;
+
 }  // namespace
 
 CleanerPage::CleanerPage(Database*, BottomRibbon* bottom_ribbon, APIClient*, ScanPauses pauses, QWidget* parent)
-    : Page(parent), bottom_ribbon(bottom_ribbon), pauses_(pauses) {
+    : Page(parent), bottom_ribbon_(bottom_ribbon), pauses_(pauses) {
     setObjectName("CleanerRoot");
     setAttribute(Qt::WA_StyledBackground, true);
     main_layout = new QVBoxLayout(this);
@@ -49,8 +60,8 @@ CleanerPage::CleanerPage(Database*, BottomRibbon* bottom_ribbon, APIClient*, Sca
 }
 
 void CleanerPage::set_bottom_status(const StatusMessage& message) {
-    if (!bottom_ribbon) return;
-    bottom_ribbon->set_status(to_qstring(message.text), to_qstring(message.state));
+    if (!bottom_ribbon_) return;
+    bottom_ribbon_->set_status(to_qstring(message.text), to_qstring(message.state));
 }
 
 void CleanerPage::_show_scan_ui() {
@@ -87,7 +98,7 @@ void CleanerPage::_show_scan_ui() {
     auto* worker = new ScanWorker(pauses_);
     connect(worker, &ScanWorker::status_changed, this, &CleanerPage::_update_scan_status);
     connect(worker, &ScanWorker::finished, this, &CleanerPage::_on_scan_finished);
-    scan_thread.start(worker, "CleanerScan");
+    scan_thread_.start(worker, "CleanerScan");
 }
 
 void CleanerPage::_update_scan_status(const QString& heading, const QString& path, int percent) {
@@ -98,7 +109,7 @@ void CleanerPage::_update_scan_status(const QString& heading, const QString& pat
 }
 
 void CleanerPage::_on_scan_finished(const CleanerSizes& results) {
-    scan_thread.stop();
+    scan_thread_.stop();
     scan_results = results;
     _clear_layout(main_layout);
     _build_ui();
@@ -126,6 +137,7 @@ void CleanerPage::_clear_layout(QLayout* layout) {
 
 void CleanerPage::_build_ui() {
     setStyleSheet(styles::cleaner_pg_style());
+    main_layout->setSpacing(0);
 
     // The ring and the title block.
     auto* top = new QHBoxLayout;
@@ -155,15 +167,15 @@ void CleanerPage::_build_ui() {
     top->addLayout(info);
     top->addStretch();
     main_layout->addLayout(top);
-    main_layout->addSpacing(30);
+    main_layout->addSpacing(kGapBelowTop);
 
     // The category card.
     grid_card = new QFrame;
     grid_card->setObjectName("CleaningCard");
     grid_card->setStyleSheet(styles::grid_card_style());
     auto* card = new QVBoxLayout(grid_card);
-    card->setContentsMargins(20, 20, 20, 20);
-    card->setSpacing(12);
+    card->setContentsMargins(kCardMargin, kCardMargin, kCardMargin, kCardMargin);
+    card->setSpacing(kCardSpacing);
     auto* header = new QWidget;
     auto* header_row = new QHBoxLayout(header);
     header_row->setContentsMargins(0, 0, 0, 0);
@@ -195,15 +207,16 @@ void CleanerPage::_build_ui() {
     checkbox_grid->setAlignment(Qt::AlignTop);
     card->addWidget(grid_container);
     main_layout->addWidget(grid_card);
+    main_layout->addSpacing(kGapAboveDetails);
 
     // The details card with its two bars.
     details_row = new QFrame;
     details_row->setObjectName("DetailsCard");
-    details_row->setFixedHeight(120);
+    details_row->setFixedHeight(kDetailsHeight);
     details_row->setStyleSheet(styles::details_row_style());
     auto* details = new QVBoxLayout(details_row);
-    details->setContentsMargins(20, 10, 20, 10);
-    details->setSpacing(6);
+    details->setContentsMargins(20, kDetailsMarginY, 20, kDetailsMarginY);
+    details->setSpacing(kDetailsSpacing);
     const auto bar_row = [&](const QString& caption, QLabel*& percent_label, const QString& colour) {
         auto* row = new QHBoxLayout;
         row->addWidget(make_label(caption, 10, QFont::DemiBold, "color: #94a3b8;"));
@@ -311,7 +324,7 @@ void CleanerPage::start_cleaning() {
     connect(worker, &CleanWorker::progress, this, &CleanerPage::update_total_progress);
     connect(worker, &CleanWorker::task_progress, this, &CleanerPage::update_task_progress);
     connect(worker, &CleanWorker::finished, this, &CleanerPage::show_result);
-    thread.start(worker, "CleanerClean");
+    clean_thread_.start(worker, "CleanerClean");
 }
 
 void CleanerPage::update_task_progress(int percent) {

@@ -50,8 +50,8 @@ public:
     const SystemCleaner& system_cleaner() const { return cleaner; }
     const CleanerSizes& last_scan() const { return scan_results; }
     const std::vector<std::pair<std::string, QCheckBox*>>& item_boxes() const { return item_checkboxes; }
-    bool scanning() const { return scan_thread.is_running(); }
-    bool cleaning() const { return thread.is_running(); }
+    bool scanning() const { return scan_thread_.is_running(); }
+    bool cleaning() const { return clean_thread_.is_running(); }
 
     // The widgets of the current view.
     CircularProgressRing* progress_ring = nullptr;
@@ -83,14 +83,14 @@ private:
     void _update_selected_count();
 
     SystemCleaner cleaner;
-    BottomRibbon* bottom_ribbon;
+    BottomRibbon* bottom_ribbon_;
     ScanPauses pauses_;
     QVBoxLayout* main_layout = nullptr;
     CleanerSizes scan_results;
     std::vector<std::pair<std::string, QCheckBox*>> item_checkboxes;
     // Declared last: they go first, stopping their workers while the page is whole.
-    WorkerThread scan_thread;
-    WorkerThread thread;
+    WorkerThread scan_thread_;
+    WorkerThread clean_thread_;
 };
 
 }  // namespace quorvane

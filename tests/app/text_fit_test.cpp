@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QStackedWidget>
 
 #include <string>
@@ -15,6 +14,7 @@
 #include "base/app_state.h"
 #include "core/database/database.h"
 #include "support/temp_dir.h"
+#include "support/text_fit.h"
 #include "ui/message_box.h"
 #include "ui/styles/styles.h"
 #include "window_fixture.h"
@@ -22,42 +22,9 @@
 namespace quorvane {
 namespace {
 
+using test::cut_labels;
+using test::joined;
 using test::wait_until;
-
-// What of the label its ancestors up to `root` leave visible.
-QRect shown_part(const QWidget* label, const QWidget* root) {
-    QRect shown(label->mapTo(root, QPoint(0, 0)), label->size());
-    for (const QWidget* w = label->parentWidget(); w && w != root; w = w->parentWidget())
-        shown &= QRect(w->mapTo(root, QPoint(0, 0)), w->size());
-    return shown & root->rect();
-}
-
-// Every visible text label below `root` whose text does not fit: a wrapped one
-// needs the height its text takes at its width, a one-line one its text's width,
-// and either needs that much of it left visible by its ancestors.
-std::vector<std::string> cut_labels(const QWidget* root) {
-    std::vector<std::string> cut;
-    for (const QLabel* label : root->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(root) || label->text().isEmpty()) continue;
-        const QRect shown = shown_part(label, root);
-        const QSize need = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
-                                             : label->sizeHint();
-        if (label->height() < need.height() || shown.height() < need.height() || label->width() < need.width() ||
-            shown.width() < need.width()) {
-            cut.push_back(label->text().toStdString() + ": " + std::to_string(label->width()) + "x" +
-                          std::to_string(label->height()) + ", shown " + std::to_string(shown.width()) + "x" +
-                          std::to_string(shown.height()) + ", needs " + std::to_string(need.width()) + "x" +
-                          std::to_string(need.height()));
-        }
-    }
-    return cut;
-}
-
-std::string joined(const std::vector<std::string>& items) {
-    std::string out;
-    for (const auto& item : items) out += "\n  " + item;
-    return out;
-}
 
 class TextFit : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 // A user of the simulated machine in a temporary root: the profile with its
 // AppData folders and Temp, C:\Windows, and the environment pointing there
 // (QRVN_SIM_ROOT, USERPROFILE, APPDATA, LOCALAPPDATA, TEMP, TMP, SystemRoot)
-// for the life of the object.
+// for the life of the object; TMPDIR keeps the test's own temporary files on the host.
 
 #include <filesystem>
 #include <string>
@@ -29,6 +29,8 @@ public:
         env_.set("TEMP", temp.string());
         env_.set("TMP", temp.string());
         env_.set("SystemRoot", windows.string());
+        // The test's own temporary files (fixtures, captured output) stay on the host.
+        env_.set("TMPDIR", host_temp_.string());
     }
 
     // The root folder of drive `letter` (D to Z), made when missing.
@@ -41,6 +43,7 @@ public:
     ScopedEnv& env() { return env_; }
 
 private:
+    std::filesystem::path host_temp_ = std::filesystem::temp_directory_path();
     TempDir dir_;
 
 public:
