@@ -30,8 +30,6 @@ constexpr ScanPauses kShortPauses{std::chrono::milliseconds(1), std::chrono::mil
 
 class CleanerPageTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::qt_app(); }
-
     // A page whose first measurement has ended.
     std::unique_ptr<CleanerPage> ready_page() {
         auto page = std::make_unique<CleanerPage>(nullptr, &ribbon, nullptr, kShortPauses);
@@ -44,6 +42,7 @@ protected:
         return user.localappdata / "Google" / "Chrome" / "User Data" / "Default" / "Cache";
     }
 
+    QApplication& app = test::qt_app();  // before any widget member
     test::SimulatedUser user;
     BottomRibbon ribbon;
 };
