@@ -26,7 +26,7 @@ const char* const STYLE = R"(
 #UpdateDialog { background-color: #2c3554; border: 1px solid #4a5568; border-radius: 8px; }
 #TitleBar { background: transparent; border-bottom: 1px solid #374151; }
 #TitleLabel { color: #f8fafc; background: transparent; }
-#CloseButton { background: transparent; color: #94a3b8; border: none; border-radius: 4px; font-size: 12px; }
+#CloseButton { background: transparent; color: #94a3b8; border: none; border-radius: 4px; font-size: 12px; padding: 0px; }
 #CloseButton:hover { background-color: #e81123; color: white; }
 QLabel { color: #f8fafc; background: transparent; font-size: 13px; }
 QPushButton { background-color: #2b7cff; color: white; border: none; border-radius: 6px;

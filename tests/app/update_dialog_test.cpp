@@ -20,6 +20,7 @@
 #include "base/digest.h"
 #include "core/api_client.h"
 #include "core/memory_client_store.h"
+#include "fake_update_worker.h"
 #include "support/temp_dir.h"
 #include "ui/message_box.h"
 #include "window_fixture.h"
@@ -28,28 +29,6 @@ namespace quorvane {
 namespace {
 
 using test::wait_until;
-
-// Emits a status, then (once let go, unless cancelled) its result.
-class FakeWorker : public UpdateWorker {
-public:
-    FakeWorker(bool ok, QVariantMap result, std::shared_ptr<std::atomic<bool>> held)
-        : ok_(ok), result_(std::move(result)), held_(std::move(held)) {}
-
-protected:
-    void work() override {
-        emit status("Working...");
-        emit progress(40);
-        while (held_ && *held_ && !is_cancelled()) QThread::msleep(5);
-        if (is_cancelled()) return;
-        emit finished(ok_, result_);
-    }
-    QString failure_text() const override { return "failed"; }
-
-private:
-    bool ok_;
-    QVariantMap result_;
-    std::shared_ptr<std::atomic<bool>> held_;
-};
 
 struct Answer {
     bool ok = false;
@@ -98,7 +77,7 @@ protected:
     UpdateWorker* next(int& count, std::vector<Answer>& answers) {
         const Answer answer = answers.at(std::min<size_t>(count++, answers.size() - 1));
         hold = std::make_shared<std::atomic<bool>>(answer.held);
-        return new FakeWorker(answer.ok, answer.result, hold);
+        return new test::FakeWorker(answer.ok, answer.result, hold);
     }
     bool ended_with(int result) const { return spy->count() == 1 && spy->at(0).at(0).toInt() == result; }
     void ready_to_install(UpdateDialog& dialog) {
