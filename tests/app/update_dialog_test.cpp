@@ -60,7 +60,10 @@ void when_shown(std::function<void(T*)> act) {
 
 class UpdateDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::qt_app(); }
+    void SetUp() override {
+        test::qt_app();
+        test::clear_quit_request();
+    }
 
     std::unique_ptr<UpdateDialog> make() {
         UpdateWorkers workers;

@@ -32,6 +32,7 @@ class UpdateEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         test::qt_app();
+        test::clear_quit_request();
         std::filesystem::create_directories(dir / "Temp");
         env.set("TEMP", (dir / "Temp").string());
         env.set("QRVN_TEST_INSTALLER_MARKER", (dir / "ran").string());

@@ -2,6 +2,7 @@
 // A QApplication for the widget tests and a wait that keeps the event loop turning.
 
 #include <QApplication>
+#include <QTimer>
 
 #include "support/qt_wait.h"
 #include "ui/application.h"
@@ -24,6 +25,14 @@ inline QApplication& qt_app() {
     return *instance;
 }
 
+
+// A test whose window asked the application to quit leaves every later nested
+// event loop (a dialog's exec()) returning at once; one turn of the application's
+// own loop clears that request.
+inline void clear_quit_request() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
 
 inline void pump_for(int ms) {
     wait_until([] { return false; }, ms);
