@@ -1,16 +1,11 @@
 #include "engine/installer_service.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <regex>
-#include <sys/stat.h>
 
 #include "base/digest.h"
 #include "engine/backup_archive.h"
+#include "engine/safe_unzip.h"
 #include "engine/tool_runner.h"
 #include "platform/private_temp_folder.h"
 #include "platform/program_file.h"
@@ -31,88 +26,7 @@ std::vector<fs::path> walk_files(const fs::path& root) {
     return files;
 }
 
-bool inside(const fs::path& folder, const fs::path& candidate) {
-    const std::string base = folder.lexically_normal().string();
-    const std::string path = candidate.lexically_normal().string();
-    return path.size() > base.size() + 1 && path.starts_with(base) && path[base.size()] == '/';
-}
-
-bool is_link_entry(zip_t* archive, zip_uint64_t index) {
-    zip_uint8_t opsys = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
-    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
-}
-
-// `read` counts across members, so a bomb stops at the size cap here too rather
-// than being inflated in full before extraction checks it.
-void check_crc(zip_t* archive, zip_uint64_t index, const std::string& name, unsigned long long& read,
-               unsigned long long max_bytes) {
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file) throw InstallError("Corrupted ZIP entry found: " + name);
-    char buffer[65536];
-    zip_int64_t n = 0;
-    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
-        read += static_cast<unsigned long long>(n);
-        if (read > max_bytes) {
-            zip_fclose(file);
-            throw InstallError("Archive unpacks to more than the allowed size: " + name);
-        }
-    }
-    zip_fclose(file);
-    if (n < 0) throw InstallError("Corrupted ZIP entry found: " + name);
-}
-
-void extract_member(zip_t* archive, zip_uint64_t index, const fs::path& target, unsigned long long& written,
-                    unsigned long long max_bytes, const std::string& name) {
-    fs::create_directories(target.parent_path());
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throw InstallError("Cannot extract archive entry " + name + ": " + std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file) throw InstallError("Corrupted ZIP entry found: " + name);
-    struct ZipCloser {
-        zip_file_t* f;
-        ~ZipCloser() { zip_fclose(f); }
-    } zip_closer{file};
-    std::vector<char> buffer(131072);
-    zip_int64_t n = 0;
-    while ((n = zip_fread(file, buffer.data(), buffer.size())) > 0) {
-        written += static_cast<unsigned long long>(n);
-        if (written > max_bytes) throw InstallError("Archive unpacks to more than the allowed size: " + name);
-        for (zip_int64_t done = 0; done < n;) {
-            const ssize_t w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0) throw InstallError("Cannot extract archive entry " + name + ": " + std::strerror(errno));
-            done += w;
-        }
-    }
-    if (n < 0) throw InstallError("Corrupted ZIP entry found: " + name);
-}
-
 }  // namespace
-
-bool archive_member_stays_inside(const std::string& member) {
-    if (member.empty()) return false;
-    std::string name = member;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.front() == '/' || name.find(':') != std::string::npos) return false;
-    int depth = 0;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        const std::string part = name.substr(start, end - start);
-        if (part == "..") {
-            if (--depth < 0) return false;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return true;
-}
 
 InstallerService::InstallerService(UpdateLogFn log_cb_) : log_cb(std::move(log_cb_)) {}
 
@@ -280,31 +194,24 @@ InstallResult InstallerService::_install_inf_batch(const std::vector<fs::path>& 
     return {false, std::nullopt, last_reason.value_or("All INF installs in " + label + " failed."), reboot};
 }
 
-void InstallerService::_safe_extract(zip_t* archive, const fs::path& folder, unsigned long long max_bytes) {
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    unsigned long long announced = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-        const std::string name = raw ? raw : "";
-        if (!archive_member_stays_inside(name))
-            throw InstallError("Blocked path traversal attempt in archive entry: " + name);
-        if (is_link_entry(archive, static_cast<zip_uint64_t>(i)))
-            throw InstallError("Blocked link entry in archive: " + name);
-        zip_stat_t st;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            announced += st.size;
-        if (announced > max_bytes) throw InstallError("Archive unpacks to more than the allowed size: " + name);
-    }
-    unsigned long long written = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-        std::replace(name.begin(), name.end(), '\\', '/');
-        const fs::path target = (folder / name).lexically_normal();
-        if (name.ends_with("/")) {
-            fs::create_directories(target);
-            continue;
-        }
-        extract_member(archive, static_cast<zip_uint64_t>(i), target, written, max_bytes, name);
+void InstallerService::_safe_extract(const fs::path& zip_path, const fs::path& folder, const UnzipLimits& limits) {
+    UnzipError why;
+    const auto zip = SafeZip::open(zip_path, limits, &why);
+    const bool ok = zip && zip->extract(folder, {}, &why);
+    if (ok) return;
+    switch (why.fault) {
+        case UnzipFault::Unreadable:
+            throw InstallError("Cannot open ZIP package " + zip_path.filename().string() + ": " + why.text);
+        case UnzipFault::UnsafeName:
+            throw InstallError("Blocked path traversal attempt in archive entry: " + why.member);
+        case UnzipFault::Link:
+            throw InstallError("Blocked link entry in archive: " + why.member);
+        case UnzipFault::TooLarge:
+            throw InstallError("Archive unpacks to more than the allowed size: " + why.member);
+        case UnzipFault::Corrupt:
+            throw InstallError("Corrupted ZIP entry found: " + why.member);
+        default:
+            throw InstallError(why.text);
     }
 }
 
@@ -312,22 +219,7 @@ InstallResult InstallerService::_install_zip(const json& record, const fs::path&
     const platform::PrivateTempFolder work = fresh_folder("qrvn_zip_");
     const fs::path& folder = work.path();
     log("Decompressing compressed installation file container payload context...", "info");
-    int error_code = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error_code);
-    if (!archive) {
-        throw InstallError("Cannot open ZIP package " + path.filename().string() + ": " + zip_open_error(error_code));
-    }
-    struct Closer {
-        zip_t* a;
-        ~Closer() { zip_discard(a); }
-    } closer{archive};
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    unsigned long long read = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-        check_crc(archive, static_cast<zip_uint64_t>(i), name ? name : "", read, MAX_EXTRACTED_BYTES);
-    }
-    _safe_extract(archive, folder);
+    _safe_extract(path, folder);
 
     const auto files = walk_files(folder);
     std::vector<fs::path> infs;
@@ -374,7 +266,7 @@ InstallResult InstallerService::_install_cab(const json& /*record*/, const fs::p
         if (line.ends_with('\r')) line.pop_back();
         if (!line.starts_with(prefix)) continue;
         const std::string member = line.substr(prefix.size());
-        if (!archive_member_stays_inside(member))
+        if (!unsafe_member_reason(member).empty())
             throw InstallError("Blocked path traversal attempt in archive entry: " + member);
         ++members;
     }
@@ -397,9 +289,9 @@ InstallResult InstallerService::_install_cab(const json& /*record*/, const fs::p
     unsigned long long total = 0;
     for (const auto& found : walk_files(folder)) {
         total += fs::file_size(found, ec);
-        if (ends_with_lower(found.filename(), ".inf") && inside(folder, fs::absolute(found))) infs.push_back(found);
+        if (ends_with_lower(found.filename(), ".inf") && path_inside(folder, found)) infs.push_back(found);
     }
-    if (total > MAX_EXTRACTED_BYTES) throw InstallError("Archive unpacks to more than the allowed size: " + file);
+    if (total > UnzipLimits{}.max_total_bytes) throw InstallError("Archive unpacks to more than the allowed size: " + file);
     if (infs.empty()) {
         const std::string reason = "No INF manifest found inside CAB: " + file;
         log(reason, "error");

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <zip.h>
 
+#include "engine/safe_unzip.h"
 #include "engine/tool_runner.h"
 #include "engine/update_callbacks.h"
 #include "platform/private_temp_folder.h"
@@ -42,8 +42,6 @@ public:
     static constexpr double PNPUTIL_TIMEOUT = 900;
     static constexpr double EXE_TIMEOUT = 900;
     static constexpr double EXPAND_TIMEOUT = 300;
-    // Largest total an archive may unpack to.
-    static constexpr unsigned long long MAX_EXTRACTED_BYTES = 4ULL << 30;
 
     explicit InstallerService(UpdateLogFn log_cb = nullptr);
 
@@ -58,10 +56,10 @@ public:
     InstallResult _install_inf_batch(const std::vector<std::filesystem::path>& inf_paths, const std::string& label);
 
     static std::optional<std::string> _extract_oem_name(const std::string& output);
-    // Checks every member of an open archive (containment, links, total size)
-    // and only then extracts them all into `folder`. Throws InstallError.
-    static void _safe_extract(zip_t* archive, const std::filesystem::path& folder,
-                              unsigned long long max_bytes = MAX_EXTRACTED_BYTES);
+    // Checks every member of the archive and only then unpacks them all into
+    // `folder`, through the safe unzip module. Throws InstallError.
+    static void _safe_extract(const std::filesystem::path& zip_path, const std::filesystem::path& folder,
+                              const UnzipLimits& limits = {});
     // The switches a setup program gets: the record's silent_install_cmd split
     // into words when every word is an allowed switch, else "/S".
     std::vector<std::string> _silent_switches(const nlohmann::json& record);
@@ -80,10 +78,5 @@ private:
     void log(const std::string& message, const std::string& level) const;
     platform::PrivateTempFolder fresh_folder(const std::string& prefix) const;
 };
-
-// True when `member` (an archive entry name, "/" or "\" between parts) names a
-// place inside the extraction folder: not absolute, no drive or stream, no ".."
-// that climbs out.
-bool archive_member_stays_inside(const std::string& member);
 
 }  // namespace quorvane

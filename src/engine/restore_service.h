@@ -40,7 +40,7 @@ public:
         std::function<bool()> create_restore_point;
         StoreEventLogger log_event;
         std::filesystem::path temp_parent;  // empty: the system's temporary folder
-        ExtractLimits limits;
+        UnzipLimits limits;
         // Cleared from another thread to stop before the next driver.
         const std::atomic<bool>* running = nullptr;
     };

@@ -2,6 +2,8 @@
 // for each test.
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 #include "engine/installer_service.h"
 #include "support/driver_packages.h"
 #include "support/sim_root.h"
@@ -141,9 +143,9 @@ TEST_F(Installer, PackageKindFollowsTheExtensionInAnyCase) {
     EXPECT_TRUE(temp_parent_empty());
 }
 
+// The names themselves are the unzip module's table; here, how the installer reports one.
 TEST_F(Installer, ZipEntriesThatLeaveTheFolderBlockThePackage) {
-    for (const std::string name : {"../evil.inf", "..\\evil.inf", "/tmp/evil.inf", "C:/evil.inf", "C:evil.inf",
-                                   "inf/../../evil.inf", "a\\..\\..\\evil.inf", "file.inf:stream"}) {
+    for (const std::string name : {"../evil.inf", "a\\..\\..\\evil.inf"}) {
         SCOPED_TRACE(name);
         const fs::path zip = package("slip.zip");
         test::write_zip_raw(zip, {{"good.inf", test::driver_inf_text(WIFI_HWID, "99.4.0.0")}, {name, "x"}});
@@ -157,8 +159,6 @@ TEST_F(Installer, ZipEntriesThatLeaveTheFolderBlockThePackage) {
         EXPECT_FALSE(fs::exists(work.path().parent_path() / "evil.inf"));
     }
     EXPECT_TRUE(sim.invocations().empty());
-    EXPECT_TRUE(archive_member_stays_inside("inf/../good.inf"));
-    EXPECT_TRUE(archive_member_stays_inside("sub/"));
 }
 
 TEST_F(Installer, ZipLinkEntriesAndOversizedArchivesAreRefused) {
@@ -173,12 +173,15 @@ TEST_F(Installer, ZipLinkEntriesAndOversizedArchivesAreRefused) {
 
     const fs::path big = package("big.zip");
     test::write_zip(big, {{"a.inf", std::string(4000, 'a')}, {"b.sys", std::string(4000, 'b')}});
-    int err = 0;
-    zip_t* za = zip_open(big.c_str(), ZIP_RDONLY, &err);
-    ASSERT_TRUE(za);
     test::TempDir out;
-    EXPECT_THROW(InstallerService::_safe_extract(za, out.path(), 6000), InstallError);
-    zip_discard(za);
+    UnzipLimits small;
+    small.max_total_bytes = 6000;
+    try {
+        InstallerService::_safe_extract(big, out.path(), small);
+        FAIL();
+    } catch (const InstallError& e) {
+        EXPECT_STREQ(e.what(), "Archive unpacks to more than the allowed size: b.sys");
+    }
     EXPECT_TRUE(fs::is_empty(out.path()));
     EXPECT_TRUE(temp_parent_empty());
 }
