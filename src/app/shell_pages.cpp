@@ -2,6 +2,7 @@
 
 #include "pages/cleaner_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/scan_page.h"
 #include "ui/intro_configs.h"
 
 namespace quorvane {
@@ -25,6 +26,8 @@ Page* make_overview_page(Database*, BottomRibbon*, APIClient*) { return new Plac
 
 Page* make_settings_page(Database*, BottomRibbon*) { return new PlaceholderPage("Settings"); }
 
-Page* make_scan_page(Database*, BottomRibbon*, APIClient*, bool) { return new PlaceholderPage("Scan"); }
+Page* make_scan_page(Database* database, BottomRibbon* bottom_ribbon, APIClient* api_client, bool auto_start) {
+    return new ScanPage(database, bottom_ribbon, api_client, auto_start);
+}
 
 }  // namespace quorvane

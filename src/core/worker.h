@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-class QThread;
+#include <QThread>
 
 namespace quorvane {
 

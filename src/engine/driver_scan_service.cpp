@@ -37,6 +37,8 @@ void DriverScanService::status(const std::string& heading, const std::string& de
     if (reports_.status_changed) reports_.status_changed(heading, detail, percent);
 }
 
+bool DriverScanService::stopping() const { return ops_.stop_requested && ops_.stop_requested(); }
+
 void DriverScanService::run() {
     header_text_ = target_category_ ? "Scanning " + *target_category_ + " Drivers..." : "Scanning...";
     try {
@@ -59,6 +61,8 @@ void DriverScanService::execute() {
                                           "Identifying hardware drivers...", 0.2, _STEP1_DURATION_ESTIMATE);
     });
 
+    // A stopped scan stores nothing and reports no outcome; `finished` still ends it.
+    if (stopping()) return;
     std::string payload_text;
     const ordered_json sorted = _run_step<ordered_json>("Step 2: Sorting/serializing drivers", [&] {
         status(header_text_, "Analyzing local driver versions...", 35);
@@ -74,7 +78,15 @@ void DriverScanService::execute() {
         return copy;
     });
 
-    if (pause_after_sort_ > 0) std::this_thread::sleep_for(std::chrono::duration<double>(pause_after_sort_));
+    // Slept in short slices, so that a stop does not wait for the whole pause.
+    const auto pause_end = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(pause_after_sort_));
+    while (std::chrono::steady_clock::now() < pause_end && !stopping()) {
+        const std::chrono::steady_clock::duration left = pause_end - std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+    }
+    if (stopping()) return;
 
     const UpdateCheckAnswer answer = _run_step<UpdateCheckAnswer>("Step 3: Update-check API call", [&] {
         return _smooth_call<UpdateCheckAnswer>([&] { return ops_.check_updates(sorted); }, 60, 85, header_text_,
@@ -117,6 +129,7 @@ void DriverScanService::execute() {
         return true;
     });
 
+    if (stopping()) return;
     _run_step<std::int64_t>("Step 5: Saving scan to database", [&] {
         return _smooth_call<std::int64_t>([&] { return ops_.insert_scan(payload_text, status_text, updates_text); },
                                           85, 100, header_text_, "Comparing versions and compatibility...", 0.2,

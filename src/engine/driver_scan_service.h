@@ -35,6 +35,8 @@ struct ScanOperations {
         log_system_event;
     // Closes the calling thread's store connection.
     std::function<void()> close_connection;
+    // True once the scan should end at its next step (its owner is going).
+    std::function<bool()> stop_requested;
 };
 
 // How a scan reports; every call comes from the thread that runs the scan.
@@ -76,6 +78,7 @@ private:
     void execute();
     void fail(const std::exception& error);
     void status(const std::string& heading, const std::string& detail, int percent);
+    bool stopping() const;
 
     ScanOperations ops_;
     ScanReports reports_;

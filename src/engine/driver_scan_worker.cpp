@@ -34,6 +34,7 @@ void DriverScanWorker::work() {
     ops.close_connection = [this] {
         if (database) database->close();
     };
+    ops.stop_requested = [this] { return stop_requested(); };
 
     ScanReports reports;
     reports.status_changed = [this](const std::string& heading, const std::string& detail, int percent) {

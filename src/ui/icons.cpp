@@ -45,23 +45,35 @@ const QHash<QString, char32_t>& glyph_map() {
     return map;
 }
 
-// Draws one glyph in white, scaled to whatever size the icon is asked for.
+struct ResolvedLayer {
+    char32_t codepoint;
+    QColor color;
+    double scale;
+    QPointF offset;
+};
+
+// Draws its glyph layers at whatever size the icon is asked for.
 class GlyphIconEngine final : public QIconEngine {
 public:
-    GlyphIconEngine(QString family, char32_t codepoint) : family_(std::move(family)), codepoint_(codepoint) {}
+    GlyphIconEngine(QString family, std::vector<ResolvedLayer> layers)
+        : family_(std::move(family)), layers_(std::move(layers)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        QFont font(family_);
-        font.setPixelSize(qMax(1, rect.height()));
         painter->save();
         painter->setRenderHint(QPainter::TextAntialiasing);
-        painter->setFont(font);
-        QColor colour(Qt::white);
-        if (mode == QIcon::Disabled) {
-            colour.setAlpha(110);
+        for (const ResolvedLayer& layer : layers_) {
+            const QSizeF size(rect.width() * layer.scale, rect.height() * layer.scale);
+            QRectF box(QPointF(0, 0), size);
+            box.moveCenter(QRectF(rect).center() +
+                           QPointF(layer.offset.x() * rect.width(), layer.offset.y() * rect.height()));
+            QFont font(family_);
+            font.setPixelSize(qMax(1, static_cast<int>(size.height())));
+            painter->setFont(font);
+            QColor colour = layer.color;
+            if (mode == QIcon::Disabled) colour.setAlpha(110);
+            painter->setPen(colour);
+            painter->drawText(box, Qt::AlignCenter, QString::fromUcs4(&layer.codepoint, 1));
         }
-        painter->setPen(colour);
-        painter->drawText(rect, Qt::AlignCenter, QString::fromUcs4(&codepoint_, 1));
         painter->restore();
     }
 
@@ -73,12 +85,12 @@ public:
         return pix;
     }
 
-    QIconEngine* clone() const override { return new GlyphIconEngine(family_, codepoint_); }
+    QIconEngine* clone() const override { return new GlyphIconEngine(family_, layers_); }
     QString key() const override { return QStringLiteral("quorvane-glyph"); }
 
 private:
     QString family_;
-    char32_t codepoint_;
+    std::vector<ResolvedLayer> layers_;
 };
 
 }  // namespace
@@ -111,18 +123,25 @@ QString icon_font_family() {
 
 }  // namespace ui
 
-QIcon get_qta_icon(const QString& name) {
-    const QString glyph = name.isEmpty() ? QString(kDefaultGlyph) : name;
-    const char32_t code = ui::icon_glyph_codepoint(glyph);
-    if (code == 0) {
-        spdlog::warn("Unknown icon glyph: {}", glyph.toStdString());
-        return {};
+QIcon glyph_icon(const std::vector<GlyphLayer>& layers) {
+    std::vector<ResolvedLayer> resolved;
+    resolved.reserve(layers.size());
+    for (const GlyphLayer& layer : layers) {
+        const QString glyph = layer.name.isEmpty() ? QString(kDefaultGlyph) : layer.name;
+        const char32_t code = ui::icon_glyph_codepoint(glyph);
+        if (code == 0) {
+            spdlog::warn("Unknown icon glyph: {}", glyph.toStdString());
+            return {};
+        }
+        resolved.push_back({code, layer.color, layer.scale, layer.offset});
     }
     const QString family = ui::icon_font_family();
-    if (family.isEmpty()) {
+    if (family.isEmpty() || resolved.empty()) {
         return {};
     }
-    return QIcon(new GlyphIconEngine(family, code));
+    return QIcon(new GlyphIconEngine(family, std::move(resolved)));
 }
+
+QIcon get_qta_icon(const QString& name) { return glyph_icon({GlyphLayer{name}}); }
 
 }  // namespace quorvane

@@ -1,10 +1,29 @@
 #pragma once
 // Icons drawn from the glyphs of the embedded icon font.
 
+#include <QColor>
 #include <QIcon>
+#include <QPointF>
 #include <QString>
 
+#include <vector>
+
 namespace quorvane {
+
+// One glyph of a stacked icon: its name, its colour, its size as a share of
+// the icon's and its shift as a share of the icon's width and height.
+struct GlyphLayer {
+    GlyphLayer(QString name_, QColor color_ = Qt::white, double scale_ = 1.0, QPointF offset_ = {})
+        : name(std::move(name_)), color(color_), scale(scale_), offset(offset_) {}
+    QString name;
+    QColor color;
+    double scale;
+    QPointF offset;
+};
+
+// The layers drawn in order, later ones over earlier ones. A layer whose name
+// the font does not know makes the whole icon null (with a warning).
+QIcon glyph_icon(const std::vector<GlyphLayer>& layers);
 
 // The glyph `name` ("mdi6.<glyph>") drawn in white; an empty name gives
 // "mdi6.help-circle". A name the font does not know gives a null icon and a

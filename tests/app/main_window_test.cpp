@@ -4,6 +4,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "app/entry.h"
 #include "app/left_sidebar.h"
 #include "pages/placeholder_page.h"
+#include "pages/scan_page.h"
 #include "app/tray_message_filter.h"
 #include "base/app_state.h"
 #include "base/ipc_protocol.h"
@@ -229,6 +231,24 @@ void answer_next_box(bool ok) {
     });
 }
 
+// Closes every error box that comes up until it goes, so that a failed scan does not wait for a user.
+struct BoxCloser {
+    QTimer timer;
+    int closed = 0;
+    BoxCloser() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<AppMessageBox*>(w);
+                if (box && box->isVisible() && box->msg_type() == AppMessageBox::ERROR) {
+                    box->ok_button()->click();
+                    ++closed;
+                }
+            }
+        });
+        timer.start(20);
+    }
+};
+
 TEST_F(MainWindowTest, AutomaticScanAsksFirstThenBuildsTheScanPageOnce) {
     auto window = make();
     answer_next_box(false);
@@ -241,9 +261,18 @@ TEST_F(MainWindowTest, AutomaticScanAsksFirstThenBuildsTheScanPageOnce) {
     ASSERT_EQ(window->stack->count(), 7);
     EXPECT_EQ(window->stack->currentIndex(), 6);
     EXPECT_EQ(window->sidebar->currentRow(), AppPages::SCAN);
-    // The placeholder page reports no scan end, so nothing stays blocked.
-    EXPECT_FALSE(window->auto_scan_in_progress());
+    auto* page = qobject_cast<ScanPage*>(window->stack->widget(6));
+    ASSERT_NE(page, nullptr);
+    QSignalSpy ends(page, &Page::auto_scan_finished);
+    EXPECT_TRUE(window->auto_scan_in_progress());
+    EXPECT_TRUE(window->sidebar->shield()->isVisible());
+    // No tools and no backend here: the one scan ends in the failure view, and that ends the wait too.
+    BoxCloser boxes;
+    ASSERT_TRUE(wait_until([&] { return !window->auto_scan_in_progress(); }, 60000));
+    EXPECT_EQ(page->view(), ScanPage::View::Failure);
     EXPECT_FALSE(window->sidebar->shield()->isVisible());
+    EXPECT_EQ(ends.count(), 1);
+    EXPECT_EQ(window->stack->count(), 7) << "exactly one page, one scan";
 }
 
 // A Scan slot page that runs scans: counts its starts, ends its scan when told.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -36,6 +38,8 @@ struct ScanRun {
     std::function<ordered_json()> pipeline = [this] { return pipeline_payload; };
     UpdateCheckAnswer answer{true, {{"status", "success"}, {"updates", json::array({{{"device_name", "Alpha"}}})}}};
     std::function<void()> store_hook = [] {};
+    std::function<bool()> stop = [] { return false; };
+    double pause_after_sort = 0;
 
     void go(OptText category = std::nullopt) {
         ScanOperations ops;
@@ -53,6 +57,7 @@ struct ScanRun {
             std::lock_guard lock(mutex);
             closed_on.insert(std::this_thread::get_id());
         };
+        ops.stop_requested = [this] { return stop(); };
         ScanReports out;
         out.status_changed = [this](const std::string& h, const std::string& d, int p) {
             reports.push_back({h, d, p});
@@ -69,10 +74,34 @@ struct ScanRun {
         };
         out.finished = [this] { events.push_back("finished"); };
         DriverScanService service(ops, out, std::move(category));
-        service.set_pause_after_sort(0);
+        service.set_pause_after_sort(pause_after_sort);
         service.run();
     }
 };
+
+// A stop asked for during a step ends the scan at the next step: nothing
+// stored, no outcome reported, and `finished` still comes last.
+TEST(DriverScanService, StopEndsAtTheNextStepWithFinishedLast) {
+    struct Case {
+        const char* during;
+        int stop_after_calls;  // stop_requested answers true from this call on
+        double pause;
+    } cases[] = {{"the inventory", 1, 0}, {"the pause", 2, 5}, {"the update check", 3, 0}};
+    for (const auto& c : cases) {
+        ScanRun run;
+        run.pause_after_sort = c.pause;  // a stop must cut a long pause short
+        int calls = 0;
+        run.stop = [&] { return ++calls >= c.stop_after_calls; };
+        const auto start = std::chrono::steady_clock::now();
+        run.go();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << c.during;
+        EXPECT_TRUE(run.stored.empty()) << c.during;
+        EXPECT_FALSE(run.result) << c.during;
+        ASSERT_FALSE(run.events.empty());
+        EXPECT_EQ(run.events.back(), "finished") << c.during;
+        EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "error"), 0) << c.during;
+    }
+}
 
 TEST(DriverScanService, StoresTheSortedPayloadAndTheUpdates) {
     ScanRun run;

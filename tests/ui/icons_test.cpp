@@ -66,3 +66,33 @@ TEST(Icons, GlyphScalesToTheRequestedSize) {
     EXPECT_GT(ink(icon.pixmap(QSize(96, 96)).toImage().convertToFormat(QImage::Format_ARGB32)).first,
               ink(icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32)).first);
 }
+
+// Pixels of `image` inside `box` within `tolerance` of `colour` on every channel.
+int count_colour(const QImage& image, const QRect& box, const QColor& colour, int tolerance = 30) {
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.alpha() > 200 && std::abs(c.red() - colour.red()) <= tolerance &&
+                 std::abs(c.green() - colour.green()) <= tolerance && std::abs(c.blue() - colour.blue()) <= tolerance;
+        }
+    return n;
+}
+
+TEST(Icons, StackedGlyphDrawsEachLayerInItsColourScaleAndPlace) {
+    test::ui_app();
+    const QColor orange("#f97316");
+    const QIcon icon = glyph_icon({{"mdi6.harddisk", Qt::white}, {"mdi6.alert-circle", orange, 0.45, {0.3, 0.3}}});
+    const QImage image = icon.pixmap(QSize(36, 36)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect lower_right(20, 20, 16, 16), upper_left(0, 0, 16, 16);
+    EXPECT_GT(count_colour(image, lower_right, orange), 20) << "the status mark sits lower right";
+    EXPECT_EQ(count_colour(image, upper_left, orange), 0);
+    EXPECT_GT(count_colour(image, upper_left, Qt::white), 5) << "the category glyph shows around it";
+    // The small mark is drawn over the big glyph, not under it.
+    const QImage mark_only = glyph_icon({{"mdi6.alert-circle", orange, 0.45, {0.3, 0.3}}})
+                                 .pixmap(QSize(36, 36))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_GT(count_colour(image, lower_right, orange, 10), count_colour(mark_only, lower_right, orange, 10) * 8 / 10);
+    EXPECT_TRUE(glyph_icon({{"mdi6.harddisk"}, {"mdi6.no-such-glyph"}}).isNull());
+}

@@ -119,6 +119,8 @@ public:
     std::int64_t insert_scan(const std::string& payload, const std::string& status, const std::string& response);
     std::optional<ScanRecord> get_latest_scan();
     std::optional<std::int64_t> get_latest_scan_id();
+    // The newest scan older than `scan_id`.
+    std::optional<std::int64_t> get_latest_scan_id_before(std::int64_t scan_id);
     std::optional<ScanRecord> get_scan_data(std::optional<std::int64_t> scan_id = std::nullopt);
     nlohmann::json get_scan_stat(const std::string& field, std::optional<std::int64_t> scan_id = std::nullopt,
                                  const nlohmann::json& fallback = nullptr);

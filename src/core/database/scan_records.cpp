@@ -98,6 +98,13 @@ std::optional<std::int64_t> Database::get_latest_scan_id() {
     return std::get<std::int64_t>((*row)[0]);
 }
 
+std::optional<std::int64_t> Database::get_latest_scan_id_before(std::int64_t scan_id) {
+    const auto row = _fetch_one("SELECT scan_id FROM system_scans WHERE scan_id < ? ORDER BY scan_id DESC LIMIT 1",
+                                {scan_id});
+    if (!row) return std::nullopt;
+    return std::get<std::int64_t>((*row)[0]);
+}
+
 std::optional<ScanRecord> Database::get_latest_scan() {
     const auto id = get_latest_scan_id();
     if (!id) return std::nullopt;

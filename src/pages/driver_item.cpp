@@ -1,0 +1,228 @@
+#include "pages/driver_item.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "core/qt_text.h"
+#include "engine/driver_categorizer.h"
+#include "pages/scan_page.h"
+#include "ui/icons.h"
+#include "ui/styles/styles.h"
+
+namespace quorvane {
+
+namespace {
+
+QString text_of(const nlohmann::json& record, const char* name) {
+    const auto it = record.find(name);
+    return it != record.end() && it->is_string() ? to_qstring(it->get<std::string>()) : QString();
+}
+
+DriverItem::DetailOpener& opener() {
+    static DriverItem::DetailOpener current;
+    return current;
+}
+
+QLabel* row_label(const QString& text, const char* object_name) {
+    auto* label = new QLabel(text);
+    label->setObjectName(QLatin1String(object_name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+}  // namespace
+
+WHQLBadge::WHQLBadge(QWidget* parent) : QWidget(parent) {
+    setFixedSize(105, 26);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void WHQLBadge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = width();
+    const double h = height();
+    QPainterPath body;
+    body.moveTo(4, 2);
+    body.lineTo(w - 4, 2);
+    body.lineTo(w - 1, h / 2);
+    body.lineTo(w - 4, h - 2);
+    body.lineTo(4, h - 2);
+    body.lineTo(1, h / 2);
+    body.closeSubpath();
+    p.setPen(QPen(QColor("#2563A8"), 1));
+    p.setBrush(QColor("#142B49"));
+    p.drawPath(body);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor("#3B82F6"));
+    p.drawEllipse(QPointF(15, 10), 7, 7);
+    QPainterPath tails;
+    tails.moveTo(10, 15);
+    tails.lineTo(10, 23);
+    tails.lineTo(15, 20);
+    tails.lineTo(20, 23);
+    tails.lineTo(20, 15);
+    tails.closeSubpath();
+    p.drawPath(tails);
+
+    p.setPen(QPen(QColor("#FFFFFF"), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(12, 10), QPointF(14, 12));
+    p.drawLine(QPointF(14, 12), QPointF(18, 8));
+
+    QFont font(QStringLiteral("Segoe UI"), 7);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor("#93C5FD"));
+    p.drawText(QRectF(25, 2, w - 31, h - 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("WHQL Certified"));
+}
+
+UptodateBadge::UptodateBadge(QWidget* parent) : QWidget(parent) {
+    setFixedSize(100, 30);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void UptodateBadge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = width();
+    const double h = height();
+    const double cx = 17;
+    const double cy = h / 2;
+    p.setPen(QPen(QColor("#10B981"), 1.2));
+    p.setBrush(QColor("#073B32"));
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), h / 2, h / 2);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor("#10C99A"));
+    p.drawEllipse(QPointF(cx, cy), 9, 9);
+
+    p.setPen(QPen(QColor("#FFFFFF"), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(cx - 4, cy), QPointF(cx - 1, cy + 3));
+    p.drawLine(QPointF(cx - 1, cy + 3), QPointF(cx + 4, cy - 4));
+
+    QFont font(QStringLiteral("Segoe UI"), 9);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor("#42E8BE"));
+    p.drawText(QRectF(32, 0, w - 39, h), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Up to date"));
+}
+
+void DriverItem::set_detail_opener(DetailOpener next) { opener() = std::move(next); }
+
+const DriverItem::DetailOpener& DriverItem::detail_opener() { return opener(); }
+
+QString DriverItem::get_display_name(const QString& name, int max_length) {
+    if (name.isEmpty()) return {};
+    const QList<uint> points = name.toUcs4();
+    if (points.size() <= max_length) return name;
+    const qsizetype keep = std::max(0, max_length - 3);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), keep) + QStringLiteral("...");
+}
+
+DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_whql, ScanPage* parent_view_,
+                       QWidget* parent)
+    : QFrame(parent), driver_data(std::move(driver_data_)), is_outdated(is_outdated_), parent_view(parent_view_) {
+    setObjectName(QStringLiteral("DriverItem"));
+    setFixedHeight(76);
+    const QString name = text_of(driver_data, "device_name");
+    const QString installed = text_of(driver_data, "installed_version");
+    const QString latest = text_of(driver_data, "latest_version");
+    const QString glyph = to_qstring(DriverCategorizer::get_category_icon(text_of(driver_data, "category").toStdString()));
+    const QString version_text = is_outdated ? installed + QStringLiteral(" \u2192 ") + latest : latest;
+    setStyleSheet(styles::driver_item_style());
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 20, 0);
+    row->setSpacing(14);
+
+    checkbox = new QCheckBox(this);
+    checkbox->setFixedWidth(24);
+    checkbox->setCursor(Qt::PointingHandCursor);
+    if (is_outdated) row->addWidget(checkbox);
+    else checkbox->hide();
+
+    icon_label_ = new QLabel;
+    icon_label_->setFixedSize(40, 40);
+    const QIcon icon = glyph_icon({{glyph, QColor("#FFFFFF")},
+                                   {is_outdated ? QStringLiteral("mdi6.alert-circle") : QStringLiteral("mdi6.check-circle"),
+                                    QColor(is_outdated ? "#f97316" : "#10b981"), 0.45, QPointF(0.3, 0.3)}});
+    icon_label_->setPixmap(icon.pixmap(QSize(36, 36)));
+    row->addWidget(icon_label_);
+
+    auto* info = new QVBoxLayout;
+    name_label_ = row_label(get_display_name(name), "DeviceName");
+    name_label_->setWordWrap(false);
+    name_label_->setMinimumWidth(0);
+    name_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A tooltip is taken as markup when it looks like it: the name goes in as escaped rich text.
+    name_label_->setToolTip(name.isEmpty() ? QString() : Qt::convertFromPlainText(name, Qt::WhiteSpaceNormal));
+    info->addWidget(name_label_);
+    auto* version_line = new QHBoxLayout;
+    version_label_ = row_label(is_outdated ? QStringLiteral("Available:") : QStringLiteral("Current:"), "VersionLabel");
+    version_value_ = row_label(version_text, "VersionValue");
+    version_line->addWidget(version_label_);
+    version_line->addWidget(version_value_);
+    version_line->addStretch(1);
+    info->addLayout(version_line);
+    row->addLayout(info, 3);
+
+    if (is_outdated) {
+        auto* actions = new QVBoxLayout;
+        actions->setContentsMargins(0, 0, 0, 0);
+        actions->setSpacing(4);
+        update_button_ = new QPushButton(QStringLiteral("Update"));
+        update_button_->setObjectName(QStringLiteral("UpdateBtn"));
+        update_button_->setFixedSize(90, 28);
+        update_button_->setCursor(Qt::PointingHandCursor);
+        connect(update_button_, &QPushButton::clicked, this, [this] { open_details(true); });
+        actions->addWidget(update_button_, 0, Qt::AlignHCenter);
+        actions->addSpacing(5);
+        if (is_whql) {
+            whql_badge_ = new WHQLBadge;
+            actions->addWidget(whql_badge_, 0, Qt::AlignHCenter);
+        }
+        row->addLayout(actions, 0);
+        row->setAlignment(actions, Qt::AlignCenter);
+    } else {
+        row->addStretch(1);
+        uptodate_badge_ = new UptodateBadge;
+        row->addWidget(uptodate_badge_, 0, Qt::AlignVCenter);
+    }
+}
+
+void DriverItem::open_details(bool button_click) {
+    const DetailOpener& open = opener();
+    QWidget* main_window = window();
+    if (!is_outdated || !button_click) {
+        if (!open.card) return;
+        const QPointer<DriverItem> self(this);
+        QWidget* card = open.card(main_window, driver_data, is_outdated, is_outdated ? parent_view.data() : nullptr);
+        if (self) popup = card;
+        return;
+    }
+    // The notice runs its own event loop, in which this row, its list or the
+    // page may be deleted: everything needed afterwards is taken first.
+    const nlohmann::json record = driver_data;
+    const QPointer<ScanPage> page = parent_view;
+    const bool accepted = open.install_notice && open.install_notice(main_window);
+    if (accepted && page) page->start_update_single(record);
+}
+
+void DriverItem::mousePressEvent(QMouseEvent* event) {
+    // The press is handed on first: a card opened from here may delete this row.
+    const bool left = event->button() == Qt::LeftButton;
+    QFrame::mousePressEvent(event);
+    if (left) open_details(false);
+}
+
+}  // namespace quorvane

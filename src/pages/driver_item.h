@@ -1,0 +1,89 @@
+#pragma once
+// One row of the scan results list, and the two badges it paints: the row
+// shows a driver's category-and-status icon, name and versions; a press opens
+// the driver's details through a replaceable opener.
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace quorvane {
+
+class ScanPage;
+
+class WHQLBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit WHQLBadge(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class UptodateBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit UptodateBadge(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class DriverItem : public QFrame {
+    Q_OBJECT
+public:
+    // What a row press leads to: the detail card of the driver (`card`) or,
+    // for the Update button, the installation notice run modally (its answer).
+    // Both may run a nested event loop; the row may be gone when they return.
+    struct DetailOpener {
+        std::function<QWidget*(QWidget* window, const nlohmann::json& driver_data, bool is_outdated,
+                               ScanPage* parent_view)>
+            card;
+        std::function<bool(QWidget* window)> install_notice;
+    };
+    static void set_detail_opener(DetailOpener opener);
+    static const DetailOpener& detail_opener();
+
+    DriverItem(nlohmann::json driver_data, bool is_outdated = true, bool is_whql = false,
+               ScanPage* parent_view = nullptr, QWidget* parent = nullptr);
+
+    static QString get_display_name(const QString& name, int max_length = 100);
+    void open_details(bool button_click = false);
+
+    const nlohmann::json driver_data;
+    const bool is_outdated;
+    QPointer<ScanPage> parent_view;
+    QCheckBox* checkbox = nullptr;
+    QPointer<QWidget> popup;
+
+    QLabel* name_label() const { return name_label_; }
+    QLabel* version_label() const { return version_label_; }
+    QLabel* version_value() const { return version_value_; }
+    QLabel* icon_label() const { return icon_label_; }
+    QPushButton* update_button() const { return update_button_; }
+    WHQLBadge* whql_badge() const { return whql_badge_; }
+    UptodateBadge* uptodate_badge() const { return uptodate_badge_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* name_label_ = nullptr;
+    QLabel* version_label_ = nullptr;
+    QLabel* version_value_ = nullptr;
+    QLabel* icon_label_ = nullptr;
+    QPushButton* update_button_ = nullptr;
+    WHQLBadge* whql_badge_ = nullptr;
+    UptodateBadge* uptodate_badge_ = nullptr;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,77 @@
+// Opens the main window on the store in argv[2], which holds a scan, shows the
+// Scan slot's results list, saves a grab of the window to argv[1] and prints
+// the window-relative rectangles of its parts, one "name x y w h" per line.
+
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "base/app_state.h"
+#include "core/database/database.h"
+#include "pages/driver_item.h"
+#include "pages/outdated_drivers_view.h"
+#include "pages/scan_page.h"
+#include "support/window_shot.h"
+#include "ui/application.h"
+#include "ui/fonts.h"
+#include "ui/resources.h"
+#include "ui/styles/styles.h"
+
+using namespace quorvane;
+
+int main(int argc, char** argv) {
+    ui::load_resources();
+    QuorvaneApplication app(argc, argv);
+    ui::install_font_substitutions();
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: scan_results_shot <png> <store folder>\n");
+        return 2;
+    }
+    ShellSetup setup;
+    setup.store.db_path = std::filesystem::path(argv[2]) / "system.bin";
+    setup.api_base = "https://127.0.0.1:9";  // nothing is scanned here
+    {
+        Database store(setup.store);
+        store.set_bool(AppDbSettings::FIRST_RUN, false);
+        store.close();
+    }
+    Vantrelle window(false, std::nullopt, setup);
+    styles::apply_dark_theme(&window);
+    if (!test::show_and_settle(window) || !QTest::qWaitFor([&] { return window.is_loaded(); }, 5000)) {
+        std::fprintf(stderr, "window never loaded\n");
+        return 1;
+    }
+    window.open_scan_summary_page();
+    auto* page = qobject_cast<ScanPage*>(window.stack->widget(AppPages::SCAN));
+    if (!page || !QTest::qWaitFor([&] { return page->view() == ScanPage::View::Results; }, 10000)) {
+        std::fprintf(stderr, "no results list in the Scan slot\n");
+        return 1;
+    }
+    QTest::qWait(400);
+    auto* list = page->findChild<OutdatedDriversView*>();
+    const DriverItem* outdated = nullptr;
+    const DriverItem* whql = nullptr;
+    const DriverItem* current = nullptr;
+    for (const DriverItem* row : list->rows()) {
+        if (row->is_outdated && !outdated) outdated = row;
+        if (row->whql_badge() && !whql) whql = row;
+        if (!row->is_outdated && !current) current = row;
+    }
+    if (!outdated || !whql || !current) {
+        std::fprintf(stderr, "the list lacks an outdated, a certified or an up-to-date row\n");
+        return 1;
+    }
+    test::print_rect("header", list->findChild<QWidget*>("HeaderCard"), &window);
+    test::print_rect("outdated_row", outdated, &window);
+    test::print_rect("update_button", outdated->update_button(), &window);
+    test::print_rect("outdated_name", outdated->name_label(), &window);
+    test::print_rect("whql_badge", whql->whql_badge(), &window);
+    test::print_rect("uptodate_badge", current->uptodate_badge(), &window);
+    test::print_rect("rescan", list->rescan_button(), &window);
+    test::print_rect("update_all", list->update_all_button(), &window);
+    std::fflush(stdout);
+    return test::save_window_grab(window, argv[1]) ? 0 : 1;
+}

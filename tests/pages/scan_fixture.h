@@ -1,0 +1,89 @@
+#pragma once
+// A machine to scan on real parts: the simulated tools with a copy of the
+// sample machine, the reference backend with a driver catalogue over HTTPS on
+// loopback, and an encrypted store in a temporary home whose machine is
+// enrolled with that backend.
+
+#include <QApplication>
+#include <QSignalSpy>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/window_fixture.h"
+#include "base/api_paths.h"
+#include "core/api_client.h"
+#include "core/database/database.h"
+#include "pages/scan_page.h"
+#include "support/backend_fixture.h"
+#include "support/sim_root.h"
+#include "support/temp_dir.h"
+#include "ui/bottom_ribbon.h"
+
+namespace quorvane::test {
+
+inline std::filesystem::path sample_catalogue() {
+    return std::filesystem::path(SimRoot::sample_machine_file()).parent_path() / "sample_catalogue";
+}
+
+// A copy of the sample catalogue with `change` applied to its catalogue.json.
+inline std::filesystem::path changed_catalogue(const std::filesystem::path& into,
+                                               const std::function<void(nlohmann::json&)>& change) {
+    std::filesystem::copy(sample_catalogue(), into, std::filesystem::copy_options::recursive);
+    nlohmann::json doc = nlohmann::json::parse(std::ifstream(into / "catalogue.json"));
+    change(doc);
+    std::ofstream(into / "catalogue.json") << doc.dump(2);
+    return into;
+}
+
+struct ScanMachine {
+    explicit ScanMachine(std::filesystem::path catalogue = sample_catalogue())
+        : backend({"--catalogue", catalogue.string()}) {
+        sim.activate();
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        settings.db_path = home / "data" / "system.bin";
+        store = std::make_unique<Database>(settings);
+        CreateInitialSettings(*store);
+        client = std::make_unique<APIClient>(backend.client_base(), *store, backend.ca_bundle());
+        client->set_min_request_interval(0);
+        const auto public_pem = store->fetch_public_key_pem();
+        const auto answer = client->post(ApiPaths::ADD_MACHINE_ENDPOINT,
+                                         nlohmann::ordered_json{{"public_key", public_pem.value_or("")},
+                                                                {"machine_uuid", std::string(64, 'f')}});
+        enrolled = answer.ok && store->save_key_id(answer.body.value("machine_id", std::string()));
+        // A quick page: the pace of the ring and its pauses are not under test here.
+        ScanPage::default_timing() = {1, 0.3, 10, 10};
+    }
+    ~ScanMachine() { ScanPage::default_timing() = {}; }
+
+    // A page on this machine in a window of the Scan slot's size.
+    std::unique_ptr<ScanPage> page(bool auto_start = false) {
+        auto p = std::make_unique<ScanPage>(store.get(), &ribbon, client.get(), auto_start);
+        p->resize(960, 458);
+        p->show();
+        return p;
+    }
+
+    // Waits until the page rests in a view other than the scanning ones.
+    static bool settles(ScanPage& p, int timeout_ms = 60000) {
+        return wait_until(
+            [&] { return p.view() == ScanPage::View::Results || p.view() == ScanPage::View::Failure; }, timeout_ms);
+    }
+
+    QString status_text() const { return ribbon.status_value()->text(); }
+    QString status_state() const { return ribbon.status_value()->property("state").toString(); }
+
+    QApplication& app = qt_app();  // before any widget member
+    SimRoot sim;
+    TempDir home;
+    BackendProcess backend;
+    StoreSettings settings;
+    std::unique_ptr<Database> store;
+    std::unique_ptr<APIClient> client;
+    bool enrolled = false;
+    BottomRibbon ribbon;
+};
+
+}  // namespace quorvane::test
