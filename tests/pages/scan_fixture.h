@@ -17,6 +17,7 @@
 #include "core/database/database.h"
 #include "pages/scan_page.h"
 #include "support/backend_fixture.h"
+#include "support/scoped_env.h"
 #include "support/sim_root.h"
 #include "support/temp_dir.h"
 #include "ui/bottom_ribbon.h"
@@ -40,9 +41,9 @@ inline std::filesystem::path changed_catalogue(const std::filesystem::path& into
 struct ScanMachine {
     explicit ScanMachine(std::filesystem::path catalogue = sample_catalogue())
         : backend({"--catalogue", catalogue.string()}) {
-        sim.activate();
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        for (const auto& [name, value] : sim.env()) env.set(name, value);
+        env.set("HOME", home.path().string());
+        env.set("XDG_CONFIG_HOME", (home / "config").string());
         settings.db_path = home / "data" / "system.bin";
         store = std::make_unique<Database>(settings);
         CreateInitialSettings(*store);
@@ -56,7 +57,10 @@ struct ScanMachine {
         // A quick page: the pace of the ring and its pauses are not under test here.
         ScanPage::default_timing() = {1, 0.3, 10, 10};
     }
-    ~ScanMachine() { ScanPage::default_timing() = {}; }
+    ~ScanMachine() {
+        ScanPage::default_timing() = {};
+        store->close();
+    }
 
     // A page on this machine in a window of the Scan slot's size.
     std::unique_ptr<ScanPage> page(bool auto_start = false) {
@@ -76,6 +80,7 @@ struct ScanMachine {
     QString status_state() const { return ribbon.status_value()->property("state").toString(); }
 
     QApplication& app = qt_app();  // before any widget member
+    ScopedEnv env;                  // put back when everything below has gone
     SimRoot sim;
     TempDir home;
     BackendProcess backend;
