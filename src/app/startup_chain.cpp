@@ -2,9 +2,9 @@
 // enrolled; then the action the command line asked for runs once.
 
 #include <QApplication>
-#include <spdlog/spdlog.h>
 
 #include "app/main_window.h"
+#include "core/database/store_event_logger.h"
 #include "core/registration_worker.h"
 #include "core/startup_check_worker.h"
 #include "core/system_info.h"
@@ -26,13 +26,7 @@ void Vantrelle::run_startup_checks() {
 
 // A store that cannot take the record must not stop what the event is about.
 void Vantrelle::log_event(const QString& message, const char* level, const QString& context) {
-    if (!database) return;
-    try {
-        database->log_system_event(message.toStdString(), level,
-                                   context.isEmpty() ? std::nullopt : std::optional(context.toStdString()));
-    } catch (const std::exception& e) {
-        spdlog::error("Could not record \"{}\": {}", message.toStdString(), e.what());
-    }
+    record_store_event(database, message.toStdString(), level, context.toStdString());
 }
 
 void Vantrelle::fail_startup(const QString& event, const QString& context, const QString& title, const QString& text) {

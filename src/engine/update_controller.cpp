@@ -15,6 +15,7 @@
 #include "engine/backup_service.h"
 #include "engine/driver_export.h"
 #include "engine/install_order_resolver.h"
+#include "engine/safe_unzip.h"
 #include "platform/private_temp_folder.h"
 
 namespace quorvane {
@@ -150,8 +151,7 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
             const std::string safe_name = _sanitize_path_component(display);
             const std::string safe_inf = _sanitize_path_component(group.inf);
             const fs::path export_folder = fs::absolute(temp / (safe_name + "_" + safe_inf)).lexically_normal();
-            const std::string base = temp.lexically_normal().string();
-            if (export_folder.string() != base && !export_folder.string().starts_with(base + "/")) {
+            if (!path_inside(temp, export_folder)) {
                 log("Skipping " + display + ": unsafe export path detected (" + export_folder.string() + ")", "error");
                 record_store_event(database, "Blocked unsafe backup export path for driver '" + display + "' (inf='" +
                                                group.inf + "'): " + export_folder.string(),

@@ -11,7 +11,7 @@ namespace quorvane {
 StoreEventLogger::StoreEventLogger(Database* database) {
     if (database) {
         sink_ = [database](const std::string& message, const std::string& level, const std::string& context) {
-            database->log_system_event(message, level, context);
+            database->log_system_event(message, level, context.empty() ? std::nullopt : std::optional(context));
         };
     }
 }

@@ -17,7 +17,7 @@ class StoreEventLogger {
 public:
     // Writes nowhere (no store).
     StoreEventLogger() = default;
-    // Writes through the store; a null store writes nowhere.
+    // Writes through the store (an empty context is stored as none); a null store writes nowhere.
     explicit StoreEventLogger(Database* database);
     // Writes through another writer (tests watch the rows this way).
     template <typename Fn>
