@@ -20,6 +20,7 @@
 #include "core/database/database.h"
 #include "support/child_process.h"
 #include "support/scoped_env.h"
+#include "support/sim_root.h"
 #include "update_fixture.h"
 #include "window_fixture.h"
 
@@ -36,10 +37,14 @@ protected:
         std::filesystem::create_directories(dir / "Temp");
         env.set("TEMP", (dir / "Temp").string());
         env.set("QRVN_TEST_INSTALLER_MARKER", (dir / "ran").string());
+    }
+    // A backend on `catalogue` and a loaded main window enrolled with it.
+    void start(const std::string& catalogue) {
+        backend = std::make_unique<test::BackendProcess>(std::vector<std::string>{"--catalogue", catalogue});
         ShellSetup setup;
         setup.store.db_path = dir / "system.bin";
-        setup.api_base = backend.client_base();
-        setup.ca_bundle = backend.ca_bundle();
+        setup.api_base = backend->client_base();
+        setup.ca_bundle = backend->ca_bundle();
         {
             // Not a first run: no consent dialog over the update dialogs.
             Database store(setup.store);
@@ -51,9 +56,33 @@ protected:
         window->run_startup_checks();  // enrols the machine, so the check is signed
         ASSERT_TRUE(wait_until([&] { return window->is_loaded() && !window->startup_chain_running(); }, 20000));
     }
+    // The probe installer, its digest sent as a server might: upper case, blanks around.
+    std::string probe_catalogue() const {
+        return test::write_release_catalogue(catalogue_dir, INSTALLER,
+                                             {{"sha256_checksum", "  " + upper(sha256_hex(INSTALLER)) + "\t"}});
+    }
+    // Opens the update dialog, chooses the download in the release notes and waits for Install Now.
+    UpdateDialog* run_to_install_now(QString& notes_text) {
+        QTimer notes_timer;
+        QObject::connect(&notes_timer, &QTimer::timeout, [&] {
+            UpdateDialog* dialog = window->update_dialog();
+            if (!dialog || !dialog->release_notes() || !dialog->release_notes()->isVisible()) return;
+            notes_timer.stop();
+            notes_text = dialog->release_notes()->release_notes_box->toPlainText();
+            dialog->release_notes()->primary_button->click();
+        });
+        notes_timer.start(10);
+        window->open_check_updates();
+        UpdateDialog* dialog = window->update_dialog();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return nullptr;
+        EXPECT_TRUE(wait_until([&] { return dialog->primary_button->text() == "Install Now"; }, 20000))
+            << dialog->status_label->text().toStdString();
+        return dialog;
+    }
     int requests_to(const std::string& target) const {
         int n = 0;
-        for (const auto& r : backend.requests()) n += r["target"] == target;
+        for (const auto& r : backend->requests()) n += r["target"] == target;
         return n;
     }
     std::vector<std::string> info_events() const {
@@ -67,41 +96,26 @@ protected:
     static inline const std::string INSTALLER = test::read_file(test::helper_path("installer_probe"));
     test::TempDir dir;
     test::TempDir catalogue_dir;
-    // The digest as a server might send it: upper case, blanks around.
-    test::BackendProcess backend{{"--catalogue", test::write_release_catalogue(
-                                                     catalogue_dir, INSTALLER,
-                                                     {{"sha256_checksum", "  " + upper(sha256_hex(INSTALLER)) + "\t"}})}};
+    std::unique_ptr<test::BackendProcess> backend;
     test::ScopedEnv env;  // the downloads' temporary folder and the installer's marker
     std::unique_ptr<Vantrelle> window;
 };
 
 TEST_F(UpdateEndToEnd, FromCheckToAStartedInstaller) {
+    start(probe_catalogue());
     QString notes_text;
-    QTimer notes_timer;
-    QObject::connect(&notes_timer, &QTimer::timeout, [&] {
-        UpdateDialog* dialog = window->update_dialog();
-        if (!dialog || !dialog->release_notes() || !dialog->release_notes()->isVisible()) return;
-        notes_timer.stop();
-        notes_text = dialog->release_notes()->release_notes_box->toPlainText();
-        dialog->release_notes()->primary_button->click();
-    });
-    notes_timer.start(10);
-
-    window->open_check_updates();
-    UpdateDialog* dialog = window->update_dialog();
+    // A second request while the check runs.
+    QTimer::singleShot(0, [&] { window->open_check_updates(); });
+    UpdateDialog* dialog = run_to_install_now(notes_text);
     ASSERT_NE(dialog, nullptr);
     QSignalSpy finished(dialog, &QDialog::finished);
-    window->open_check_updates();
     EXPECT_EQ(window->update_dialog(), dialog) << "a second request raises the same dialog";
-
-    ASSERT_TRUE(wait_until([&] { return dialog->primary_button->text() == "Install Now"; }, 20000))
-        << dialog->status_label->text().toStdString();
+    EXPECT_EQ(requests_to("/api/client/check-update"), 1) << "the second request started no check";
     EXPECT_EQ(notes_text.toStdString(),
               "Your Version: 1.0.0\nNew Version: 1.1.0\nReleased: 15-12-2026\n\nRelease Notes:\nFaster scans.\nFewer "
               "restarts.");
     EXPECT_EQ(dialog->status_label->text(), "Version 1.1.0 downloaded and ready to install.");
     EXPECT_EQ(dialog->progress_bar->value(), 100);
-    EXPECT_EQ(requests_to("/api/client/check-update"), 1) << "the second request started no check";
 
     const std::filesystem::path installer = dialog->installer_path().toStdString();
     EXPECT_EQ(installer.filename(), "update_installer_1.1.0.exe");
@@ -127,8 +141,25 @@ TEST_F(UpdateEndToEnd, FromCheckToAStartedInstaller) {
     ASSERT_TRUE(wait_until([&] { return requests_to("/api/client/check-update") == 2; }));
 }
 
+// What the run script offers: the sample catalogue's release and its script installer.
+TEST_F(UpdateEndToEnd, TheSampleReleaseInstallsOnTheSimulatedMachine) {
+    start((std::filesystem::path(test::SimRoot::sample_machine_file()).parent_path() / "sample_catalogue").string());
+    QString notes_text;
+    UpdateDialog* dialog = run_to_install_now(notes_text);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(notes_text.indexOf("New Version: 1.1.0\nReleased: 15-12-2026"), -1) << notes_text.toStdString();
+    EXPECT_NE(notes_text.indexOf("- Scans finish faster"), -1);
+    QSignalSpy finished(dialog, &QDialog::finished);
+    dialog->primary_button->click();
+    const auto log = dir / "Temp" / "quorvane-sample-installer.log";
+    ASSERT_TRUE(wait_until([&] { return test::read_file(log).find("Quorvane 1.1.0 sample installer started") !=
+                                        std::string::npos; }, 10000));
+    EXPECT_EQ(finished.count(), 1);
+}
+
 TEST_F(UpdateEndToEnd, QuittingRightAfterCancellingASlowCheckEndsCleanly) {
-    backend.arm_fault({{"path", "/api/client/check-update"}, {"mode", "slow"}, {"delay_ms", 3000}});
+    start(probe_catalogue());
+    backend->arm_fault({{"path", "/api/client/check-update"}, {"mode", "slow"}, {"delay_ms", 3000}});
     window->open_check_updates();
     UpdateDialog* dialog = window->update_dialog();
     ASSERT_NE(dialog, nullptr);
