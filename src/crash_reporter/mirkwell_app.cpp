@@ -1,0 +1,236 @@
+#include "crash_reporter/mirkwell_app.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/app_state.h"
+#include "base/assets.h"
+#include "base/config.h"
+#include "core/database/database.h"
+#include "core/qt_text.h"
+#include "crash_reporter/crash_report_worker.h"
+
+namespace quorvane {
+
+namespace {
+
+QLabel* plain_label(const QString& text, const char* name) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);  // worker and server texts are never markup
+    return label;
+}
+
+bool telemetry_allowed() {
+    Database database;
+    const bool allowed = database.get_bool(AppDbSettings::SEND_TELEMETRY);
+    database.close();
+    return allowed;
+}
+
+}  // namespace
+
+QString mirkwell_style() {
+    return QStringLiteral(R"(
+* { background-color: #1C1C22; color: #D4D4D8; font-family: "Segoe UI", "Inter", Arial, sans-serif; font-size: 12px; }
+#MainStatus { font-size: 16px; font-weight: bold; color: #58A6FF; }
+#ErrorBanner { background-color: #1C1C22; }
+#RedAccent { background-color: #C0392B; border: none; border-radius: 2px; min-height: 44px; }
+#ErrorTitle { font-size: 14px; font-weight: 600; color: #F1F1F1; }
+#ErrorBody { font-size: 12px; color: #A1A1AA; }
+#TelemetrySection { background-color: #18181E; }
+#StatusMain { font-size: 12px; font-weight: 600; color: #60A5FA; background: transparent; }
+#StatusSub { font-size: 11px; color: #71717A; background: transparent; }
+QProgressBar { border: 1px solid #30363D; border-radius: 4px; text-align: center; background-color: #161B22;
+               height: 20px; font-size: 11px; font-weight: bold; }
+QProgressBar::chunk { background-color: #1F6FEB; border-radius: 3px; }
+#Divider { background-color: #27272A; max-height: 1px; border: none; }
+#CloseBtn { background-color: #CF222E; color: white; border: none; border-radius: 4px; padding: 10px 20px;
+            font-weight: bold; font-size: 13px; }
+#CloseBtn:hover { background-color: #A61A24; }
+#CloseBtn:pressed { background-color: #8B141E; }
+#CancelBtn { background: transparent; color: #71717A; border: none; padding: 7px 14px; font-size: 12px; }
+#CancelBtn:hover { color: #A1A1AA; }
+#CancelBtn:disabled { color: #3F3F46; }
+)");
+}
+
+MirkwellApp::MirkwellApp() : MirkwellApp(telemetry_allowed(), {}) {}
+
+MirkwellApp::MirkwellApp(bool send_telemetry, CrashReportTarget target) : target_(std::move(target)) {
+    auto_start_timer = new QTimer(this);
+    _send_telemetry = send_telemetry;
+    init_ui();
+    if (_send_telemetry) {
+        auto_start_timer->setSingleShot(true);
+        connect(auto_start_timer, &QTimer::timeout, this, &MirkwellApp::start_sync);
+        auto_start_timer->start(AUTO_START_DELAY_MS);
+    }
+}
+
+void MirkwellApp::init_ui() {
+    setWindowTitle(to_qstring(Config::APP_NAME + " - Crash Reporter"));
+    setWindowFlags(Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowSystemMenuHint);
+    setWindowIcon(QIcon(to_qstring(assets::APP_ICON)));
+    setFixedSize(WINDOW_WIDTH, _send_telemetry ? HEIGHT_WITH_REPORT : HEIGHT_PLAIN);
+    _apply_styles();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_build_error_banner());
+    layout->addWidget(_make_divider());
+    if (_send_telemetry) {
+        layout->addWidget(_build_telemetry_section());
+        layout->addWidget(_make_divider());
+    }
+    layout->addWidget(_build_button_row());
+}
+
+QWidget* MirkwellApp::_build_error_banner() {
+    auto* banner = new QWidget;
+    banner->setObjectName("ErrorBanner");
+    auto* layout = new QVBoxLayout(banner);
+    layout->setContentsMargins(20, 15, 20, 15);
+    layout->setSpacing(8);
+    layout->addWidget(plain_label("Application Halted", "MainStatus"));
+
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet("background-color: #30363D; max-height: 1px;");
+    layout->addWidget(line);
+    layout->addSpacing(10);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* accent = new QFrame;
+    accent->setObjectName("RedAccent");
+    accent->setFixedWidth(3);
+    row->addWidget(accent);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(plain_label("Unexpected Application Error", "ErrorTitle"));
+    auto* body = plain_label(
+        "The application encountered an unhandled error and could not continue.\nPlease restart the application.",
+        "ErrorBody");
+    body->setWordWrap(true);
+    column->addWidget(body);
+    row->addLayout(column);
+    layout->addLayout(row);
+    return banner;
+}
+
+QWidget* MirkwellApp::_build_telemetry_section() {
+    auto* section = new QWidget;
+    section->setObjectName("TelemetrySection");
+    section->setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(20, 14, 20, 14);
+    layout->setSpacing(6);
+    status_label = plain_label("Collecting Diagnostics Data...", "StatusMain");
+    sub_status_label = plain_label("Please wait while we collect information about the problem.", "StatusSub");
+    sub_status_label->setWordWrap(true);
+    progress_bar = new QProgressBar;
+    progress_bar->setRange(0, 100);
+    progress_bar->setValue(0);
+    progress_bar->setTextVisible(true);
+    layout->addWidget(status_label);
+    layout->addWidget(sub_status_label);
+    layout->addWidget(progress_bar);
+    return section;
+}
+
+QWidget* MirkwellApp::_build_button_row() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(20, 10, 20, 10);
+    layout->addStretch();
+    if (_send_telemetry) {
+        cancel_btn = new QPushButton("Cancel Report");
+        cancel_btn->setObjectName("CancelBtn");
+        cancel_btn->setCursor(Qt::PointingHandCursor);
+        connect(cancel_btn, &QPushButton::clicked, this, &MirkwellApp::handle_cancel);
+        layout->addWidget(cancel_btn);
+    }
+    close_btn = new QPushButton("Close");
+    close_btn->setObjectName("CloseBtn");
+    close_btn->setCursor(Qt::PointingHandCursor);
+    connect(close_btn, &QPushButton::clicked, this, &QWidget::close);
+    layout->addWidget(close_btn);
+    return row;
+}
+
+QWidget* MirkwellApp::_make_divider() {
+    auto* divider = new QFrame;
+    divider->setObjectName("Divider");
+    divider->setFrameShape(QFrame::HLine);
+    return divider;
+}
+
+void MirkwellApp::_apply_styles() { setStyleSheet(mirkwell_style()); }
+
+void MirkwellApp::_show_status(const QString& main, const QString& sub) {
+    status_label->setText(main);
+    sub_status_label->setText(sub);
+}
+
+void MirkwellApp::start_sync() {
+    progress_bar->setValue(0);
+    auto* run = new CrashReportWorker(target_);
+    worker = run;
+    connect(run, &CrashReportWorker::progress_update, progress_bar, &QProgressBar::setValue);
+    connect(run, &CrashReportWorker::status_update, this, &MirkwellApp::_on_worker_status);
+    connect(run, &CrashReportWorker::finished_success, this, &MirkwellApp::on_success);
+    connect(run, &CrashReportWorker::finished_error, this, &MirkwellApp::on_error);
+    connect(run, &QThread::finished, run, &QObject::deleteLater);
+    run->start();
+}
+
+void MirkwellApp::_on_worker_status(const QString& main, const QString& sub) { _show_status(main, sub); }
+
+void MirkwellApp::on_success(int /*records*/, int bytes) {
+    progress_bar->setValue(100);
+    if (bytes > 0)
+        _show_status("Crash Report Submitted", "The diagnostic information was sent successfully.");
+    else
+        _show_status("Nothing to send", "There is no diagnostic data to send.");
+    cancel_btn->setEnabled(false);
+    QTimer::singleShot(CLOSE_DELAY_MS, this, &QWidget::close);
+}
+
+void MirkwellApp::on_error(const QString& message) {
+    _show_status("Report could not be sent", message);
+    progress_bar->setValue(0);
+    cancel_btn->setEnabled(false);
+}
+
+bool MirkwellApp::_stop_worker() {
+    auto_start_timer->stop();
+    if (!worker) return true;
+    if (!worker->stop_and_wait()) return false;
+    // Signals the run queued before it stopped must not overwrite what follows.
+    disconnect(worker, nullptr, this, nullptr);
+    disconnect(worker, nullptr, progress_bar, nullptr);
+    return true;
+}
+
+void MirkwellApp::handle_cancel() {
+    // A report the backend took before the stop reached it shows its own outcome.
+    if (!_stop_worker()) return;
+    _show_status("Report canceled", "No diagnostic data was sent.");
+    progress_bar->setValue(0);
+    cancel_btn->setEnabled(false);
+}
+
+void MirkwellApp::closeEvent(QCloseEvent* event) {
+    _stop_worker();
+    event->accept();
+}
+
+}  // namespace quorvane

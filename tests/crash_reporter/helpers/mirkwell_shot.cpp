@@ -1,0 +1,72 @@
+// Shows the crash reporter's window in one state on a real X server, saves what
+// the screen shows and prints the parts' rectangles ("name x y w h"), then a
+// line "cut <name>" for every text that does not fit its label or button.
+// mirkwell_shot <png> <plain|sending|failed|canceled>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <cstdio>
+#include <cstring>
+
+#include "crash_reporter/mirkwell_app.h"
+#include "support/window_shot.h"
+#include "ui/fonts.h"
+#include "ui/resources.h"
+
+using namespace quorvane;
+
+namespace {
+
+void check_fits(const char* name, const QLabel* label) {
+    const QRect room = label->contentsRect();
+    const bool fits = label->wordWrap() ? label->heightForWidth(room.width()) <= room.height()
+                                        : label->fontMetrics().horizontalAdvance(label->text()) <= room.width();
+    if (!fits) std::printf("cut %s\n", name);
+}
+
+void check_fits(const char* name, const QPushButton* button) {
+    if (button->sizeHint().width() > button->width() || button->sizeHint().height() > button->height())
+        std::printf("cut %s\n", name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    ui::load_resources();
+    QApplication app(argc, argv);
+    ui::install_font_substitutions();
+    const std::string state = argv[2];
+    MirkwellApp window(state != "plain", {});
+    window.auto_start_timer->stop();  // no upload: the states are set by hand
+    if (state == "sending") {
+        window._on_worker_status("Sending Data", "Sending diagnostic data...");
+        window.progress_bar->setValue(75);
+    } else if (state == "failed") {
+        window.on_error("TLS/SSL Certificate verification failed");
+    } else if (state == "canceled") {
+        window.handle_cancel();
+    }
+    window.move(0, 0);
+    if (!test::show_and_settle(window)) return 1;
+
+    for (const char* name : {"MainStatus", "ErrorTitle", "ErrorBody", "StatusMain", "StatusSub"}) {
+        if (auto* label = window.findChild<QLabel*>(name)) {
+            test::print_rect(name, label, &window);
+            check_fits(name, label);
+        }
+    }
+    for (const char* name : {"CancelBtn", "CloseBtn"}) {
+        if (auto* button = window.findChild<QPushButton*>(name)) {
+            test::print_rect(name, button, &window);
+            check_fits(name, button);
+        }
+    }
+    if (window.progress_bar) test::print_rect("progress", window.progress_bar, &window);
+    if (auto* accent = window.findChild<QWidget*>("RedAccent")) test::print_rect("RedAccent", accent, &window);
+    if (auto* section = window.findChild<QWidget*>("TelemetrySection")) test::print_rect("TelemetrySection", section, &window);
+    return test::save_window_grab(window, argv[1]) ? 0 : 1;
+}
