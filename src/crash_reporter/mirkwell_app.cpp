@@ -184,7 +184,7 @@ void MirkwellApp::start_sync() {
     progress_bar->setValue(0);
     auto* run = new CrashReportWorker(target_);
     worker = run;
-    connect(run, &CrashReportWorker::progress_update, progress_bar, &QProgressBar::setValue);
+    connect(run, &CrashReportWorker::progress_update, this, &MirkwellApp::_on_worker_progress);
     connect(run, &CrashReportWorker::status_update, this, &MirkwellApp::_on_worker_status);
     connect(run, &CrashReportWorker::finished_success, this, &MirkwellApp::on_success);
     connect(run, &CrashReportWorker::finished_error, this, &MirkwellApp::on_error);
@@ -192,9 +192,16 @@ void MirkwellApp::start_sync() {
     run->start();
 }
 
-void MirkwellApp::_on_worker_status(const QString& main, const QString& sub) { _show_status(main, sub); }
+void MirkwellApp::_on_worker_status(const QString& main, const QString& sub) {
+    if (!_report_stopped) _show_status(main, sub);
+}
+
+void MirkwellApp::_on_worker_progress(int percent) {
+    if (!_report_stopped) progress_bar->setValue(percent);
+}
 
 void MirkwellApp::on_success(int /*records*/, int bytes) {
+    if (_report_stopped) return;
     progress_bar->setValue(100);
     if (bytes > 0)
         _show_status("Crash Report Submitted", "The diagnostic information was sent successfully.");
@@ -205,6 +212,7 @@ void MirkwellApp::on_success(int /*records*/, int bytes) {
 }
 
 void MirkwellApp::on_error(const QString& message) {
+    if (_report_stopped) return;
     _show_status("Report could not be sent", message);
     progress_bar->setValue(0);
     cancel_btn->setEnabled(false);
@@ -214,9 +222,9 @@ bool MirkwellApp::_stop_worker() {
     auto_start_timer->stop();
     if (!worker) return true;
     if (!worker->stop_and_wait()) return false;
-    // Signals the run queued before it stopped must not overwrite what follows.
-    disconnect(worker, nullptr, this, nullptr);
-    disconnect(worker, nullptr, progress_bar, nullptr);
+    // Signals the run queued before it stopped are still delivered; they must
+    // not overwrite what follows.
+    _report_stopped = true;
     return true;
 }
 

@@ -41,6 +41,7 @@ public:
 
     void start_sync();
     void _on_worker_status(const QString& main, const QString& sub);
+    void _on_worker_progress(int percent);
     void on_success(int records, int bytes);
     void on_error(const QString& message);
     void handle_cancel();
@@ -60,6 +61,7 @@ private:
     void _show_status(const QString& main, const QString& sub);
 
     CrashReportTarget target_;
+    bool _report_stopped = false;  // the run was stopped before the backend took it
 };
 
 // The window's style sheet.
