@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <QTimer>
 #include <cstdio>
+#include <stdexcept>
 #include <filesystem>
 #include <spdlog/spdlog.h>
 #include <string>
@@ -101,6 +102,14 @@ int main(int argc, char* argv[]) {
         QObject::connect(&window, &Vantrelle::heavy_components_loaded, [] {
             std::fputs("loaded\n", stderr);
             std::fflush(stderr);
+        });
+    }
+    // Test hook: a slot that throws once the window has loaded, so tests can follow
+    // an unhandled error through the crash hook to the reporter.
+    if (const char* text = std::getenv("QRVN_TEST_THROW_IN_SLOT")) {
+        const std::string message = text;
+        QObject::connect(&window, &Vantrelle::heavy_components_loaded, &window, [message] {
+            QTimer::singleShot(0, [message] { throw std::runtime_error(message); });
         });
     }
     window.show();

@@ -16,6 +16,7 @@
 #include "core/database/database.h"
 #include "platform/environment.h"
 #include "platform/process_state.h"
+#include "platform/window_messages.h"
 
 namespace quorvane {
 namespace fs = std::filesystem;
@@ -75,8 +76,10 @@ void record_crash(const std::string& text, const WindowReferenceProvider& provid
 
 void start_reporter(const CrashHookOptions& options) {
     try {
-        const fs::path exe = options.app_dir / Config::MIRKWELL_EXE;
-        const fs::path sig = options.app_dir / Config::MIRKWELL_SIG;
+        // Placed under this platform's name for it, as the entry checks it.
+        const std::string name = platform::native_executable_name(Config::MIRKWELL_EXE);
+        const fs::path exe = options.app_dir / name;
+        const fs::path sig = options.app_dir / (name + ".sig");
         std::lock_guard lock(g_reporter_mutex);
         if (platform::process_is_running(g_reporter_pid)) {
             spdlog::warn("Crash reporter is still running (process {}); not starting another.", g_reporter_pid);

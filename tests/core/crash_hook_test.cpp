@@ -12,6 +12,7 @@
 #include "platform/process_start.h"
 #include "core/crash_hook.h"
 #include "core/key_material.h"
+#include "platform/window_messages.h"
 #include "database_fixture.h"
 #include "support/child_process.h"
 
@@ -84,7 +85,7 @@ protected:
         }
     }
 
-    fs::path reporter() const { return dir / "app" / Config::MIRKWELL_EXE; }
+    fs::path reporter() const { return dir / "app" / platform::native_executable_name(Config::MIRKWELL_EXE); }
 
     void place_reporter(bool sign) {
         fs::copy_file(helper_path("crash_reporter_probe"), reporter(), fs::copy_options::overwrite_existing);

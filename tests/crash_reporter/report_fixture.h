@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "base/api_paths.h"
+#include "base/app_state.h"
+#include "base/config.h"
 #include "core/api_client.h"
 #include "core/database/database.h"
 #include "support/backend_fixture.h"
@@ -79,8 +82,11 @@ public:
         if (store) store->close();
     }
 
-    std::filesystem::path db_path() const { return dir / "system.bin"; }
-    std::filesystem::path logs() const { return dir / "logs"; }
+    // Laid out as the programs find it under APPDATA.
+    std::filesystem::path app_data() const { return dir / "AppData" / "Roaming"; }
+    std::filesystem::path app_folder() const { return app_data() / Config::APP_COMPANY / AppConstants::APP_FOLDER; }
+    std::filesystem::path db_path() const { return app_folder() / "system.bin"; }
+    std::filesystem::path logs() const { return app_folder() / "logs"; }
 
     // The archives the backend stored, oldest first.
     std::vector<std::string> stored_reports() const {
