@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "base/app_state.h"
 #include "base/assets.h"
 #include "base/config.h"
@@ -78,7 +80,6 @@ void MirkwellApp::init_ui() {
     setWindowTitle(to_qstring(Config::APP_NAME + " - Crash Reporter"));
     setWindowFlags(Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowSystemMenuHint);
     setWindowIcon(QIcon(to_qstring(assets::APP_ICON)));
-    setFixedSize(WINDOW_WIDTH, _send_telemetry ? HEIGHT_WITH_REPORT : HEIGHT_PLAIN);
     _apply_styles();
 
     auto* layout = new QVBoxLayout(this);
@@ -91,6 +92,15 @@ void MirkwellApp::init_ui() {
         layout->addWidget(_make_divider());
     }
     layout->addWidget(_build_button_row());
+    _fit_height();
+}
+
+// Fixed at its width; taller than its usual height only where this system's
+// fonts wrap the texts onto more lines than fit.
+void MirkwellApp::_fit_height() {
+    ensurePolished();
+    const int usual = _send_telemetry ? HEIGHT_WITH_REPORT : HEIGHT_PLAIN;
+    setFixedSize(WINDOW_WIDTH, std::max(usual, layout()->totalHeightForWidth(WINDOW_WIDTH)));
 }
 
 QWidget* MirkwellApp::_build_error_banner() {
@@ -178,6 +188,11 @@ void MirkwellApp::_apply_styles() { setStyleSheet(mirkwell_style()); }
 void MirkwellApp::_show_status(const QString& main, const QString& sub) {
     status_label->setText(main);
     sub_status_label->setText(sub);
+    // The section's size is otherwise only re-read once its layout request is handled.
+    QWidget* section = status_label->parentWidget();
+    section->layout()->invalidate();
+    section->updateGeometry();
+    _fit_height();
 }
 
 void MirkwellApp::start_sync() {

@@ -59,6 +59,7 @@ private:
     // True when the upload stopped before the backend took the report.
     bool _stop_worker();
     void _show_status(const QString& main, const QString& sub);
+    void _fit_height();
 
     CrashReportTarget target_;
     bool _report_stopped = false;  // the run was stopped before the backend took it

@@ -122,7 +122,9 @@ TEST_F(MirkwellProgram, ACrashOfTheMainProgramReachesTheBackendAndMarksWhatWasRe
     ASSERT_TRUE(wait_for([&] { return upload_attempts() > 0; }, std::chrono::seconds(60)))
         << backend.requests().dump() << backend.log() << log_text();
     store->log_system_event("after the read", "INFO");
-    ASSERT_TRUE(wait_for([&] { return !stored_reports().empty(); }, std::chrono::seconds(30))) << backend.log();
+    // Marked only once the backend has answered, so its file is whole by then.
+    ASSERT_TRUE(wait_for([&] { return unsent(TABLE_CRASH_LOGS).empty(); }, std::chrono::seconds(30)))
+        << backend.log() << log_text();
     // The reporter closes itself after a sent report; the main program keeps running.
     EXPECT_TRUE(wait_for([&] { return !fs::exists(token_file()); }, std::chrono::seconds(5)));
     EXPECT_TRUE(running(main_pid));

@@ -39,7 +39,9 @@ protected:
 TEST_F(MirkwellWindow, WithoutConsentOnlyTheBannerAndCloseAndNoUploadEver) {
     store->log_crash_event("crash");
     auto window = open(false);
-    EXPECT_EQ(window->size(), QSize(450, 200));
+    EXPECT_EQ(window->width(), 450);
+    EXPECT_GE(window->height(), 200);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed";
     EXPECT_EQ(window->windowTitle(), "Quorvane - Crash Reporter");
     EXPECT_EQ(window->windowFlags() & ~Qt::Window,
               Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowSystemMenuHint);
@@ -57,7 +59,9 @@ TEST_F(MirkwellWindow, ASentReportShowsItsTextsAndTheWindowClosesItself) {
     store->log_crash_event("crash");
     write_file(logs() / "app_2026-12-31.log", "line\n");
     auto window = open(true);
-    EXPECT_EQ(window->size(), QSize(450, 300));
+    EXPECT_EQ(window->width(), 450);
+    EXPECT_GE(window->height(), 300);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed";
     EXPECT_EQ(texts(*window).first, "Collecting Diagnostics Data...");
     ASSERT_TRUE(window->auto_start_timer->isActive());
     EXPECT_TRUE(window->auto_start_timer->isSingleShot());

@@ -1,6 +1,6 @@
 // Shows the crash reporter's window in one state on a real X server, saves what
 // the screen shows and prints the parts' rectangles ("name x y w h"), then a
-// line "cut <name>" for every text that does not fit its label or button.
+// line "cut <name>" on stderr for every text that does not fit its label or button.
 // mirkwell_shot <png> <plain|sending|failed|canceled>
 
 #include <QApplication>
@@ -24,12 +24,12 @@ void check_fits(const char* name, const QLabel* label) {
     const QRect room = label->contentsRect();
     const bool fits = label->wordWrap() ? label->heightForWidth(room.width()) <= room.height()
                                         : label->fontMetrics().horizontalAdvance(label->text()) <= room.width();
-    if (!fits) std::printf("cut %s\n", name);
+    if (!fits) std::fprintf(stderr, "cut %s\n", name);
 }
 
 void check_fits(const char* name, const QPushButton* button) {
     if (button->sizeHint().width() > button->width() || button->sizeHint().height() > button->height())
-        std::printf("cut %s\n", name);
+        std::fprintf(stderr, "cut %s\n", name);
 }
 
 }  // namespace
@@ -46,13 +46,16 @@ int main(int argc, char** argv) {
         window._on_worker_status("Sending Data", "Sending diagnostic data...");
         window.progress_bar->setValue(75);
     } else if (state == "failed") {
-        window.on_error("TLS/SSL Certificate verification failed");
+        // A server's own detail can run long: the window must still show it whole.
+        window.on_error("The crash report service is down for maintenance until 14:00 UTC; reports sent meanwhile "
+                        "are refused and stay on this machine for the next attempt.");
     } else if (state == "canceled") {
         window.handle_cancel();
     }
     window.move(0, 0);
     if (!test::show_and_settle(window)) return 1;
 
+    std::printf("window 0 0 %d %d\n", window.width(), window.height());
     for (const char* name : {"MainStatus", "ErrorTitle", "ErrorBody", "StatusMain", "StatusSub"}) {
         if (auto* label = window.findChild<QLabel*>(name)) {
             test::print_rect(name, label, &window);
