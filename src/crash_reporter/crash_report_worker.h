@@ -1,14 +1,15 @@
 #pragma once
-// The crash reporter's upload thread: opens its own store and client, runs one
-// report and tells the window through queued signals.
+// The crash reporter's upload worker: opens its own store and client on its
+// thread, runs one report and tells the window through queued signals.
 
 #include <QString>
-#include <QThread>
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "core/worker.h"
 
 namespace quorvane {
 
@@ -17,13 +18,13 @@ class Database;
 
 // Where a report comes from and goes to; the defaults are the installed program's.
 struct CrashReportTarget {
-    std::filesystem::path db_path;  // empty: the store in the app-data folder
-    std::string base_url;           // empty: API_BASE_URL
-    std::string ca_bundle;          // empty: the client's default trust
-    std::filesystem::path logs_dir; // empty: LOGS_DIR_PATH
+    std::filesystem::path db_path;   // empty: the store in the app-data folder
+    std::string base_url;            // empty: API_BASE_URL
+    std::string ca_bundle;           // empty: the client's default trust
+    std::filesystem::path logs_dir;  // empty: LOGS_DIR_PATH
 };
 
-class CrashReportWorker : public QThread {
+class CrashReportWorker : public Worker {
     Q_OBJECT
 public:
     explicit CrashReportWorker(CrashReportTarget target = {});
@@ -33,9 +34,10 @@ public:
     // when the run ends.
     std::unique_ptr<Database> database;
 
-    // Stops a pending or running report and waits until the thread has ended.
-    // False when the report had already been accepted (its outcome follows).
-    bool stop_and_wait();
+    // True once the backend has taken this run's report: a stop then no longer
+    // keeps it from being marked and shown as sent.
+    bool accepted() const;
+    std::string worker_name() const override { return "CrashReportWorker"; }
 
 signals:
     void progress_update(int percent);
@@ -44,14 +46,15 @@ signals:
     void finished_error(const QString& message);
 
 protected:
-    void run() override;
+    void work() override;
+    void on_failure(const std::string& message) override;
+    void on_stop_requested() override;
 
 private:
     CrashReportTarget target_;
-    std::mutex job_mutex_;
-    CrashReportJob* job_ = nullptr;  // while run() holds one
-    bool stop_requested_ = false;    // under job_mutex_
-    bool accepted_ = false;          // under job_mutex_
+    mutable std::mutex job_mutex_;
+    CrashReportJob* job_ = nullptr;  // while work() holds one
+    bool accepted_ = false;
 };
 
 }  // namespace quorvane

@@ -6,7 +6,7 @@
 #include "platform/app_logger.h"
 #include "base/app_state.h"
 #include "base/assets.h"
-#include "base/launch_auth.h"
+#include "platform/launch_auth.h"
 #include "core/qt_text.h"
 #include "crash_reporter/mirkwell_app.h"
 #include "ui/fonts.h"

@@ -203,8 +203,7 @@ void MirkwellApp::start_sync() {
     connect(run, &CrashReportWorker::status_update, this, &MirkwellApp::_on_worker_status);
     connect(run, &CrashReportWorker::finished_success, this, &MirkwellApp::on_success);
     connect(run, &CrashReportWorker::finished_error, this, &MirkwellApp::on_error);
-    connect(run, &QThread::finished, run, &QObject::deleteLater);
-    run->start();
+    worker_thread.start(run, "CrashReportThread");
 }
 
 void MirkwellApp::_on_worker_status(const QString& main, const QString& sub) {
@@ -236,7 +235,8 @@ void MirkwellApp::on_error(const QString& message) {
 bool MirkwellApp::_stop_worker() {
     auto_start_timer->stop();
     if (!worker) return true;
-    if (!worker->stop_and_wait()) return false;
+    worker_thread.stop();
+    if (worker->accepted()) return false;
     // Signals the run queued before it stopped are still delivered; they must
     // not overwrite what follows.
     _report_stopped = true;

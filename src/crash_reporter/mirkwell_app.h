@@ -3,6 +3,7 @@
 // crash reports are allowed, runs one upload 1500 ms after it opens.
 
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +32,7 @@ public:
     MirkwellApp(bool send_telemetry, CrashReportTarget target);
 
     QPointer<CrashReportWorker> worker;
+    WorkerThread worker_thread;  // runs `worker`; stopped and waited for before the window goes
     QTimer* auto_start_timer = nullptr;
     bool _send_telemetry = false;
     QLabel* status_label = nullptr;

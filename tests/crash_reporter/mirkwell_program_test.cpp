@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/installation.h"
-#include "base/launch_auth.h"
+#include "platform/launch_auth.h"
 #include "report_fixture.h"
 
 namespace quorvane::test {

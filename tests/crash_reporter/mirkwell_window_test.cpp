@@ -76,7 +76,7 @@ TEST_F(MirkwellWindow, ASentReportShowsItsTextsAndTheWindowClosesItself) {
     EXPECT_TRUE(unsent(TABLE_CRASH_LOGS).empty());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(wait_until([&] { return !window->isVisible(); }, 4000)) << "closed 1800 ms after success";
-    EXPECT_TRUE(wait_until([&] { return window->worker.isNull(); }, 2000)) << "the worker disposed of itself";
+    EXPECT_TRUE(wait_until([&] { return !window->worker_thread.is_running(); }, 2000)) << "the run's thread ended";
 }
 
 TEST_F(MirkwellWindow, OutcomesReachTheStatusLines) {
@@ -149,7 +149,7 @@ TEST_F(MirkwellWindow, CancelAndCloseDuringASlowUploadEndPromptlyAndMarkNothing)
             EXPECT_EQ(window->progress_bar->value(), 0);
             EXPECT_TRUE(window->isVisible());
         }
-        EXPECT_TRUE(wait_until([&] { return window->worker.isNull(); }, 2000));
+        EXPECT_FALSE(window->worker_thread.is_running()) << "the stop waited for the thread";
         EXPECT_EQ(unsent(TABLE_CRASH_LOGS), (std::vector<std::int64_t>{1}));
     }
     EXPECT_TRUE(stored_reports().empty());
