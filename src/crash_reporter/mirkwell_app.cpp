@@ -29,6 +29,13 @@ QLabel* plain_label(const QString& text, const char* name) {
     return label;
 }
 
+QPushButton* hand_button(const QString& text, const char* name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
 bool telemetry_allowed() {
     Database database;
     const bool allowed = database.get_bool(AppDbSettings::SEND_TELEMETRY);
@@ -162,15 +169,11 @@ QWidget* MirkwellApp::_build_button_row() {
     layout->setContentsMargins(20, 10, 20, 10);
     layout->addStretch();
     if (_send_telemetry) {
-        cancel_btn = new QPushButton("Cancel Report");
-        cancel_btn->setObjectName("CancelBtn");
-        cancel_btn->setCursor(Qt::PointingHandCursor);
+        cancel_btn = hand_button("Cancel Report", "CancelBtn");
         connect(cancel_btn, &QPushButton::clicked, this, &MirkwellApp::handle_cancel);
         layout->addWidget(cancel_btn);
     }
-    close_btn = new QPushButton("Close");
-    close_btn->setObjectName("CloseBtn");
-    close_btn->setCursor(Qt::PointingHandCursor);
+    close_btn = hand_button("Close", "CloseBtn");
     connect(close_btn, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(close_btn);
     return row;

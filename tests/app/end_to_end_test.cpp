@@ -12,6 +12,7 @@
 
 #include "installation.h"
 #include "support/backend_fixture.h"
+#include "support/wait_for.h"
 
 namespace quorvane::test {
 namespace {
@@ -20,15 +21,6 @@ bool enrolled(const BackendProcess& backend) {
     for (const auto& r : backend.requests())
         if (r.dump().find("/add-machine") != std::string::npos) return true;
     return false;
-}
-
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
 }
 
 TEST(EndToEnd, ProgramComesUpEnrolsTakesASecondStartsActionAndShowsTheThemedWindow) {

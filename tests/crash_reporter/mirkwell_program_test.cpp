@@ -11,19 +11,11 @@
 #include "app/installation.h"
 #include "platform/launch_auth.h"
 #include "report_fixture.h"
+#include "support/wait_for.h"
 
 namespace quorvane::test {
 namespace {
 namespace fs = std::filesystem;
-
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
 
 bool running(int pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
 
