@@ -23,13 +23,7 @@ DialogTitleBar::DialogTitleBar(QWidget* dialog, const QString& title_text, bool 
     row->addWidget(title);
     row->addStretch(1);
 
-    close_btn = new QPushButton(QString::fromUtf8("\u2715"), this);
-    close_btn->setObjectName("CloseButton");
-    close_btn->setFixedSize(34, 28);
-    connect(close_btn, &QPushButton::clicked, this, [this] {
-        if (window_) window_->close();
-    });
-    row->addWidget(close_btn);
+    close_btn = add_close_button(row);
     set_mandatory(is_mandatory);
 }
 

@@ -3,6 +3,9 @@
 // starts a drag, the window follows the pointer's moves, any release ends it.
 
 #include <QFrame>
+
+class QBoxLayout;
+class QPushButton;
 #include <QPoint>
 #include <QPointer>
 
@@ -17,6 +20,9 @@ public:
     QPoint drag_start() const { return start; }
 
 protected:
+    // The strip's "✕" button (`CloseButton`, 34 x 28) at the end of `row`: asks the window to close.
+    QPushButton* add_close_button(QBoxLayout* row);
+
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -3,8 +3,9 @@
 // release date and notes, and the choice to download now. A mandatory update
 // can only be left through "Download and Install".
 
-#include <QDialog>
 #include <QVariantMap>
+
+#include "app/update_dialog_frame.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -12,9 +13,8 @@ class QPushButton;
 
 namespace quorvane {
 
-class DialogTitleBar;
 
-class ReleaseNotesDialog : public QDialog {
+class ReleaseNotesDialog : public UpdateDialogFrame {
     Q_OBJECT
 public:
     explicit ReleaseNotesDialog(const QVariantMap& update_meta, QWidget* parent = nullptr);
@@ -26,7 +26,6 @@ public:
     bool should_download = false;
     bool is_mandatory() const { return is_mandatory_; }
 
-    DialogTitleBar* title_bar = nullptr;
     QLabel* status_label = nullptr;
     QPlainTextEdit* release_notes_box = nullptr;
     QPushButton* secondary_button = nullptr;  // "Later"; none for a mandatory update
@@ -34,7 +33,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool is_mandatory_ = false;

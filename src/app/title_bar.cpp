@@ -53,13 +53,7 @@ TitleBar::TitleBar(QWidget* window) : DragStrip(window) {
     });
     row->addWidget(min_btn);
 
-    close_btn = new QPushButton(QString::fromUtf8("\u2715"), this);
-    close_btn->setObjectName("CloseButton");
-    close_btn->setFixedSize(34, 28);
-    connect(close_btn, &QPushButton::clicked, this, [this] {
-        if (window_) window_->close();
-    });
-    row->addWidget(close_btn);
+    close_btn = add_close_button(row);
 }
 
 }  // namespace quorvane

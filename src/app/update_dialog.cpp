@@ -1,14 +1,11 @@
 #include "app/update_dialog.h"
 
 #include <QCloseEvent>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
-#include <QVBoxLayout>
 
 #include "app/dialog_title_bar.h"
 #include "app/program_update.h"
@@ -22,23 +19,6 @@ namespace {
 
 constexpr int CANCEL_WAIT_MS = 2000;
 
-const char* const STYLE = R"(
-#UpdateDialog { background-color: #2c3554; border: 1px solid #4a5568; border-radius: 8px; }
-#TitleBar { background: transparent; border-bottom: 1px solid #374151; }
-#TitleLabel { color: #f8fafc; background: transparent; }
-#CloseButton { background: transparent; color: #94a3b8; border: none; border-radius: 4px; font-size: 12px; padding: 0px; }
-#CloseButton:hover { background-color: #e81123; color: white; }
-QLabel { color: #f8fafc; background: transparent; font-size: 13px; }
-QPushButton { background-color: #2b7cff; color: white; border: none; border-radius: 6px;
-              padding: 6px 14px; font-size: 12px; }
-QPushButton:hover { background-color: #1f5fd6; }
-QPushButton:disabled { background-color: #374151; color: #8892a6; }
-QPushButton#SecondaryBtn { background-color: #374151; }
-QPushButton#SecondaryBtn:hover { background-color: #4b5563; }
-QProgressBar { background-color: #1f293d; border: 1px solid #4a5568; border-radius: 6px; text-align: center;
-               color: white; font-size: 11px; }
-QProgressBar::chunk { background-color: #2b7cff; border-radius: 5px; }
-)";
 
 QString text_or(const QVariantMap& map, const char* key, const QString& fallback) {
     const QVariant value = map.value(key);
@@ -49,7 +29,7 @@ QString text_or(const QVariantMap& map, const char* key, const QString& fallback
 
 UpdateDialog::UpdateDialog(APIClient& client, int version_code, Database* store, QWidget* parent,
                            UpdateWorkers workers)
-    : QDialog(parent), api_client(client), current_version_code(version_code), database(store),
+    : UpdateDialogFrame(parent, "UpdateDialog", "Check for Updates", QSize(420, 200), false, 15), api_client(client), current_version_code(version_code), database(store),
       workers_(std::move(workers)) {
     if (!workers_.check)
         workers_.check = [this] { return new UpdateCheckWorker(api_client, current_version_code); };
@@ -61,24 +41,6 @@ UpdateDialog::UpdateDialog(APIClient& client, int version_code, Database* store,
     }
 
     setWindowTitle("Check for Updates");
-    setMinimumSize(420, 200);
-    resize(420, 200);
-    setObjectName("UpdateDialog");
-    setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setStyleSheet(STYLE);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    title_bar = new DialogTitleBar(this, "Check for Updates", false);
-    outer->addWidget(title_bar);
-
-    auto* content = new QFrame(this);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(15);
-    outer->addWidget(content);
 
     // Worker and backend texts are shown as they are, never as markup.
     status_label = new QLabel("Checking for the latest version...", content);
@@ -274,14 +236,5 @@ void UpdateDialog::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-// Escape is a close request like any other: the close rule decides, and a running
-// worker is cancelled.
-void UpdateDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 }  // namespace quorvane

@@ -4,13 +4,13 @@
 // runs on a thread of its own; the dialog reports its end through finished
 // (accepted only once the installer was started).
 
-#include <QDialog>
 #include <QPointer>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
 
 #include "app/release_notes_dialog.h"
+#include "app/update_dialog_frame.h"
 #include "app/update_workers.h"
 #include "core/worker.h"
 #include "platform/private_temp_folder.h"
@@ -23,7 +23,6 @@ namespace quorvane {
 
 class APIClient;
 class Database;
-class DialogTitleBar;
 
 // Where the dialog's workers come from; empty members give the real ones.
 struct UpdateWorkers {
@@ -31,7 +30,7 @@ struct UpdateWorkers {
     std::function<UpdateWorker*(const QVariantMap& update_meta, bool is_mandatory)> download;
 };
 
-class UpdateDialog : public QDialog {
+class UpdateDialog : public UpdateDialogFrame {
     Q_OBJECT
 public:
     // Starts the check before it returns.
@@ -51,7 +50,6 @@ public:
     UpdateWorker* worker() const { return static_cast<UpdateWorker*>(_thread.worker()); }
     ReleaseNotesDialog* release_notes() const { return _notes; }
 
-    DialogTitleBar* title_bar = nullptr;
     QLabel* status_label = nullptr;
     QProgressBar* progress_bar = nullptr;
     QPushButton* secondary_button = nullptr;
@@ -63,7 +61,6 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
     void _on_status(const QString& text);
