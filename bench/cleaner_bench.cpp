@@ -103,56 +103,44 @@ void keep_best(double& best, double seconds) {
     if (best == 0 || seconds < best) best = seconds;
 }
 
-void BM_FolderSize(benchmark::State& state) {
+// Times `run` once per iteration, on a fresh copy of the tree when `refill_each`;
+// `run` tells whether the work was done.
+void timed_runs(benchmark::State& state, double& best, bool refill_each, const std::function<bool()>& run) {
     Machine& m = machine();
-    m.refill();
+    if (!refill_each) m.refill();
     for (auto _ : state) {
-        std::int64_t size = 0;
-        const double s = timed([&] { size = quorvane::platform::folder_tree_size(m.target); });
-        if (size <= 0) state.SkipWithError("nothing measured");
+        if (refill_each) {
+            state.PauseTiming();
+            m.refill();
+            state.ResumeTiming();
+        }
+        bool ok = false;
+        const double s = timed([&] { ok = run(); });
+        if (!ok) state.SkipWithError("the work was not done");
         state.SetIterationTime(s);
-        keep_best(measuring.ours, s);
+        keep_best(best, s);
     }
+}
+
+void BM_FolderSize(benchmark::State& state) {
+    timed_runs(state, measuring.ours, false, [] { return quorvane::platform::folder_tree_size(machine().target) > 0; });
 }
 
 void BM_DuSb(benchmark::State& state) {
-    Machine& m = machine();
-    m.refill();
-    for (auto _ : state) {
-        bool ok = false;
-        const double s = timed([&] { ok = spawn_quietly({"du", "-sb", m.target.string()}); });
-        if (!ok) state.SkipWithError("du failed");
-        state.SetIterationTime(s);
-        keep_best(measuring.baseline, s);
-    }
+    timed_runs(state, measuring.baseline, false, [] { return spawn_quietly({"du", "-sb", machine().target.string()}); });
 }
 
 void BM_ClearFolder(benchmark::State& state) {
-    Machine& m = machine();
-    for (auto _ : state) {
-        state.PauseTiming();
-        m.refill();
-        state.ResumeTiming();
-        std::int64_t freed = 0;
-        const double s = timed([&] { freed = quorvane::platform::clear_folder_tree(m.target); });
-        if (freed <= 0 || !fs::is_empty(m.target)) state.SkipWithError("not emptied");
-        state.SetIterationTime(s);
-        keep_best(emptying.ours, s);
-    }
+    timed_runs(state, emptying.ours, true, [] {
+        return quorvane::platform::clear_folder_tree(machine().target) > 0 && fs::is_empty(machine().target);
+    });
 }
 
 void BM_FindDelete(benchmark::State& state) {
-    Machine& m = machine();
-    for (auto _ : state) {
-        state.PauseTiming();
-        m.refill();
-        state.ResumeTiming();
-        bool ok = false;
-        const double s = timed([&] { ok = spawn_quietly({"find", m.target.string(), "-mindepth", "1", "-delete"}); });
-        if (!ok || !fs::is_empty(m.target)) state.SkipWithError("find -delete failed");
-        state.SetIterationTime(s);
-        keep_best(emptying.baseline, s);
-    }
+    timed_runs(state, emptying.baseline, true, [] {
+        return spawn_quietly({"find", machine().target.string(), "-mindepth", "1", "-delete"}) &&
+               fs::is_empty(machine().target);
+    });
 }
 
 BENCHMARK(BM_FolderSize)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -118,20 +118,30 @@ const fs::path* find_browser(const BrowserPaths& browsers, const std::string& na
 
 }  // namespace
 
+template <class OnBin, class OnBrowser, class OnFolder>
+std::int64_t SystemCleaner::by_item(const std::string& name, const BrowserPaths& browsers, OnBin on_bin,
+                                    OnBrowser on_browser, OnFolder on_folder) const {
+    // The recycle bin first: its entry in the targets names no folder.
+    if (name == RECYCLE_BIN) return on_bin();
+    if (const auto* folder = find_browser(browsers, name)) return on_browser(*folder);
+    const auto* target = find_target(name);
+    return target && target->folder ? on_folder(*target->folder) : 0;
+}
+
 std::int64_t SystemCleaner::item_size(const std::string& name, const BrowserPaths& browsers,
                                       const StopRequested& stop) const {
-    if (name == RECYCLE_BIN) return get_recycle_bin_size();
-    if (const auto* folder = find_browser(browsers, name)) return get_browser_cache_size(name, *folder, stop);
-    const auto* target = find_target(name);
-    return target && target->folder ? get_folder_size(*target->folder, stop) : 0;
+    return by_item(
+        name, browsers, [&] { return get_recycle_bin_size(); },
+        [&](const fs::path& folder) { return get_browser_cache_size(name, folder, stop); },
+        [&](const fs::path& folder) { return get_folder_size(folder, stop); });
 }
 
 std::int64_t SystemCleaner::clean_item(const std::string& name, const BrowserPaths& browsers,
                                        const StopRequested& stop) const {
-    if (name == RECYCLE_BIN) return empty_recycle_bin();
-    if (const auto* folder = find_browser(browsers, name)) return clean_browser_cache(name, *folder, stop);
-    const auto* target = find_target(name);
-    return target && target->folder ? clear_folder(*target->folder, stop) : 0;
+    return by_item(
+        name, browsers, [&] { return empty_recycle_bin(); },
+        [&](const fs::path& folder) { return clean_browser_cache(name, folder, stop); },
+        [&](const fs::path& folder) { return clear_folder(folder, stop); });
 }
 
 std::int64_t SystemCleaner::clean_selected(const std::vector<std::string>& selected_items,

@@ -73,6 +73,10 @@ public:
 
 private:
     const CleanerTarget* find_target(const std::string& name) const;
+    // The one rule that tells an item's kind: the recycle bin, a present browser, a target.
+    template <class OnBin, class OnBrowser, class OnFolder>
+    std::int64_t by_item(const std::string& name, const BrowserPaths& browsers, OnBin on_bin, OnBrowser on_browser,
+                         OnFolder on_folder) const;
 
     std::vector<CleanerTarget> targets_;
 };
