@@ -148,9 +148,14 @@ TEST_F(MirkwellProgram, ACrashOfTheMainProgramReachesTheBackendAndMarksWhatWasRe
     EXPECT_TRUE(hook_logged) << "the main program's log file travels with the report";
 
     EXPECT_TRUE(unsent(TABLE_CRASH_LOGS).empty());
-    const auto waiting = store->fetch_pending_logs({"error_message"}, TABLE_SYSTEM_LOGS);
-    ASSERT_EQ(waiting.size(), 1u);
-    EXPECT_EQ(*sql_text(waiting[0][0]), "after the read");
+    // Exactly the rows read are marked; what came later (ours, or the still running
+    // main program's own events) waits for the next report.
+    std::vector<std::string> waiting;
+    for (const auto& row : store->fetch_pending_logs({"id", "error_message"}, TABLE_SYSTEM_LOGS)) {
+        waiting.push_back(*sql_text(row[1]));
+        for (const auto& e : events) EXPECT_NE(e["log_id"], std::get<std::int64_t>(row[0])) << "sent but unmarked";
+    }
+    EXPECT_NE(std::find(waiting.begin(), waiting.end(), "after the read"), waiting.end());
 }
 
 }  // namespace
