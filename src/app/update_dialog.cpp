@@ -217,6 +217,11 @@ void UpdateDialog::_on_secondary_clicked() {
     reject();
 }
 
+void UpdateDialog::done(int result) {
+    if (result != QDialog::Accepted) download_folder_.reset();
+    UpdateDialogFrame::done(result);
+}
+
 // Bounded, so the GUI thread never hangs on a network call; a worker still inside
 // one ends on its own afterwards and emits nothing.
 void UpdateDialog::_cancel_worker() {

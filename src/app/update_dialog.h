@@ -61,6 +61,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // An end without a started installer also removes its download.
+    void done(int result) override;
 
 private slots:
     void _on_status(const QString& text);

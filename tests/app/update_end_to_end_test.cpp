@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "app/main_window.h"
+#include "app/dialog_title_bar.h"
 #include "app/program_update.h"
 #include "app/release_notes_dialog.h"
 #include "app/update_dialog.h"
@@ -139,6 +140,19 @@ TEST_F(UpdateEndToEnd, FromCheckToAStartedInstaller) {
     ASSERT_NE(window->update_dialog(), nullptr);
     EXPECT_NE(window->update_dialog(), dialog);
     ASSERT_TRUE(wait_until([&] { return requests_to("/api/client/check-update") == 2; }));
+}
+
+TEST_F(UpdateEndToEnd, ADownloadLeftUninstalledGoesWithTheDialog) {
+    start(probe_catalogue());
+    QString notes_text;
+    UpdateDialog* dialog = run_to_install_now(notes_text);
+    ASSERT_NE(dialog, nullptr);
+    const std::filesystem::path folder = std::filesystem::path(dialog->installer_path().toStdString()).parent_path();
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    dialog->title_bar->close_btn->click();
+    EXPECT_EQ(window->update_dialog(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
 }
 
 // What the run script offers: the sample catalogue's release and its script installer.
