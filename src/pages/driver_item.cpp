@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,6 +36,18 @@ QLabel* row_label(const QString& text, const char* object_name) {
     label->setObjectName(QLatin1String(object_name));
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// The category glyph with the status mark over its lower right part. Drawn
+// once per category and status: a list holds thousands of rows.
+QPixmap status_icon(const QString& glyph, bool outdated) {
+    static QHash<QString, QPixmap> drawn;
+    const QString key = glyph + (outdated ? QStringLiteral("|outdated") : QStringLiteral("|current"));
+    if (const auto it = drawn.constFind(key); it != drawn.cend()) return *it;
+    const QIcon icon = glyph_icon({{glyph, QColor("#FFFFFF")},
+                                   {outdated ? QStringLiteral("mdi6.alert-circle") : QStringLiteral("mdi6.check-circle"),
+                                    QColor(outdated ? "#f97316" : "#10b981"), 0.45, QPointF(0.3, 0.3)}});
+    return drawn.insert(key, icon.pixmap(QSize(36, 36))).value();
 }
 
 }  // namespace
@@ -130,7 +143,7 @@ QString DriverItem::get_display_name(const QString& name, int max_length) {
 }
 
 DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_whql, ScanPage* parent_view_,
-                       QWidget* parent)
+                       QWidget* parent, bool own_style)
     : QFrame(parent), driver_data(std::move(driver_data_)), is_outdated(is_outdated_), parent_view(parent_view_) {
     setObjectName(QStringLiteral("DriverItem"));
     setFixedHeight(76);
@@ -139,7 +152,7 @@ DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_w
     const QString latest = text_of(driver_data, "latest_version");
     const QString glyph = to_qstring(DriverCategorizer::get_category_icon(text_of(driver_data, "category").toStdString()));
     const QString version_text = is_outdated ? installed + QStringLiteral(" \u2192 ") + latest : latest;
-    setStyleSheet(styles::driver_item_style());
+    if (own_style) setStyleSheet(styles::driver_item_style());
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 20, 0);
@@ -153,10 +166,7 @@ DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_w
 
     icon_label_ = new QLabel;
     icon_label_->setFixedSize(40, 40);
-    const QIcon icon = glyph_icon({{glyph, QColor("#FFFFFF")},
-                                   {is_outdated ? QStringLiteral("mdi6.alert-circle") : QStringLiteral("mdi6.check-circle"),
-                                    QColor(is_outdated ? "#f97316" : "#10b981"), 0.45, QPointF(0.3, 0.3)}});
-    icon_label_->setPixmap(icon.pixmap(QSize(36, 36)));
+    icon_label_->setPixmap(status_icon(glyph, is_outdated));
     row->addWidget(icon_label_);
 
     auto* info = new QVBoxLayout;

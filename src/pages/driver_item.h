@@ -53,8 +53,10 @@ public:
     static void set_detail_opener(DetailOpener opener);
     static const DetailOpener& detail_opener();
 
+    // `own_style` false: the row's sheet is set once on the widget that holds
+    // the rows (and nothing else), as the results list does for thousands of rows.
     DriverItem(nlohmann::json driver_data, bool is_outdated = true, bool is_whql = false,
-               ScanPage* parent_view = nullptr, QWidget* parent = nullptr);
+               ScanPage* parent_view = nullptr, QWidget* parent = nullptr, bool own_style = true);
 
     static QString get_display_name(const QString& name, int max_length = 100);
     void open_details(bool button_click = false);

@@ -108,12 +108,23 @@ void OutdatedDriversView::_build_ui() {
 
     if (parent_view) parent_view->outdated_checkboxes.clear();
     rows_.reserve(drivers.size());
+    // Each section's rows share one holder that carries the row sheet once.
+    const QString row_sheet = styles::driver_item_style();
+    auto add_rows = [&](const std::vector<const nlohmann::json*>& records, bool is_outdated) {
+        auto* holder = new QWidget;
+        holder->setStyleSheet(row_sheet);
+        auto* rows = new QVBoxLayout(holder);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        for (const nlohmann::json* drv : records) rows->addWidget(_create_driver_item(*drv, is_outdated));
+        list->addWidget(holder);
+    };
     if (outdated_count > 0) {
         list->addWidget(_create_outdated_section_header(outdated_count));
-        for (const nlohmann::json* drv : outdated) list->addWidget(_create_driver_item(*drv, true));
+        add_rows(outdated, true);
     }
     list->addWidget(_create_updated_header(static_cast<int>(current.size())));
-    for (const nlohmann::json* drv : current) list->addWidget(_create_driver_item(*drv, false));
+    add_rows(current, false);
     list->addStretch(1);
 }
 
@@ -206,7 +217,7 @@ bool OutdatedDriversView::whql_of(const nlohmann::json& drv) const {
 }
 
 DriverItem* OutdatedDriversView::_create_driver_item(const nlohmann::json& drv, bool outdated) {
-    auto* item = new DriverItem(drv, outdated, whql_of(drv), parent_view);
+    auto* item = new DriverItem(drv, outdated, whql_of(drv), parent_view, nullptr, false);
     if (outdated) {
         if (parent_view) {
             parent_view->outdated_checkboxes.emplace_back(item->checkbox);

@@ -132,7 +132,12 @@ void ScanPage::show_scan_id(std::int64_t scan_id) {
 }
 
 void ScanPage::setup_initial_state(bool auto_start) {
-    if (!auto_start && database) {
+    if (!database) {
+        // Without a store a scan could be neither kept nor shown.
+        _show_scan_failed_ui();
+        return;
+    }
+    if (!auto_start) {
         try {
             if (const auto latest = database->get_latest_scan_id()) {
                 if (const auto scan = database->get_scan_data(*latest)) {

@@ -1,8 +1,11 @@
 // Opens the main window on the store in argv[2], which holds a scan, shows the
-// Scan slot's results list, saves a grab of the window to argv[1] and prints
-// the window-relative rectangles of its parts, one "name x y w h" per line.
+// Scan slot's results list, saves a grab of the window to argv[1], and one
+// scrolled to the first up-to-date row to argv[1] with "-current.png" added,
+// and prints the window-relative rectangles of its parts ("name x y w h").
 
+#include <QCursor>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no results list in the Scan slot\n");
         return 1;
     }
+    // The pointer rests on the status line, so no row shows its hover colour.
+    QCursor::setPos(window.mapToGlobal(QPoint(300, 625)));
     QTest::qWait(400);
     auto* list = page->findChild<OutdatedDriversView*>();
     const DriverItem* outdated = nullptr;
@@ -69,9 +74,13 @@ int main(int argc, char** argv) {
     test::print_rect("update_button", outdated->update_button(), &window);
     test::print_rect("outdated_name", outdated->name_label(), &window);
     test::print_rect("whql_badge", whql->whql_badge(), &window);
-    test::print_rect("uptodate_badge", current->uptodate_badge(), &window);
     test::print_rect("rescan", list->rescan_button(), &window);
     test::print_rect("update_all", list->update_all_button(), &window);
+    if (!test::save_window_grab(window, argv[1])) return 1;
+    list->findChild<QScrollArea*>()->ensureWidgetVisible(const_cast<DriverItem*>(current));
+    QTest::qWait(300);
+    test::print_rect("current_row", current, &window);
+    test::print_rect("uptodate_badge", current->uptodate_badge(), &window);
     std::fflush(stdout);
-    return test::save_window_grab(window, argv[1]) ? 0 : 1;
+    return test::save_window_grab(window, (std::string(argv[1]) + "-current.png").c_str()) ? 0 : 1;
 }
