@@ -214,6 +214,15 @@ TEST_F(UpdateDialogTest, MandatoryUpdateCanOnlyBeLeftByDownloadingOrCancelling) 
     EXPECT_TRUE(dialog->worker()->is_cancelled());
 }
 
+TEST_F(UpdateDialogTest, MandatoryNotesEndedFromOutsideEndTheDialogRatherThanHideIt) {
+    check_answers = {{true, record(true)}};
+    when_shown<ReleaseNotesDialog>([](ReleaseNotesDialog* notes) { notes->done(QDialog::Rejected); });
+    auto dialog = make();
+    ASSERT_TRUE(wait_until([&] { return spy->count() == 1; }));
+    EXPECT_TRUE(ended_with(QDialog::Rejected)) << "finished, so the window drops it";
+    EXPECT_EQ(downloads, 0);
+}
+
 TEST_F(UpdateDialogTest, MandatoryUpdateReadyOffersOnlyInstallNowAndMayThenClose) {
     check_answers = {{true, record(true)}};
     download_answers = {{true, {{"version", "1.1.0"}, {"installer_path", "/nowhere/x.exe"}, {"is_mandatory", true}}}};
