@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvane::platform {
 
@@ -51,15 +52,27 @@ public:
     MessageWindow(const MessageWindow&) = delete;
     MessageWindow& operator=(const MessageWindow&) = delete;
 
-    // Readable when a message may be waiting (for poll or a socket notifier).
-    int fd() const { return fd_; }
+    // Readable when a message may be waiting (for poll or a socket notifier):
+    // a new connection, or one taken earlier that now has its packet or ended.
+    int fd() const { return ready_fd_; }
     const std::filesystem::path& socket_path() const { return path_; }
-    // The next waiting message; nothing when none is waiting. Never blocks for
-    // long: a sender that connects and sends nothing is dropped.
+    // The next waiting message; nothing when none is waiting. Never blocks: a
+    // sender that has connected but not yet sent is kept and heard once its
+    // packet comes; one that closes without sending is dropped.
     std::optional<ReceivedMessage> receive();
 
 private:
+    struct Pending {
+        int fd;
+        pid_t sender_pid;
+        double since;  // monotonic seconds
+    };
+    void take_new_connections();
+    void drop(std::size_t index);
+
     int fd_ = -1;
+    int ready_fd_ = -1;  // an epoll set of the listening socket and the pending connections
+    std::vector<Pending> pending_;
     std::filesystem::path path_;
 };
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "base/ipc_protocol.h"
 #include "platform/window_messages.h"
@@ -69,6 +71,52 @@ TEST_F(Windows, TwoProcessesExchangePostedMessages) {
     EXPECT_GT(message->sender_pid, 0);
     EXPECT_NE(message->sender_pid, ::getpid());
     EXPECT_FALSE(main_window.receive());
+}
+
+// Same-user processes that connect and stay silent cost the reader nothing:
+// a quit posted behind them is read at once, and a late sender is still heard.
+TEST_F(Windows, SilentPeersNeitherHoldTheReaderNorHideLaterMessages) {
+    MessageWindow window("Qt", IpcProtocol::MAIN_WINDOW_TITLE);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, window.socket_path().c_str(), sizeof addr.sun_path - 1);
+    const auto connect_silently = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        return fd;
+    };
+    std::vector<int> silent;
+    for (int i = 0; i < 20; ++i) silent.push_back(connect_silently());
+    const int late = connect_silently();
+    const WindowHandle handle{window.socket_path(), ::getpid()};
+    ASSERT_TRUE(post_message(handle, IpcProtocol::WM_QUIT_MAIN_APP, 0, 0));
+
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<ReceivedMessage> quit;
+    while (!quit && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) quit = window.receive();
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->message, IpcProtocol::WM_QUIT_MAIN_APP);
+    // Twenty silent peers once held the reader for four seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(window.receive());
+    pollfd idle{window.fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&idle, 1, 0), 0) << "silent peers must not keep waking the reader";
+
+    const struct {
+        std::uint32_t message;
+        std::uint64_t wparam;
+        std::int64_t lparam;
+    } __attribute__((packed)) wire{IpcProtocol::WM_OPEN_PAGE, 4, 0};
+    ASSERT_EQ(::send(late, &wire, sizeof wire, 0), static_cast<ssize_t>(sizeof wire));
+    pollfd ready{window.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 5000), 1);
+    const auto page = window.receive();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->message, IpcProtocol::WM_OPEN_PAGE);
+    EXPECT_EQ(page->wparam, 4u);
+    EXPECT_EQ(page->sender_pid, ::getpid());
+    for (int fd : silent) ::close(fd);
+    ::close(late);
 }
 
 TEST_F(Windows, StaleSocketOfAnEndedProcessIsNoWindow) {

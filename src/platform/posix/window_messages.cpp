@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSuffix = ".sock";
-constexpr int kReceiveWaitMs = 200;
+// Connections that have not sent yet: at most this many, for at most this long.
+constexpr std::size_t kMaxPending = 32;
+constexpr double kPendingSeconds = 5.0;
+
+double now_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 #pragma pack(push, 1)
 struct Wire {
@@ -113,42 +121,83 @@ MessageWindow::MessageWindow(const std::string& class_name, const std::string& t
     fd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "socket");
     ::unlink(path_.c_str());  // a leftover of an ended process with our pid
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 64) != 0) {
-        const int err = errno;
-        ::close(fd_);
-        fd_ = -1;
-        throw std::system_error(err, std::generic_category(), "cannot make window " + path_.string());
+    const bool listening = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 64) == 0;
+    int err = errno;
+    if (listening) {
+        ready_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd_;
+        if (ready_fd_ < 0 || ::epoll_ctl(ready_fd_, EPOLL_CTL_ADD, fd_, &event) != 0) err = errno;
+        else return;
+        ::unlink(path_.c_str());
     }
+    if (ready_fd_ >= 0) ::close(ready_fd_);
+    ::close(fd_);
+    fd_ = ready_fd_ = -1;
+    throw std::system_error(err, std::generic_category(), "cannot make window " + path_.string());
 }
 
 MessageWindow::~MessageWindow() {
+    for (const Pending& p : pending_) ::close(p.fd);
+    if (ready_fd_ >= 0) ::close(ready_fd_);
     if (fd_ >= 0) {
         ::close(fd_);
         ::unlink(path_.c_str());
     }
 }
 
-std::optional<ReceivedMessage> MessageWindow::receive() {
+void MessageWindow::drop(std::size_t index) {
+    ::epoll_ctl(ready_fd_, EPOLL_CTL_DEL, pending_[index].fd, nullptr);
+    ::close(pending_[index].fd);
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void MessageWindow::take_new_connections() {
     for (;;) {
-        const int conn = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int conn = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (conn < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            return std::nullopt;
+            return;
         }
-        ReceivedMessage received;
-        received.sender_pid = peer_pid(conn);
-        pollfd p{conn, POLLIN, 0};
+        // A peer that holds connections open without sending must not use up
+        // the process's descriptors: the oldest silent one goes first.
+        if (pending_.size() >= kMaxPending) drop(0);
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.fd = conn;
+        if (::epoll_ctl(ready_fd_, EPOLL_CTL_ADD, conn, &event) != 0) {
+            ::close(conn);
+            continue;
+        }
+        pending_.push_back({conn, peer_pid(conn), now_seconds()});
+    }
+}
+
+std::optional<ReceivedMessage> MessageWindow::receive() {
+    take_new_connections();
+    const double now = now_seconds();
+    for (std::size_t i = 0; i < pending_.size();) {
         Wire wire{};
-        ssize_t n = -1;
-        if (::poll(&p, 1, kReceiveWaitMs) == 1) n = ::recv(conn, &wire, sizeof wire, MSG_DONTWAIT);
-        ::close(conn);
-        // A lookup or an owner check connects without sending; skip those.
+        const ssize_t n = ::recv(pending_[i].fd, &wire, sizeof wire, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            // Not sent yet: kept for a while, without waiting for it here.
+            if (now - pending_[i].since > kPendingSeconds) drop(i);
+            else ++i;
+            continue;
+        }
+        const pid_t sender = pending_[i].sender_pid;
+        drop(i);
+        // A lookup or an owner check connects and leaves without sending; skip those.
         if (n != static_cast<ssize_t>(sizeof wire)) continue;
+        ReceivedMessage received;
+        received.sender_pid = sender;
         received.message = wire.message;
         received.wparam = wire.wparam;
         received.lparam = wire.lparam;
         return received;
     }
+    return std::nullopt;
 }
 
 WindowHandle find_window(const std::optional<std::string>& class_name, const std::optional<std::string>& title) {
