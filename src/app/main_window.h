@@ -125,6 +125,8 @@ private:
     void on_update_dialog_closed(int result);
     void log_event(const QString& message, const char* level, const QString& context = {});
     void fail_startup(const QString& event, const QString& context, const QString& title, const QString& text);
+    // Once a session: the store runs in memory, so nothing of it is kept.
+    void tell_store_in_memory();
     void stop_threads();
 
     ShellSetup setup_;
@@ -135,6 +137,7 @@ private:
     bool right_sidebar_open_ = false;
     bool loaded_ = false;
     bool startup_checks_requested_ = false;
+    bool told_store_in_memory_ = false;
     bool auto_scan_in_progress_ = false;
 
     TitleBar* title_bar_ = nullptr;

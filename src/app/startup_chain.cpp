@@ -49,10 +49,23 @@ void Vantrelle::on_startup_check_finished(bool reachable) {
     start_registration_check();
 }
 
+void Vantrelle::tell_store_in_memory() {
+    if (told_store_in_memory_ || !database || !database->is_fallback_mode()) return;
+    told_store_in_memory_ = true;
+    AppMessageBox box("Storage error",
+                      "We couldn't open this app's data file, so this session runs on temporary storage: nothing "
+                      "you do now will be kept when the app closes. The data file was left in place, unchanged.",
+                      AppMessageBox::ERROR, nullptr, true);
+    box.exec();
+}
+
 void Vantrelle::start_registration_check() {
-    const KeyRowRead key_id = database->is_fallback_mode() ? KeyRowRead{} : database->read_key_id();
+    // A store in memory still works for this session (it enrols for this
+    // session only); the user learns once that nothing of it is kept.
+    tell_store_in_memory();
+    const KeyRowRead key_id = database->read_key_id();
     if (!key_id.read_ok) {
-        // Keys made now would be lost at exit, or replace ones the store still holds.
+        // A new key pair would replace the one the store still holds.
         fail_startup("The local store cannot be used.", "Startup Registration", "Storage error",
                      "We couldn't open this app's data file, so this session cannot be registered or saved. "
                      "Please check the disk and restart the app.");

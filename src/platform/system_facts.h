@@ -24,7 +24,7 @@ std::string read_machine_id();
 // "" when missing or unreadable (several fields are readable by root only).
 std::string read_dmi_field(const std::string& field);
 // Processor id in the form "<feature word><signature>" (16 upper-case hex
-// digits) built from the first processor of /proc/cpuinfo; "" when unknown.
+// digits) read from the processor's leaf 1; "" when the processor tells none.
 std::string read_processor_id();
 
 }  // namespace quorvane::platform

@@ -143,14 +143,23 @@ TEST_F(StartupChain, RefusedEnrolmentShowsRegistrationFailed) {
     EXPECT_NE(window->stack->currentIndex(), AppPages::SETTINGS);
 }
 
-// A store that could not be opened runs in memory: it must not enrol keys
-// it would lose at exit, and the user is told why the app stops.
-TEST_F(StartupChain, StoreInFallbackShowsAStorageErrorAndEnrolsNothing) {
+// A store that could not be opened runs in memory: the program works for the
+// session (and enrols for it alone), says once that nothing is kept, and
+// leaves the file as it was.
+TEST_F(StartupChain, StoreInFallbackWarnsOnceAndTheSessionStillWorks) {
     std::filesystem::create_directory(dir / "system.bin");
     auto window = run_chain(backend.client_base(), 4);
     ASSERT_TRUE(window->database->is_fallback_mode());
-    expect_storage_error_stop();
-    EXPECT_NE(window->stack->currentIndex(), AppPages::SETTINGS);
+    EXPECT_EQ(failed->count(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "Storage error");
+    EXPECT_EQ(enrolments(), 1);
+    EXPECT_TRUE(window->database->fetch_key_id().has_value());
+    EXPECT_EQ(window->stack->currentIndex(), AppPages::SETTINGS);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "system.bin"));
+    window->start_registration_check();  // a second pass through the chain says nothing more
+    test::pump_for(200);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(StartupChain, AKeyIdRowThatCannotBeReadShowsAStorageErrorAndEnrolsNothing) {

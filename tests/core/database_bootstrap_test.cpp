@@ -56,7 +56,7 @@ protected:
     LogCapture logs;
 };
 
-TEST_F(StoreBootstrap, FirstStartMakesAnEncryptedStoreInWalModeWithTheFullSchemaAndNoSnapshot) {
+TEST_F(StoreBootstrap, FirstStartMakesAnEncryptedStoreInWalModeWithTheFullSchemaAndItsSnapshot) {
     {
         Database store(settings_for(db(), machine));
         EXPECT_FALSE(store.is_fallback_mode());
@@ -68,7 +68,10 @@ TEST_F(StoreBootstrap, FirstStartMakesAnEncryptedStoreInWalModeWithTheFullSchema
             EXPECT_EQ(count_rows(store.connection(), table), 0) << table;
         store.log_system_event("first", "INFO");
     }
-    EXPECT_FALSE(fs::exists(snapshot()));
+    // The new store's snapshot holds the hardware its key came from.
+    ASSERT_TRUE(fs::exists(snapshot()));
+    EXPECT_EQ(nlohmann::json::parse(read_file(snapshot())),
+              FingerprintSnapshot(snapshot(), machine.identity()).current_components());
     EXPECT_NE(read_file(db()).substr(0, 15), "SQLite format 3");
     EXPECT_FALSE((logs.text().find("Key mismatch") != std::string::npos));
 
@@ -98,8 +101,7 @@ class KeyMismatch : public StoreBootstrap, public ::testing::WithParamInterface<
 TEST_P(KeyMismatch, IsClassifiedFromTheSnapshot) {
     const auto& c = GetParam();
     make_store_with_a_row();
-    if (c.snapshot) FingerprintSnapshot(snapshot(), machine.identity()).save(
-        FingerprintSnapshot(snapshot(), machine.identity()).current_components());
+    if (!c.snapshot) fs::remove(snapshot());
     if (c.snapshot_text) write_file(snapshot(), c.snapshot_text);
     const std::string old_store = read_file(db());
     const std::string old_snapshot = fs::exists(snapshot()) ? read_file(snapshot()) : "";
@@ -415,6 +417,23 @@ TEST_F(StoreBootstrap, ARelativeStorePathIsRefusedAndNothingIsCreated) {
     fs::current_path(before);
     EXPECT_TRUE(fs::is_empty(dir.path()));
     EXPECT_TRUE(logged(logs, "critical", "No application-data folder")) << logs.text();
+}
+
+// A store made before snapshots were kept gets one once its key is proven, so
+// a real change of hardware later re-provisions instead of locking it away.
+TEST_F(StoreBootstrap, AProvenStoreWithoutASnapshotGetsOneAndALaterNewBoardIsRecognised) {
+    make_store_with_a_row();
+    fs::remove(snapshot());
+    {
+        Database again(settings_for(db(), machine));
+        EXPECT_FALSE(again.is_fallback_mode());
+    }
+    ASSERT_TRUE(fs::exists(snapshot()));
+    machine.passphrase = std::string(64, 'd');
+    machine.machine_guid = "new-board";
+    Database later(settings_for(db(), machine));
+    EXPECT_FALSE(later.is_fallback_mode()) << logs.text();
+    EXPECT_TRUE(fs::exists(dir / "system.reprovisioned.bak"));
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST_F(StorePool, TenThreadsWritingAtOnceLoseNothing) {
 
 // A later thread that cannot open the file sends the whole object to memory;
 // what opened before keeps working on the file.
-TEST_F(StorePool, AFailedLaterOpenDegradesTheStoreToEmptyInMemoryConnections) {
+TEST_F(StorePool, AFailedLaterOpenDegradesTheStoreToOneSessionStoreInMemory) {
     LogCapture logs;
     const fs::path db = dir / "system.bin";
     Database store(settings_for(db, machine));
@@ -260,25 +260,21 @@ TEST_F(StorePool, AFailedLaterOpenDegradesTheStoreToEmptyInMemoryConnections) {
     fs::rename(db, dir / "moved.bin");
     fs::create_directory(db);
 
-    std::string worker_error;
     std::thread([&] {
-        try {
-            store.log_system_event("lost");
-        } catch (const DatabaseError& e) {
-            worker_error = e.what();
-        }
+        store.log_system_event("in memory");
         store.close();
     }).join();
     EXPECT_TRUE(store.is_fallback_mode());
-    EXPECT_NE(worker_error.find("no such table"), std::string::npos) << worker_error;
     EXPECT_TRUE(logged(logs, "error", "Failed to lazily create thread connection")) << logs.text();
     EXPECT_TRUE(logged(logs, "warning", "cannot be used")) << logs.text();
 
     store.log_system_event("still on the file");
     EXPECT_EQ(count_rows(store.connection(), TABLE_SYSTEM_LOGS), 2);
-    // After closing, this thread too gets an empty in-memory database.
+    // After closing, this thread too works on the session's store in memory.
     store.close();
-    EXPECT_THROW(store.log_system_event("gone"), DatabaseError);
+    store.log_system_event("in memory too");
+    EXPECT_EQ(count_rows(store.connection(), TABLE_SYSTEM_LOGS), 2);
+    EXPECT_TRUE(fs::is_directory(db));
 }
 
 }  // namespace

@@ -417,19 +417,30 @@ TEST_F(FirstRun, AKeyTableThatCannotBeReadIsNotReplaced) {
     EXPECT_EQ(store.get_setting(AppDbSettings::FIRST_RUN), "1");
 }
 
-TEST_F(FirstRun, AFallbackStoreMakesAndKeepsNoKeys) {
+// A store in memory works for the session: keys and the machine id made now
+// are seen by every thread, and nothing of them reaches the file.
+TEST_F(FirstRun, AFallbackStoreKeepsItsKeysForTheSessionOnly) {
     FakeMachine other = machine;
     other.passphrase = std::string(64, '9');
     int made = 0;
-    Database fallback(settings_for(dir / "system.bin", other, fake_key_material(&made)));
-    ASSERT_TRUE(fallback.is_fallback_mode());
-    LogCapture logs;
-    CreateInitialSettings(fallback);
-    EXPECT_EQ(made, 0);
-    EXPECT_FALSE(fallback.save_keys("pub", "priv"));
-    EXPECT_FALSE(fallback.save_key_id("machine"));
-    EXPECT_TRUE(fallback.read_key_id().missing());
-    EXPECT_TRUE(logged(logs, "warning", "no machine key pair is made")) << logs.text();
+    {
+        Database fallback(settings_for(dir / "system.bin", other, fake_key_material(&made)));
+        ASSERT_TRUE(fallback.is_fallback_mode());
+        CreateInitialSettings(fallback);
+        EXPECT_EQ(made, 1);
+        std::thread([&] {
+            EXPECT_EQ(fallback.fetch_public_key_pem(), "public-pem-1");
+            EXPECT_TRUE(fallback.save_key_id("machine-session"));
+            fallback.close();
+        }).join();
+        EXPECT_EQ(fallback.fetch_key_id(), "machine-session");
+        // Closing this thread's connection does not end the session's store.
+        fallback.close();
+        EXPECT_EQ(fallback.fetch_key_id(), "machine-session");
+    }
+    Database later(settings_for(dir / "system.bin", other, fake_key_material(&made)));
+    ASSERT_TRUE(later.is_fallback_mode());
+    EXPECT_TRUE(later.read_key_id().missing());
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ TEST(MachineIdentity, FingerprintIsTheDigestOfTheKeptIdsWithOsAndArchitecture) {
     EXPECT_EQ(out[1], "GUID-1");
     EXPECT_EQ(out[2], "DEV-9");
     EXPECT_EQ(out[3], "UUID-2");
-    EXPECT_EQ(out[4], "");  // no /proc/cpuinfo on this machine
-    EXPECT_EQ(out[0], sha256_hex("GUID-1-UUID-2-DEV-9-Linux-x86_64"));
+    // The processor id is the processor's own, whatever /proc lists.
+    const std::string cpu = out[4].empty() ? std::string() : "-" + out[4];
+    EXPECT_EQ(out[0], sha256_hex("GUID-1-UUID-2-DEV-9" + cpu + "-Linux-x86_64"));
     EXPECT_EQ(out[5], sha256_hex(out[0] + ":quorvane.db.passkey1"));
     EXPECT_EQ(out[6], sha256_hex(out[0] + ":qrvn.dpapi.v1"));
     EXPECT_NE(out[5], out[6]);
@@ -83,7 +84,23 @@ TEST(MachineIdentity, PlaceholdersCountAsMissingAndAllMissingFallsBackToPlatform
     m.put("/sys/class/dmi/id/product_uuid", "UNKNOWN");
     const auto out = m.probe();
     EXPECT_TRUE(std::regex_match(out[0], kHex64));
-    EXPECT_EQ(out[0], sha256_hex("Linux-bench-pc-6.1.0-#1 SMP-x86_64-Linux-x86_64"));
+    // Only the processor id is left, where the processor gives one.
+    EXPECT_EQ(out[0], out[4].empty() ? sha256_hex("Linux-bench-pc-6.1.0-#1 SMP-x86_64-Linux-x86_64")
+                                     : sha256_hex(out[4] + "-Linux-x86_64"));
+}
+
+// Another kernel lists other CPU flags; the store's passphrase must not move.
+TEST(MachineIdentity, AKernelThatListsOtherCpuFlagsKeepsTheKeys) {
+    Machine m;
+    m.registry("GUID-1", "DEV-9");
+    const std::string block = "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 158\nstepping\t: 10\n";
+    m.put("/proc/cpuinfo", block + "flags\t\t: fpu vme de pse tsc msr pae mce cx8 apic sep mtrr sse sse2 ht\n");
+    const auto before = m.probe();
+    m.put("/proc/cpuinfo", block + "flags\t\t: fpu de tsc msr pae cx8 sep sse sse2\n");
+    const auto after = m.probe();
+    EXPECT_EQ(after[4], before[4]);
+    EXPECT_EQ(after[5], before[5]);
+    EXPECT_EQ(after[6], before[6]);
 }
 
 TEST(MachineIdentity, InjectedIdChangesTheFingerprint) {

@@ -37,17 +37,29 @@ const char* kIntelCpuinfo =
 TEST_F(InjectedHost, ReadsIdsFromTheInjectedMachine) {
     put("/etc/machine-id", "3d1219c7c4c5404aaa1f6d2a48adfda4\n");
     put("/sys/class/dmi/id/product_uuid", "  4c4c4544-0042-3510-8052-b4c04f565931 \n");
-    put("/proc/cpuinfo", kIntelCpuinfo);
     EXPECT_EQ(read_machine_id(), "3d1219c7c4c5404aaa1f6d2a48adfda4");
     EXPECT_EQ(read_dmi_field("product_uuid"), "4c4c4544-0042-3510-8052-b4c04f565931");
-    EXPECT_EQ(read_processor_id(), "BFEBFBFF000906EA");
+}
+
+// The processor id feeds the store's key: a kernel that lists other flags (or
+// none) must not change it.
+TEST_F(InjectedHost, TheProcessorIdComesFromTheProcessorNotTheKernelsFlagList) {
+    const std::string id = read_processor_id();
+#if defined(__x86_64__) || defined(__i386__)
+    ASSERT_EQ(id.size(), 16u) << id;
+    EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
+#endif
+    for (const std::string& cpuinfo : {std::string(kIntelCpuinfo), std::string("processor\t: 0\nflags\t: fpu\n"),
+                                      std::string("\x01\xff garbage : : \n\0\0", 18)}) {
+        put("/proc/cpuinfo", cpuinfo);
+        EXPECT_EQ(read_processor_id(), id);
+    }
+    fs::remove(root / "proc/cpuinfo");
+    EXPECT_EQ(read_processor_id(), id);
 }
 
 TEST_F(InjectedHost, MissingUnreadableOrOddEntriesGiveEmptyTexts) {
     EXPECT_EQ(read_machine_id(), "");
-    EXPECT_EQ(read_processor_id(), "");
-    put("/proc/cpuinfo", std::string("\x01\xff garbage : : \n\0\0", 18));
-    EXPECT_EQ(read_processor_id(), "");
     fs::create_directories(root / "sys/class/dmi/id/board_serial");  // a folder, not a file
     EXPECT_EQ(read_dmi_field("board_serial"), "");
     put("/sys/class/dmi/id/product_serial", "secret");

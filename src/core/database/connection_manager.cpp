@@ -7,6 +7,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include <unistd.h>
+
 #include <spdlog/spdlog.h>
 
 #define SQLITE_HAS_CODEC 1
@@ -180,6 +182,7 @@ ConnectionManager::~ConnectionManager() {
     } catch (const std::exception& e) {
         spdlog::error("Closing the store connection failed: {}", e.what());
     }
+    memory_anchor_.reset();
 }
 
 void ConnectionManager::enter_fallback_mode() {
@@ -349,8 +352,26 @@ std::unique_ptr<Connection> ConnectionManager::_create_connection(const fs::path
                     throw DatabaseError("cannot create the store file " + why, SQLITE_CANTOPEN);
             }
         }
-        auto connection = Connection::open(path.string(), in_memory);
-        prove_connection(*connection, key_, false);
+        std::unique_ptr<Connection> connection;
+        if (in_memory) {
+            // One store for the whole session: what one thread writes (keys,
+            // the machine id) the others read, until the program ends.
+            const std::string name = fmt::format("qrvn-fallback-{}-{}", static_cast<long>(::getpid()), id_);
+            {
+                std::lock_guard lock(memory_mutex_);
+                if (!memory_anchor_) {
+                    auto anchor = Connection::open_shared_memory(name);
+                    create_schema(*anchor);
+                    anchor->commit();
+                    memory_anchor_ = std::move(anchor);
+                }
+            }
+            connection = Connection::open_shared_memory(name);
+            connection->set_busy_timeout(5000);
+        } else {
+            connection = Connection::open(path.string(), false);
+            prove_connection(*connection, key_, false);
+        }
         // A write-protected file opens for reading only; the first write would fail.
         if (!in_memory && connection->is_read_only())
             throw DatabaseError("The store file is read-only.", SQLITE_READONLY);

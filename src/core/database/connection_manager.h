@@ -60,8 +60,9 @@ public:
     void close_all() { close(); }
 
     int active_connection_count() const;
-    // True once the store runs on throw-away in-memory databases; the user
-    // must be told, since nothing written then is kept.
+    // True once the store runs in memory: every thread then shares one
+    // in-memory store with the full schema, gone when this object goes. The
+    // user must be told, since nothing written then is kept.
     bool is_fallback_mode() const { return is_fallback_mode_.load(); }
     const std::filesystem::path& db_path() const { return db_path_; }
 
@@ -70,6 +71,7 @@ public:
 
     // Creates every table and index that is absent.
     void create_tables();
+    static void create_schema(Connection& db);
 
     // The key-pair functions this store was built with.
     const StoreKeyMaterial& key_material() const { return key_material_; }
@@ -105,6 +107,10 @@ private:
     int max_connections_;
     double acquire_timeout_;
     std::unique_ptr<Slots> slots_;
+    // Keeps the session's shared in-memory store alive (and holds its schema)
+    // from the first fallback connection until this object goes.
+    std::mutex memory_mutex_;
+    std::unique_ptr<Connection> memory_anchor_;
     mutable std::mutex counter_mutex_;
     int active_connections_ = 0;
 };

@@ -156,7 +156,7 @@ public:
     void mark_sent(const std::string& table, const std::string& id_column, const std::vector<Row>& rows);
 
     // --- machine keys
-    // Refused (false) on a fallback store, which would lose them at exit.
+    // On a fallback store they last for this session only.
     bool save_keys(const std::string& public_key_pem, const std::string& protected_private_key) override;
     KeyPairRead load_keys();
     // Null when the row is missing and when it cannot be read (logged);
@@ -177,7 +177,7 @@ private:
 
 // First-run step: default folders, seed values, the machine key pair.
 void CreateInitialSettings(Database& database);
-// Makes and stores a key pair unless both rows hold one; never on a fallback store.
+// Makes and stores a key pair unless both rows hold one.
 void generate_and_store_keys(Database& database);
 void change_run_info(Database& database);
 

@@ -70,9 +70,13 @@ constexpr const char* SCHEMA[] = {
 
 }  // namespace
 
+void ConnectionManager::create_schema(Connection& db) {
+    for (const char* statement : SCHEMA) db.exec(statement);
+}
+
 void ConnectionManager::create_tables() {
     Connection& db = cursor();
-    for (const char* statement : SCHEMA) db.exec(statement);
+    create_schema(db);
     std::lock_guard lock(write_lock());
     db.commit();
 }

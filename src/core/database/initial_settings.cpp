@@ -46,10 +46,6 @@ void CreateInitialSettings(Database& database) {
 
 void generate_and_store_keys(Database& database) {
     try {
-        if (database.is_fallback_mode()) {
-            spdlog::warn("The store runs in temporary in-memory mode: no machine key pair is made this run.");
-            return;
-        }
         const KeyPairRead keys = database.load_keys();
         // An unreadable key table is not a missing pair: replacing it would
         // orphan the key the backend knows this machine by.

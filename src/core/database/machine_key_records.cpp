@@ -13,18 +13,9 @@ namespace {
 constexpr std::string_view REPLACE_KEY_SQL = "INSERT OR REPLACE INTO security_keys (key_name, key_data) VALUES (?, ?)";
 constexpr std::string_view SELECT_KEY_SQL = "SELECT key_data FROM security_keys WHERE key_name = ?";
 
-// A fallback store forgets everything at exit: a key or machine id kept there
-// would be lost, and the machine enrolled under a key no later run has.
-bool refuse_on_fallback(const Database& database, const char* what) {
-    if (!database.is_fallback_mode()) return false;
-    spdlog::error("{}: the store runs in temporary in-memory mode, nothing is kept.", what);
-    return true;
-}
-
 }  // namespace
 
 bool Database::save_keys(const std::string& public_key_pem, const std::string& protected_private_key) {
-    if (refuse_on_fallback(*this, "Failed to save security keys to DB")) return false;
     try {
         committed_write(*this, [&](Connection& db) {
             db.execute(REPLACE_KEY_SQL, {std::string("public_key"), Blob{public_key_pem}});
@@ -83,7 +74,6 @@ PrivateKey Database::fetch_decrypted_private_key() {
 }
 
 bool Database::save_key_id(const std::string& key_id) {
-    if (refuse_on_fallback(*this, "Failed to save X-Key-ID to DB")) return false;
     try {
         committed_write(*this, [&](Connection& db) {
             db.execute(REPLACE_KEY_SQL, {std::string("X-Key-ID"), Blob{key_id}});

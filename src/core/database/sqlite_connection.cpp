@@ -106,6 +106,22 @@ std::unique_ptr<Connection> Connection::open(const std::string& path, bool in_me
     return std::unique_ptr<Connection>(new Connection(db));
 }
 
+std::unique_ptr<Connection> Connection::open_shared_memory(const std::string& name) {
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + name + "?mode=memory&cache=shared";
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(uri.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw DatabaseError(message, rc & 0xff);
+    }
+    sqlite3_extended_result_codes(db, 0);
+    auto connection = std::unique_ptr<Connection>(new Connection(db));
+    connection->exec("PRAGMA read_uncommitted=1;");
+    return connection;
+}
+
 Connection::~Connection() {
     if (db_) {
         finalize_statements();

@@ -68,6 +68,10 @@ public:
     // A read-only connection neither creates the file nor folds a write-ahead
     // log into it when it closes.
     static std::unique_ptr<Connection> open(const std::string& path, bool in_memory, bool read_only = false);
+    // A connection to the in-memory store `name` of this process, shared by
+    // every connection opened with that name while one of them stays open.
+    // Readers do not wait on the table locks of a writer.
+    static std::unique_ptr<Connection> open_shared_memory(const std::string& name);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

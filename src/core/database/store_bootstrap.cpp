@@ -67,7 +67,13 @@ void ConnectionManager::save_fingerprint_snapshot() {
 
 std::unique_ptr<Connection> ConnectionManager::_bootstrap_database() {
     try {
-        return _create_connection(db_path_, true, true);
+        auto connection = _create_connection(db_path_, true, true);
+        // The file is proven: its snapshot records the hardware behind this
+        // key, so a later change of hardware can be told from damage. Without
+        // one, every change of the key's inputs would lock the store away.
+        std::error_code ec;
+        if (!fs::exists(snapshot_.path(), ec) && !ec) save_fingerprint_snapshot();
+        return connection;
     } catch (const KeyProofFailure& failure) {
         const auto snapshot = snapshot_.load();
         const auto current = snapshot_.current_components();
