@@ -78,6 +78,9 @@ protected:
     }
     // The start ended with the storage error, non-zero, and enrolled nothing.
     void expect_storage_error_stop() {
+        // Between the reachability answer and the registration step no worker
+        // runs, so the chain may look finished before it has failed.
+        ASSERT_TRUE(test::wait_until([&] { return failed->count() > 0; }, 20000));
         ASSERT_EQ(failed->count(), 1);
         EXPECT_EQ(failed->at(0).at(0).toInt(), Vantrelle::EXIT_STARTUP_FAILED);
         ASSERT_EQ(boxes.size(), 1u);
