@@ -82,7 +82,11 @@ public:
     bool is_loaded() const { return loaded_; }
     bool transition_running() const { return !anims_.empty(); }
     bool auto_scan_in_progress() const { return auto_scan_in_progress_; }
-    bool startup_chain_running() const { return startup_thread_.is_running() || registration_thread_.is_running(); }
+    // From run_startup_checks until the chain has failed or run the pending
+    // action, also while no worker runs between its two steps.
+    bool startup_chain_running() const {
+        return startup_chain_active_ || startup_thread_.is_running() || registration_thread_.is_running();
+    }
     TelemetryConsentDialog* telemetry_dialog() const { return telemetry_dialog_; }
     // The update dialog in use, if any; a further request raises it.
     UpdateDialog* update_dialog() const;
@@ -138,6 +142,7 @@ private:
     bool loaded_ = false;
     bool startup_checks_requested_ = false;
     bool told_store_in_memory_ = false;
+    bool startup_chain_active_ = false;
     bool auto_scan_in_progress_ = false;
 
     TitleBar* title_bar_ = nullptr;

@@ -13,6 +13,7 @@
 namespace quorvane {
 
 void Vantrelle::run_startup_checks() {
+    startup_chain_active_ = true;
     set_app_busy(true);
     if (!loaded_) {
         startup_checks_requested_ = true;
@@ -34,6 +35,7 @@ void Vantrelle::fail_startup(const QString& event, const QString& context, const
     AppMessageBox box(title, text, AppMessageBox::ERROR, nullptr, true);
     box.exec();
     // A scheduled run or a script must not read this as success.
+    startup_chain_active_ = false;
     emit startup_failed(EXIT_STARTUP_FAILED);
     QApplication::exit(EXIT_STARTUP_FAILED);
 }
@@ -93,6 +95,7 @@ void Vantrelle::on_registration_finished(bool success, const QVariant&) {
 }
 
 void Vantrelle::run_pending_tray_action() {
+    startup_chain_active_ = false;
     if (!pending_action || *pending_action == 0) return;
     const int action = *pending_action;
     pending_action.reset();
