@@ -452,56 +452,60 @@ TEST(ApiClientTransport, UntrustedCertificateAndClosedPort) {
     EXPECT_FALSE(nobody.is_server_reachable());
 }
 
+// A loopback port that listens and never answers; `base` is a client base on it.
+struct SilentListener {
+    SilentListener() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 8) == 0;
+        socklen_t size = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        base = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/client";
+    }
+    ~SilentListener() { ::close(fd); }
+    int fd = -1;
+    bool bound = false;
+    std::string base;
+};
+
 // The start-up probe against a server that takes the connection and never
 // answers: one attempt, given up within the probe's time-out.
 TEST(ApiClientTransport, HealthProbeMakesOneAttemptAgainstASilentServer) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    socklen_t size = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    SilentListener listener;
+    ASSERT_TRUE(listener.bound);
     std::atomic<int> accepted{0};
     std::vector<int> held;
     std::thread acceptor([&] {
         for (;;) {
-            const int peer = ::accept(listener, nullptr, nullptr);
+            const int peer = ::accept(listener.fd, nullptr, nullptr);
             if (peer < 0) return;
             ++accepted;
             held.push_back(peer);
         }
     });
     MemoryClientStore store;
-    APIClient client("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/client", store, "");
+    APIClient client(listener.base, store, "");
     EXPECT_FALSE(client.is_server_reachable());
     EXPECT_EQ(accepted.load(), 1);
-    ::shutdown(listener, SHUT_RDWR);
-    ::close(listener);
+    ::shutdown(listener.fd, SHUT_RDWR);
     acceptor.join();
     for (int fd : held) ::close(fd);
 }
 
 TEST(ApiClientTransport, ServerThatNeverAnswersTheHandshakeTimesOut) {
     // Listens but never accepts: the connection opens, the TLS handshake never ends.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    socklen_t size = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-    const std::string base = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/client";
+    SilentListener listener;
+    ASSERT_TRUE(listener.bound);
+    const std::string base = listener.base;
 
     MemoryClientStore store;
     APIClient client(base, store, "");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(error_of(client.post("/add-machine", ordered_json::object(), false, 1)), "Request timed out");
-    // Three attempts of one second each and the one-second pause before the last.
+    // The call ends within its connect and read time-outs, retries included.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
-    ::close(listener);
 }
 
 }  // namespace

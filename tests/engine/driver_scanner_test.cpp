@@ -239,9 +239,11 @@ TEST_F(SampleScan, AHugeInventoryIsReadWhole) {
     EXPECT_EQ(sim.invocations().size(), 4u);  // no fallback was needed
 }
 
-TEST_F(SampleScan, QuotesInDeviceIdsStayInsideTheLiteral) {
+// Devices the bulk queries leave incomplete, so their per-device reads (which
+// give version 9.9) run.
+json incomplete_devices(const std::vector<std::string>& ids) {
     json devices = json::array();
-    for (const std::string id : {"USB\\VID_1&PID_2\\O'BRIEN", "USB\\VID_1&PID_2\\X\u2019;Remove-Item C:\\ -Recurse;\u2018"}) {
+    for (const auto& id : ids) {
         json d = test::sim_device(1);
         d["device_id"] = id;
         d["registry"] = false;
@@ -249,7 +251,12 @@ TEST_F(SampleScan, QuotesInDeviceIdsStayInsideTheLiteral) {
         d["properties"] = {{"DEVPKEY_Device_DriverVersion", "9.9"}};
         devices.push_back(d);
     }
-    sim.set_machine({{"devices", devices}});
+    return devices;
+}
+
+TEST_F(SampleScan, QuotesInDeviceIdsStayInsideTheLiteral) {
+    sim.set_machine({{"devices", incomplete_devices({"USB\\VID_1&PID_2\\O'BRIEN",
+                                                     "USB\\VID_1&PID_2\\X\u2019;Remove-Item C:\\ -Recurse;\u2018"})}});
     const auto drivers = scan();
     ASSERT_EQ(drivers.size(), 2u);
     for (const auto& d : drivers) EXPECT_EQ(d.driver_version, "9.9") << d.device_id;
@@ -257,16 +264,7 @@ TEST_F(SampleScan, QuotesInDeviceIdsStayInsideTheLiteral) {
 
 // An id no command line can carry fails that device's lookup, not the scan.
 TEST_F(SampleScan, ADeviceIdThatCannotBeQueriedCostsOnlyItsOwnLookup) {
-    json devices = json::array();
-    for (const std::string& id : {std::string("ROOT\\BAD\0ID", 12), std::string("ROOT\\GOOD\\0")}) {
-        json d = test::sim_device(1);
-        d["device_id"] = id;
-        d["registry"] = false;
-        d["entity"] = false;
-        d["properties"] = {{"DEVPKEY_Device_DriverVersion", "9.9"}};
-        devices.push_back(d);
-    }
-    sim.set_machine({{"devices", devices}});
+    sim.set_machine({{"devices", incomplete_devices({std::string("ROOT\\BAD\0ID", 12), "ROOT\\GOOD\\0"})}});
     const auto drivers = scan();
     ASSERT_EQ(drivers.size(), 2u);
     EXPECT_EQ(drivers[1].driver_version, "9.9");
