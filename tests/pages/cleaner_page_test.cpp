@@ -16,6 +16,7 @@
 #include "core/worker.h"
 #include "support/simulated_user.h"
 #include "support/temp_dir.h"
+#include "support/text_fit.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/circular_progress_ring.h"
 
@@ -169,6 +170,11 @@ TEST_F(CleanerPageTest, ScanViewFollowsTheMeasurementAndIgnoresClicks) {
     ASSERT_TRUE(wait_until([&] { return page.scan_heading->text() == "Scanning Folders"; }));
     EXPECT_EQ(page.scan_path->text(), "C:\\Windows\\Temp");
     EXPECT_EQ(page.progress_ring->value(), 10);
+    page.resize(960, 458);  // the window's page area
+    page.show();
+    ASSERT_TRUE(wait_until([&] { return page.isVisible(); }));
+    test::pump_for(50);
+    EXPECT_TRUE(test::cut_labels(&page).empty()) << test::joined(test::cut_labels(&page));
     QSignalSpy busy(&page, &Page::busy_changed);
     click_ring(page);
     EXPECT_EQ(busy.count(), 0);
