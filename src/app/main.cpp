@@ -16,7 +16,7 @@
 #include "app/entry.h"
 #include "app/main_window.h"
 #include "app/tray_message_filter.h"
-#include "base/app_dir.h"
+#include "platform/app_dir.h"
 #include "platform/tray_ipc.h"
 #include "platform/app_logger.h"
 #include "base/assets.h"

@@ -9,7 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "base/app_dir.h"
+#include "platform/app_dir.h"
 #include "base/app_state.h"
 #include "platform/launch_auth.h"
 #include "base/config.h"

@@ -1,8 +1,5 @@
 // Entry of the tray program.
 
-#include "platform/app_logger.h"
+#include "notifier/tray_app.h"
 
-int main() {
-    quorvane::AppLogger::initialize();
-    return 0;
-}
+int main() { return quorvane::tray_app(); }

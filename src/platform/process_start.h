@@ -26,7 +26,8 @@ struct StartRequest {
 };
 
 // Starts the program as a process of its own that the caller does not wait
-// for (it is not left behind as a zombie) and returns its process id. Throws
+// for (it is not left behind as a zombie), with its standard streams on the
+// null device, and returns its process id. Throws
 // std::system_error when it cannot be started (missing file, no access).
 pid_t start_detached(const StartRequest& request);
 

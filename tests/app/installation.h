@@ -2,6 +2,9 @@
 // A copy of the built program with its signed companions in a folder of the
 // test's own, so a test can break one piece of the installation.
 
+#include <signal.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,6 +28,16 @@ public:
         }
         fs::create_directories(app_data());
         fs::create_directories(runtime());
+    }
+    // The program leaves its notifier running, as it should; the test ends it.
+    ~Installation() {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const auto lock = app_data() / "Halvenstrand" / "Quorvane" / "app.lock";
+        if (!fs::exists(lock, ec)) return;
+        const int pid = std::atoi(read_file(lock).c_str());
+        const auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+        if (pid > 0 && exe.starts_with((dir() / "notifier").string())) ::kill(pid, SIGKILL);
     }
     std::filesystem::path dir() const { return tmp_ / "install"; }
     std::filesystem::path app_data() const { return tmp_ / "AppData" / "Roaming"; }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <poll.h>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/entry.h"
@@ -72,10 +73,25 @@ TEST_F(SecondInstance, WithoutAWindowToFindItWarnsAndStillExitsZero) {
 }
 
 
-TEST(NotifierStart, OnlyWhenNoNotifierWindowExists) {
+// The tray's record once it shows the icon and has its menu font; null after 10 s.
+nlohmann::json wait_for_tray(const std::filesystem::path& record) {
+    for (int i = 0; i < 1000; ++i) {
+        try {
+            const auto r = nlohmann::json::parse(read_file(record));
+            if (r["icon"].is_object() && r["live_fonts"] == 1) return r;
+        } catch (...) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return nullptr;
+}
+
+TEST(NotifierStart, TheProgramStartsTheRealNotifierWithATokenOnlyWhenNoneRuns) {
     Installation inst;
     ::setenv("QRVN_RUNTIME_DIR", inst.runtime().c_str(), 1);
-    const auto token = inst.app_data() / "Halvenstrand" / "Quorvane" / ".lke_zdm";
+    const auto app_path = inst.app_data() / "Halvenstrand" / "Quorvane";
+    const auto token = app_path / ".lke_zdm";
+    const auto lock = app_path / "app.lock";
     {
         platform::MessageWindow tray(IpcProtocol::TRAY_WINDOW_CLASS, "TrayNotifierHiddenWindow");
         EXPECT_EQ(inst.run({"--help"}).exit_code, 0);
@@ -83,7 +99,23 @@ TEST(NotifierStart, OnlyWhenNoNotifierWindowExists) {
     }
     // The help switch ends the program after the notifier start.
     EXPECT_EQ(inst.run({"--help"}).exit_code, 0);
-    EXPECT_TRUE(std::filesystem::exists(token));
+    const auto tray = wait_for_tray(inst.runtime() / "tray.json");
+    ASSERT_FALSE(tray.is_null()) << inst.log_text();
+    EXPECT_EQ(tray["icon"]["tip"], "Quorvane Notifier");
+    EXPECT_FALSE(std::filesystem::exists(token));  // the notifier took its token
+    const std::string holder = read_file(lock);
+    EXPECT_EQ(holder, std::to_string(tray["pid"].get<int>()));
+
+    // While it runs, the program starts no second one.
+    EXPECT_EQ(inst.run({"--help"}).exit_code, 0);
+    EXPECT_FALSE(std::filesystem::exists(token));
+    EXPECT_EQ(read_file(lock), holder);
+
+    const auto window = platform::find_window(IpcProtocol::TRAY_WINDOW_CLASS, std::nullopt);
+    ASSERT_TRUE(platform::post_message(window, IpcProtocol::WM_EXIT_TRAY_APP, 0, 0));
+    for (int i = 0; i < 1000 && std::filesystem::exists(lock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    ::unsetenv("QRVN_RUNTIME_DIR");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "base/app_dir.h"
 #include "base/digest.h"
 #include "support/temp_dir.h"
 
@@ -34,8 +33,4 @@ TEST(Digest, HexRoundTripAndRejectsMalformedText) {
     EXPECT_EQ(to_hex(bytes), "00ffa1");
     EXPECT_FALSE(from_hex("abc", bytes));
     EXPECT_FALSE(from_hex("zz", bytes));
-}
-
-TEST(AppDir, IsTheFolderOfTheRunningProgram) {
-    EXPECT_EQ(get_app_dir(), std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
 }

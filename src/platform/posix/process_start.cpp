@@ -93,6 +93,12 @@ pid_t start_detached(const StartRequest& request) {
             ::_exit(0);
         }
         ::signal(SIGPIPE, SIG_DFL);  // an ignored SIGPIPE would be inherited through exec
+        // Detached: it keeps none of the starter's terminal or pipes (a reader
+        // of the starter's output would otherwise wait for this process too).
+        const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null_fd >= 0) {
+            for (int fd = 0; fd <= 2; ++fd) ::dup2(null_fd, fd);
+        }
         if (request.working_dir && ::chdir(request.working_dir->c_str()) != 0) {
             const int err = errno;
             write_all(pipe_fds[1], &err, sizeof err);

@@ -1,4 +1,4 @@
-#include "base/app_dir.h"
+#include "platform/app_dir.h"
 
 #include <filesystem>
 
