@@ -20,7 +20,7 @@ protected:
     // Runs a notifier to its tray and ends it; false when it never came up.
     void run_and_exit(const std::string& label) {
         const int pid = start_notifier();
-        wait_tray_up();
+        ASSERT_FALSE(wait_tray_up().is_null()) << label;
         EXPECT_EQ(read_file(lock_path()), std::to_string(pid)) << label;
         ASSERT_TRUE(post_to_tray(IpcProtocol::WM_EXIT_TRAY_APP)) << label;
         EXPECT_EQ(wait_exit(pid), 0) << label;
@@ -31,8 +31,7 @@ protected:
 
 TEST_F(NotifierLock, AnyLockNoRunningNotifierHoldsIsTakenOver) {
     // A dead id, an id now taken by another running program, and unreadable texts.
-    const int other_program = start_child({"sleep", "30"});
-    started.push_back(other_program);
+    const int other_program = start("/bin/sleep", {"30"});
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"none", std::nullopt},
         {"dead pid", "2147480000"},
@@ -75,8 +74,7 @@ TEST_F(NotifierLock, ARefusedTokenTouchesNoLockButLeavesTheDaysLog) {
         write_file(token_path(), "the-right-token");
         auto e = env();
         e["QRVN_LAUNCH_TOKEN"] = token;
-        const int pid = start_child({(install_dir / "notifier").string()}, e);
-        started.push_back(pid);
+        const int pid = start(install_dir / "notifier", {}, e);
         EXPECT_EQ(wait_exit(pid), 0) << token;
         EXPECT_FALSE(fs::exists(token_path())) << token;
         EXPECT_EQ(read_file(lock_path()), "2147480000") << token;

@@ -31,6 +31,7 @@ class Tray : public NotifierFixture {};
 TEST_F(Tray, ComesUpWithItsIconTipAndOwnerDrawnMenu) {
     const int pid = start_notifier();
     const json up = wait_tray_up();
+    ASSERT_FALSE(up.is_null());
     EXPECT_FALSE(fs::exists(token_path()));
     EXPECT_EQ(read_file(lock_path()), std::to_string(pid));
     EXPECT_TRUE(tray_window());
@@ -54,6 +55,7 @@ TEST_F(Tray, ComesUpWithItsIconTipAndOwnerDrawnMenu) {
     // Dismissed: measured, drawn, destroyed, nothing chosen.
     const std::size_t shown_menus = choose(0);
     const json menu = record()["menus"][shown_menus - 1];
+    ASSERT_TRUE(menu.is_object());
     EXPECT_EQ(menu["flags"], 258);
     EXPECT_EQ(menu["choice"], 0);
     EXPECT_EQ(menu["destroyed"], true);
@@ -75,7 +77,7 @@ TEST_F(Tray, ComesUpWithItsIconTipAndOwnerDrawnMenu) {
         EXPECT_EQ(item["height"], 28);
         const int top = item["rect"][1], right = item["rect"][2];
         const json& ops = item["ops"];
-        ASSERT_EQ(ops.size(), 3u) << ops.dump();
+        ASSERT_TRUE(ops.is_array() && ops.size() == 3u) << ops.dump();
         EXPECT_EQ(ops[0], (json{{"op", "fill"}, {"rect", item["rect"]}, {"colour", 0xF0F0F0}}));
         EXPECT_EQ(ops[1]["op"], "icon");
         EXPECT_EQ(std::make_tuple(ops[1]["x"], ops[1]["y"], ops[1]["width"], ops[1]["height"], ops[1]["flags"]),
@@ -117,6 +119,7 @@ TEST_F(Tray, MenuCommandsSteerTheRunningMainWindowAndExitAsksItToQuit) {
     for (std::uint32_t id = 1001; id <= 1004; ++id, ++action) {
         const std::size_t shown = choose(id);
         const json menu = record()["menus"][shown - 1];
+        ASSERT_TRUE(menu.is_object());
         EXPECT_EQ(menu["choice"], id);
         // The chosen row is the highlighted one.
         for (const auto& item : menu["items"]) {
@@ -183,8 +186,7 @@ TEST_F(Tray, WithoutAMainWindowCommandsStartTheProgramWithTheirFlag) {
 
 TEST_F(Tray, ASpoofedMainWindowIsNeverAskedToQuit) {
     // The right title, but another program outside the app folder.
-    const int spoof = start_child({helper_path("window_peer"), "serve", "Qt", "Quorvane", "1"}, env());
-    started.push_back(spoof);
+    const int spoof = start(helper_path("window_peer"), {"serve", "Qt", "Quorvane", "1"});
     ASSERT_TRUE(wait_for_text(peer_log(), "ready " + std::to_string(spoof)));
     const int pid = start_notifier();
     wait_tray_up();
