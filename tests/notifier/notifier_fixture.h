@@ -150,7 +150,8 @@ protected:
         const std::size_t before = record()["menus"].size();
         write_file(root / "run" / "tray-menu-choice", std::to_string(id));
         EXPECT_TRUE(post_to_tray(IpcProtocol::WM_TRAYICON, 1, button));
-        wait_record([&](const nlohmann::json& r) { return r["menus"].size() > before; });
+        // Recorded once tracking ends, then marked when the menu is destroyed.
+        wait_record([&](const nlohmann::json& r) { return r["menus"].size() > before && r["menus"].back().contains("destroyed"); });
         return before + 1;
     }
     // A copy of the peer program as the main program, serving a main window.

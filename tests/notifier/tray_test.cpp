@@ -30,12 +30,12 @@ class Tray : public NotifierFixture {};
 
 TEST_F(Tray, ComesUpWithItsIconTipAndOwnerDrawnMenu) {
     const int pid = start_notifier();
-    const json up = wait_tray_up();
+    json up = wait_tray_up();
     ASSERT_FALSE(up.is_null());
     EXPECT_FALSE(fs::exists(token_path()));
     EXPECT_EQ(read_file(lock_path()), std::to_string(pid));
     EXPECT_TRUE(tray_window());
-    const json& icon = up["icon"];
+    json icon = up["icon"];
     EXPECT_EQ(icon["tip"], "Quorvane Notifier");
     EXPECT_EQ(icon["callback"], 1025);
     EXPECT_EQ(icon["flags"], 7);
@@ -54,7 +54,7 @@ TEST_F(Tray, ComesUpWithItsIconTipAndOwnerDrawnMenu) {
 
     // Dismissed: measured, drawn, destroyed, nothing chosen.
     const std::size_t shown_menus = choose(0);
-    const json menu = record()["menus"][shown_menus - 1];
+    json menu = record()["menus"][shown_menus - 1];
     ASSERT_TRUE(menu.is_object());
     EXPECT_EQ(menu["flags"], 258);
     EXPECT_EQ(menu["choice"], 0);
@@ -69,14 +69,14 @@ TEST_F(Tray, ComesUpWithItsIconTipAndOwnerDrawnMenu) {
     }
     ASSERT_EQ(menu["items"].size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) {
-        const json& item = menu["items"][i];
+        json item = menu["items"][i];
         const auto& [id, label] = kRows[i];
         EXPECT_EQ(item["id"], id);
         // The stand-in's menu font advances 7 px a character: the text plus 58.
         EXPECT_EQ(item["width"], 7 * std::string(label).size() + 58) << label;
         EXPECT_EQ(item["height"], 28);
         const int top = item["rect"][1], right = item["rect"][2];
-        const json& ops = item["ops"];
+        json ops = item["ops"];
         ASSERT_TRUE(ops.is_array() && ops.size() == 3u) << ops.dump();
         EXPECT_EQ(ops[0], (json{{"op", "fill"}, {"rect", item["rect"]}, {"colour", 0xF0F0F0}}));
         EXPECT_EQ(ops[1]["op"], "icon");
@@ -93,7 +93,7 @@ TEST_F(Tray, ComesUpWithItsIconTipAndOwnerDrawnMenu) {
     // The main program's close gives a balloon each time; icon and tip stay.
     ASSERT_TRUE(post_to_tray(IpcProtocol::WM_MAIN_APP_CLOSED));
     ASSERT_TRUE(post_to_tray(IpcProtocol::WM_MAIN_APP_CLOSED, 7, 9));
-    const json shown = wait_record([](const json& r) { return r["balloons"].size() == 2; });
+    json shown = wait_record([](const json& r) { return r["balloons"].size() == 2; });
     for (const auto& balloon : shown["balloons"])
         EXPECT_EQ(balloon, (json{{"title", "Quorvane"}, {"text", "Quorvane is running in the background."},
                                  {"info_flags", 1}, {"timeout", 5000}}));
@@ -103,7 +103,7 @@ TEST_F(Tray, ComesUpWithItsIconTipAndOwnerDrawnMenu) {
     ASSERT_TRUE(post_to_tray(IpcProtocol::WM_EXIT_TRAY_APP));
     EXPECT_EQ(wait_exit(pid), 0);
     EXPECT_FALSE(fs::exists(lock_path()));
-    const json end = record();
+    json end = record();
     EXPECT_TRUE(end["icon"].is_null());
     EXPECT_EQ(end["live_icons"], 1);  // the tray's own, which lives as long as the process
     EXPECT_EQ(end["live_fonts"], 0);
@@ -118,7 +118,7 @@ TEST_F(Tray, MenuCommandsSteerTheRunningMainWindowAndExitAsksItToQuit) {
     int action = 1;
     for (std::uint32_t id = 1001; id <= 1004; ++id, ++action) {
         const std::size_t shown = choose(id);
-        const json menu = record()["menus"][shown - 1];
+        json menu = record()["menus"][shown - 1];
         ASSERT_TRUE(menu.is_object());
         EXPECT_EQ(menu["choice"], id);
         // The chosen row is the highlighted one.
