@@ -148,13 +148,20 @@ TEST_F(MirkwellProgram, ACrashOfTheMainProgramReachesTheBackendAndMarksWhatWasRe
     EXPECT_TRUE(hook_logged) << "the main program's log file travels with the report";
 
     EXPECT_TRUE(unsent(TABLE_CRASH_LOGS).empty());
-    // Exactly the rows read are marked; what came later (ours, or the still running
-    // main program's own events) waits for the next report.
+    // Exactly the rows read are marked (table by table, so the second may follow a
+    // moment after the first); what came later (ours, or the still running main
+    // program's own events) waits for the next report.
     std::vector<std::string> waiting;
-    for (const auto& row : store->fetch_pending_logs({"id", "error_message"}, TABLE_SYSTEM_LOGS)) {
-        waiting.push_back(*sql_text(row[1]));
-        for (const auto& e : events) EXPECT_NE(e["log_id"], std::get<std::int64_t>(row[0])) << "sent but unmarked";
-    }
+    auto carried_still_unsent = [&] {
+        waiting.clear();
+        bool any = false;
+        for (const auto& row : store->fetch_pending_logs({"id", "error_message"}, TABLE_SYSTEM_LOGS)) {
+            waiting.push_back(*sql_text(row[1]));
+            for (const auto& e : events) any |= e["log_id"] == std::get<std::int64_t>(row[0]);
+        }
+        return any;
+    };
+    EXPECT_TRUE(wait_for([&] { return !carried_still_unsent(); }, std::chrono::seconds(10))) << "sent but unmarked";
     EXPECT_NE(std::find(waiting.begin(), waiting.end(), "after the read"), waiting.end());
 }
 
