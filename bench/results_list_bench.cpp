@@ -7,15 +7,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench_store.h"
 #include "core/database/database.h"
 #include "pages/outdated_drivers_view.h"
 #include "ui/resources.h"
@@ -24,44 +23,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fresh_folder() {
-    std::string pattern = (fs::temp_directory_path() / "qrvn-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 // One store per row count, holding one scan whose every fourth driver is outdated.
 struct StoredScan {
-    fs::path folder = fresh_folder();
+    fs::path folder = quorvane::bench::fresh_folder();
     std::unique_ptr<quorvane::Database> store;
     std::int64_t scan_id = 0;
 
     explicit StoredScan(int rows) {
-        quorvane::StoreSettings settings;
-        settings.db_path = folder / "system.bin";
-        settings.key = std::string(64, 'a');
-        settings.identity.os_machine_id = [] { return std::string("bench"); };
-        settings.identity.windows_device_id = [] { return std::string("bench"); };
-        settings.identity.system_uuid_and_cpu_id = [] { return std::make_pair(std::string("b"), std::string("b")); };
-        store = std::make_unique<quorvane::Database>(std::move(settings));
+        store = std::make_unique<quorvane::Database>(quorvane::bench::store_settings(folder));
         std::vector<nlohmann::json> drivers;
         nlohmann::json updates = nlohmann::json::array();
         for (int i = 0; i < rows; ++i) {
-            const std::string id = "PCI\\VEN_8086&DEV_" + std::to_string(1000 + i) + "\\3&11583659&0&" + std::to_string(i);
-            const bool outdated = i % 4 == 0;
-            drivers.push_back({{"driver_id", id},
-                               {"device_id", id},
-                               {"hardware_id", nullptr},
-                               {"device_name", "Intel(R) Device Controller " + std::to_string(i)},
-                               {"category", i % 3 ? "Graphics" : "Network"},
-                               {"installed_version", "31.0.101." + std::to_string(i)},
-                               {"latest_version", "31.0.102." + std::to_string(i)},
-                               {"driver_date", "12-04-2024"},
-                               {"publisher", "Intel Corporation"},
-                               {"update_date", "01-06-2024"},
-                               {"update_status", outdated ? "outdated" : "upto_date"},
-                               {"status", "active"}});
-            if (outdated) updates.push_back({{"device_id", id}, {"device_name", drivers.back()["device_name"]}, {"is_whql", i % 8 == 0}});
+            drivers.push_back(quorvane::bench::driver_row(i));
+            if (drivers.back()["update_status"] == "outdated")
+                updates.push_back({{"device_id", drivers.back()["device_id"]},
+                                   {"device_name", drivers.back()["device_name"]},
+                                   {"is_whql", i % 8 == 0}});
         }
         scan_id = store->insert_scan("{}", "success", updates.dump());
         store->bulk_upsert_drivers(drivers, scan_id);

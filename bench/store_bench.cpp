@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_store.h"
 #include "core/database/database.h"
 
 namespace {
@@ -20,42 +21,16 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int ROWS = 10000;
 
-fs::path fresh_folder() {
-    std::string pattern = (fs::temp_directory_path() / "qrvn-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 std::vector<nlohmann::json> driver_rows() {
     std::vector<nlohmann::json> rows;
     rows.reserve(ROWS);
-    for (int i = 0; i < ROWS; ++i) {
-        const std::string id = "PCI\\VEN_8086&DEV_" + std::to_string(1000 + i) + "\\3&11583659&0&" + std::to_string(i);
-        rows.push_back({{"driver_id", id},
-                        {"device_id", id},
-                        {"hardware_id", "PCI\\VEN_8086&DEV_" + std::to_string(1000 + i)},
-                        {"device_name", "Intel(R) Device Controller " + std::to_string(i)},
-                        {"category", i % 3 ? "Graphics" : "Audio inputs and outputs"},
-                        {"installed_version", "31.0.101." + std::to_string(i)},
-                        {"latest_version", "31.0.102." + std::to_string(i)},
-                        {"driver_date", "12-04-2024"},
-                        {"publisher", "Intel Corporation"},
-                        {"update_date", "01-06-2024"},
-                        {"update_status", i % 4 ? "upto_date" : "outdated"},
-                        {"status", "active"}});
-    }
+    for (int i = 0; i < ROWS; ++i) rows.push_back(quorvane::bench::driver_row(i));
     return rows;
 }
 
 void BM_BulkUpsertDrivers(benchmark::State& state) {
-    const fs::path folder = fresh_folder();
-    quorvane::StoreSettings settings;
-    settings.db_path = folder / "system.bin";
-    settings.key = std::string(64, 'a');
-    settings.identity.os_machine_id = [] { return std::string("bench"); };
-    settings.identity.windows_device_id = [] { return std::string("bench"); };
-    settings.identity.system_uuid_and_cpu_id = [] { return std::make_pair(std::string("b"), std::string("b")); };
-    quorvane::Database store(std::move(settings));
+    const fs::path folder = quorvane::bench::fresh_folder();
+    quorvane::Database store(quorvane::bench::store_settings(folder));
     const auto rows = driver_rows();
     for (auto _ : state) {
         state.PauseTiming();
@@ -74,7 +49,7 @@ void check(int rc, sqlite3* db) {
 }
 
 void BM_PlainPreparedInserts(benchmark::State& state) {
-    const fs::path folder = fresh_folder();
+    const fs::path folder = quorvane::bench::fresh_folder();
     sqlite3* db = nullptr;
     check(sqlite3_open((folder / "plain.db").c_str(), &db), db);
     check(sqlite3_exec(db,

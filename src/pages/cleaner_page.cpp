@@ -121,16 +121,8 @@ void CleanerPage::_on_scan_finished(const CleanerSizes& results) {
 }
 
 void CleanerPage::_clear_layout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Deferred: the ring whose click led here is still in its own signal.
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* nested = item->layout()) {
-            _clear_layout(nested);
-        }
-        delete item;
-    }
+    // Deferred: the ring whose click led here is still in its own signal.
+    clear_layout(layout);
     scan_container = nullptr;
     scan_heading = scan_path = nullptr;
 }

@@ -34,6 +34,15 @@ QLabel* named_label(const QString& text, const char* object_name) {
     return label;
 }
 
+QPushButton* header_button(const QString& text, const char* object_name, const QString& glyph) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(object_name));
+    button->setFixedSize(170, 38);
+    button->setIcon(get_qta_icon(glyph));
+    button->setIconSize(QSize(18, 18));
+    return button;
+}
+
 QFrame* section_header() {
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("SectionHeader"));
@@ -160,21 +169,14 @@ QFrame* OutdatedDriversView::_create_header(int outdated_count) {
     }
     auto* button_row = new QHBoxLayout;
     button_row->setSpacing(10);
-    rescan_button_ = new QPushButton(QStringLiteral("  Scan Again"));
-    rescan_button_->setObjectName(QStringLiteral("RescanBtn"));
-    rescan_button_->setFixedSize(170, 38);
-    rescan_button_->setIcon(get_qta_icon(QStringLiteral("mdi6.magnify-scan")));
-    rescan_button_->setIconSize(QSize(18, 18));
+    rescan_button_ = header_button(QStringLiteral("  Scan Again"), "RescanBtn", QStringLiteral("mdi6.magnify-scan"));
     connect(rescan_button_, &QPushButton::clicked, this, [this] {
         if (parent_view) parent_view->_show_scan_ui(parent_view->api_client);
     });
     button_row->addWidget(rescan_button_);
     if (outdated_count > 0) {
-        update_all_button_ = new QPushButton(QStringLiteral("  Update All"));
-        update_all_button_->setObjectName(QStringLiteral("UpdateAllBtn"));
-        update_all_button_->setFixedSize(170, 38);
-        update_all_button_->setIcon(get_qta_icon(QStringLiteral("mdi6.arrow-up-bold-circle")));
-        update_all_button_->setIconSize(QSize(18, 18));
+        update_all_button_ =
+            header_button(QStringLiteral("  Update All"), "UpdateAllBtn", QStringLiteral("mdi6.arrow-up-bold-circle"));
         update_all_button_->setStyleSheet(styles::update_all_btn_style());
         connect(update_all_button_, &QPushButton::clicked, this, &OutdatedDriversView::_on_update_all_clicked);
         button_row->addWidget(update_all_button_);

@@ -161,19 +161,6 @@ void ScanPage::stop_progress_timer() {
     progress_timer_ = nullptr;
 }
 
-void ScanPage::_clear_layout(QLayout* layout) {
-    if (!layout) return;
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* nested = item->layout()) {
-            _clear_layout(nested);
-        }
-        delete item;
-    }
-}
-
 void ScanPage::_show_scan_ui(APIClient* client) {
     // An earlier scan still running is stopped at its next step and waited for.
     scan_thread_.stop();

@@ -62,7 +62,7 @@ public:
     void _build_results_ui(bool reload = false);
     void _show_scan_failed_ui();
     void _go_to_overview();
-    static void _clear_layout(QLayout* layout);
+    static void _clear_layout(QLayout* layout) { clear_layout(layout); }
     void set_bottom_status(const StatusMessage& message);
 
     // Writes the scan's driver rows in one batch; a store failure reaches the caller.

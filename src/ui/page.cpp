@@ -1,5 +1,7 @@
 #include "ui/page.h"
 
+#include <QLayout>
+
 namespace quorvane {
 
 Navigator* navigator_of(const QWidget* widget) {
@@ -7,6 +9,19 @@ Navigator* navigator_of(const QWidget* widget) {
 }
 
 Page::Page(QWidget* parent) : QWidget(parent) {}
+
+void Page::clear_layout(QLayout* layout) {
+    if (!layout) return;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* nested = item->layout()) {
+            clear_layout(nested);
+        }
+        delete item;
+    }
+}
 
 void Page::report_scan_end() {
     if (!awaiting_auto_scan_end_) return;

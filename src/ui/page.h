@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QLayout;
 class QStackedWidget;
 
 namespace quorvane {
@@ -46,6 +47,11 @@ public:
     bool awaiting_auto_scan_end() const { return awaiting_auto_scan_end_; }
 
     Navigator* navigator() const { return navigator_of(this); }
+
+    // Empties a page's layout for its next view: widgets are hidden and deleted
+    // later (one of them may be running the click that led here), nested layouts
+    // emptied and dropped, spacings dropped.
+    static void clear_layout(QLayout* layout);
 
 signals:
     void busy_changed(bool busy);
