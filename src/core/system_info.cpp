@@ -235,14 +235,26 @@ SysReport build_system_report() {
     return report;
 }
 
-SysInfoExtractor& SysInfoExtractor::instance() {
+SysInfoExtractor& SysInfoExtractor::holder() {
     static SysInfoExtractor* const _instance = new SysInfoExtractor();
-    std::lock_guard lock(_instance->mutex_);
-    if (!_instance->_initialized) {
-        _instance->_cached_report = build_system_report();
-        _instance->_initialized = true;
-    }
     return *_instance;
+}
+
+SysInfoExtractor& SysInfoExtractor::instance() {
+    SysInfoExtractor& self = holder();
+    std::lock_guard lock(self.mutex_);
+    if (!self._initialized) {
+        self._cached_report = build_system_report();
+        self._initialized = true;
+    }
+    return self;
+}
+
+void SysInfoExtractor::forget_report() {
+    SysInfoExtractor& self = holder();
+    std::lock_guard lock(self.mutex_);
+    self._cached_report = SysReport::object();
+    self._initialized = false;
 }
 
 void SysInfoExtractor::refresh_data() {

@@ -30,6 +30,9 @@ public:
     // collection fails; the next call then tries again. A call that arrives
     // during the first collection waits for it.
     static SysInfoExtractor& instance();
+    // Drops the collected report, so the next instance() collects again: for a
+    // test process that moves from one injected machine to the next.
+    static void forget_report();
 
     // Collects the report again and replaces it as a whole.
     void refresh_data();
@@ -47,6 +50,7 @@ public:
 
 private:
     SysInfoExtractor() = default;
+    static SysInfoExtractor& holder();
     mutable std::mutex mutex_;
     SysReport _cached_report = SysReport::object();
     bool _initialized = false;

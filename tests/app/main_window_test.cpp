@@ -18,6 +18,7 @@
 #include "base/ipc_protocol.h"
 #include "core/worker.h"
 #include "platform/window_messages.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "ui/busy_overlay.h"
 #include "ui/message_box.h"
@@ -170,7 +171,7 @@ TEST_F(MainWindowTest, RightPanelSlidesInAndOut) {
 
 TEST_F(MainWindowTest, PostedMessagesReachTheWindowThroughTheFilter) {
     test::TempDir runtime;
-    ::setenv("QRVN_RUNTIME_DIR", runtime.path().c_str(), 1);
+    const test::ScopedEnv env("QRVN_RUNTIME_DIR", runtime.path().string());
     auto window = make();
     Vantrelle* raw = window.get();
     TrayMessageFilter filter([raw] { return raw; });
@@ -193,7 +194,7 @@ TEST_F(MainWindowTest, PostedMessagesReachTheWindowThroughTheFilter) {
 
 TEST_F(MainWindowTest, FilterIgnoresMessagesBeforeTheWindowExists) {
     test::TempDir runtime;
-    ::setenv("QRVN_RUNTIME_DIR", runtime.path().c_str(), 1);
+    const test::ScopedEnv env("QRVN_RUNTIME_DIR", runtime.path().string());
     TrayMessageFilter filter([] { return static_cast<Vantrelle*>(nullptr); });
     EXPECT_FALSE(filter.nativeEventFilter({IpcProtocol::WM_OPEN_PAGE, 4, 0, 0}));
     EXPECT_FALSE(filter.nativeEventFilter({IpcProtocol::WM_QUIT_MAIN_APP, 0, 0, 0}));
@@ -202,7 +203,7 @@ TEST_F(MainWindowTest, FilterIgnoresMessagesBeforeTheWindowExists) {
 
 TEST_F(MainWindowTest, ExitNoticeFollowsTheExitOnCloseSetting) {
     test::TempDir runtime;
-    ::setenv("QRVN_RUNTIME_DIR", runtime.path().c_str(), 1);
+    const test::ScopedEnv env("QRVN_RUNTIME_DIR", runtime.path().string());
     notify_tray_on_exit(nullptr);  // no notifier: nothing to post, nothing fails
     platform::MessageWindow tray(IpcProtocol::TRAY_WINDOW_CLASS, "TrayNotifierHiddenWindow");
     auto next_message = [&] {

@@ -12,6 +12,7 @@
 #include "base/ipc_protocol.h"
 #include "installation.h"
 #include "platform/window_messages.h"
+#include "support/scoped_env.h"
 
 namespace quorvane::test {
 namespace {
@@ -33,10 +34,11 @@ std::vector<platform::ReceivedMessage> drain(platform::MessageWindow& window) {
 class SecondInstance : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("QRVN_RUNTIME_DIR", inst.runtime().c_str(), 1);
+        env.set("QRVN_RUNTIME_DIR", inst.runtime().string());
         ASSERT_TRUE(acquire_single_instance_lock());  // this process is the first instance
     }
     Installation inst;
+    test::ScopedEnv env;
 };
 
 TEST_F(SecondInstance, ForwardsEachFlagsActionAndExitsZero) {
@@ -88,7 +90,7 @@ nlohmann::json wait_for_tray(const std::filesystem::path& record) {
 
 TEST(NotifierStart, TheProgramStartsTheRealNotifierWithATokenOnlyWhenNoneRuns) {
     Installation inst;
-    ::setenv("QRVN_RUNTIME_DIR", inst.runtime().c_str(), 1);
+    const test::ScopedEnv env("QRVN_RUNTIME_DIR", inst.runtime().string());
     const auto app_path = inst.app_data() / "Halvenstrand" / "Quorvane";
     const auto token = app_path / ".lke_zdm";
     const auto lock = app_path / "app.lock";

@@ -50,18 +50,29 @@ protected:
         s.ca_bundle = backend.ca_bundle();
         return s;
     }
-    // Starts a window as the entry does and waits for the chain to end.
+    // Starts a window as the entry does and runs the application's own loop until the
+    // chain ends: a failed start ends that loop with its exit code, as in the program.
     std::unique_ptr<Vantrelle> run_chain(const std::string& api_base, std::optional<int> action) {
         auto window = std::make_unique<Vantrelle>(false, action, setup(api_base));
         failed = std::make_unique<QSignalSpy>(window.get(), &Vantrelle::startup_failed);
         window->show();
         window->run_startup_checks();
         EXPECT_TRUE(window->busy_overlay->isVisible());
-        EXPECT_TRUE(test::wait_until(
-            [&] { return failed->count() > 0 || (window->is_loaded() && !window->pending_action); }, 20000));
+        QTimer loaded;
+        QObject::connect(&loaded, &QTimer::timeout, [&] {
+            if (window->is_loaded() && !window->pending_action && !window->startup_chain_running()) QApplication::exit(0);
+        });
+        loaded.start(20);
+        QTimer give_up;
+        give_up.setSingleShot(true);
+        QObject::connect(&give_up, &QTimer::timeout, [] { QApplication::exit(TIMED_OUT); });
+        give_up.start(20000);
+        exit_code = QApplication::exec();
+        EXPECT_NE(exit_code, TIMED_OUT) << "the start-up chain did not end";
         test::wait_until([&] { return !window->startup_chain_running(); }, 20000);
         return window;
     }
+    static constexpr int TIMED_OUT = -100;
     std::vector<Event> warnings(Vantrelle& window) {
         std::vector<Event> events;
         for (const auto& row : window.database->fetch_pending_logs({"error_message", "log_level", "context"}, "system_logs")) {
@@ -81,6 +92,7 @@ protected:
         // Between the reachability answer and the registration step no worker
         // runs, so the chain may look finished before it has failed.
         ASSERT_TRUE(test::wait_until([&] { return failed->count() > 0; }, 20000));
+        EXPECT_EQ(exit_code, Vantrelle::EXIT_STARTUP_FAILED);
         ASSERT_EQ(failed->count(), 1);
         EXPECT_EQ(failed->at(0).at(0).toInt(), Vantrelle::EXIT_STARTUP_FAILED);
         ASSERT_EQ(boxes.size(), 1u);
@@ -93,11 +105,13 @@ protected:
     test::BackendProcess backend;
     QTimer* connect_timer = nullptr;
     std::unique_ptr<QSignalSpy> failed;
+    int exit_code = 0;
     std::vector<std::pair<std::string, bool>> boxes;  // title, without parent
 };
 
 TEST_F(StartupChain, BackendUpEnrolsThenRunsThePendingActionOnce) {
     auto window = run_chain(backend.client_base(), 2);
+    EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(failed->count(), 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(window->busy_overlay->isVisible());
@@ -122,6 +136,7 @@ TEST_F(StartupChain, BackendDownShowsNoInternetAndQuitsNonZero) {
     const std::string base = backend.client_base();
     backend.stop();
     auto window = run_chain(base, 4);
+    EXPECT_EQ(exit_code, Vantrelle::EXIT_STARTUP_FAILED);
     ASSERT_EQ(failed->count(), 1);
     EXPECT_EQ(failed->at(0).at(0).toInt(), Vantrelle::EXIT_STARTUP_FAILED);
     EXPECT_NE(Vantrelle::EXIT_STARTUP_FAILED, 0);
@@ -137,6 +152,7 @@ TEST_F(StartupChain, BackendDownShowsNoInternetAndQuitsNonZero) {
 TEST_F(StartupChain, RefusedEnrolmentShowsRegistrationFailed) {
     backend.arm_fault({{"path", "/api/client/add-machine"}, {"status", 403}, {"body", R"({"error": "refused"})"}});
     auto window = run_chain(backend.client_base(), 4);
+    EXPECT_EQ(exit_code, Vantrelle::EXIT_STARTUP_FAILED);
     ASSERT_EQ(failed->count(), 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, "Registration failed");

@@ -15,6 +15,7 @@
 #include "platform/window_messages.h"
 #include "database_fixture.h"
 #include "support/child_process.h"
+#include "support/scoped_env.h"
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -23,8 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(Sanitize, ScrubsHomeAndProfileNames) {
-    setenv("HOME", "/home/alice", 1);
-    unsetenv("USERPROFILE");
+    const ScopedEnv env({{"HOME", "/home/alice"}, {"USERPROFILE", std::nullopt}});
     const std::pair<const char*, const char*> cases[] = {
         {"open /home/alice/docs/a.txt failed", "open <HOME>/docs/a.txt failed"},
         {R"(at c:\USERS\Bob\AppData\x.py)", R"(at c:\USERS\<REDACTED>\AppData\x.py)"},
@@ -52,10 +52,10 @@ private:
 class CrashHook : public ::testing::Test {
 protected:
     CrashHook() {
-        setenv("HOME", "/home/alice", 1);
-        unsetenv("USERPROFILE");
-        setenv("QRVN_PROBE_OUT", (dir / "started").c_str(), 1);
-        setenv("QRVN_PROBE_TOKEN_FOLDER", (dir / "tokens").c_str(), 1);
+        env.set("HOME", "/home/alice");
+        env.set("USERPROFILE", std::nullopt);
+        env.set("QRVN_PROBE_OUT", (dir / "started").string());
+        env.set("QRVN_PROBE_TOKEN_FOLDER", (dir / "tokens").string());
         fs::create_directories(dir / "app");
         fs::create_directories(dir / "tokens");
         signing_key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
@@ -105,6 +105,7 @@ protected:
     }
 
     TempDir dir;
+    ScopedEnv env;
     PrivateKey signing_key;
     std::string public_hex;
     CrashHookOptions options;

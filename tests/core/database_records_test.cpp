@@ -9,6 +9,7 @@
 #include "base/app_state.h"
 #include "core/machine_identity.h"
 #include "database_fixture.h"
+#include "support/scoped_env.h"
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -166,9 +167,21 @@ TEST_F(Records, AFailedWriteRollsBackAndReleasesTheFile) {
     EXPECT_EQ(count_rows(store.connection(), TABLE_SYSTEM_LOGS), 1);
 }
 
+// TZ for the life of the object; the C library reads the zone again both ways.
+class TimeZone {
+public:
+    explicit TimeZone(const std::string& zone) : env_({{"TZ", zone}}) { tzset(); }
+    ~TimeZone() {
+        env_.restore();
+        tzset();
+    }
+
+private:
+    ScopedEnv env_;
+};
+
 TEST_F(Records, StoreTimesShowInLocalTime) {
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
+    const TimeZone zone("Europe/Berlin");
     EXPECT_EQ(Database::utc_to_local("2024-07-01 12:30:00"), "01-07-2024 02:30 PM");  // summer time, +2
     EXPECT_EQ(Database::utc_to_local("2024-01-15 23:05:59.123456"), "16-01-2024 12:05 AM");
     EXPECT_EQ(Database::utc_to_local("15/01/2024 10:00"), "15/01/2024 10:00");
@@ -370,7 +383,11 @@ TEST_F(Records, AnUnreadableKeyTableIsAnErrorNotAMissingKey) {
 
 class FirstRun : public Records {
 protected:
-    void SetUp() override { setenv("HOME", dir.path().c_str(), 1); unsetenv("USERPROFILE"); }
+    void SetUp() override {
+        env.set("HOME", dir.path().string());
+        env.set("USERPROFILE", std::nullopt);
+    }
+    ScopedEnv env;
     fs::path product_folder() const { return dir / "AppData" / "Roaming" / "Halvenstrand" / "Quorvane"; }
 };
 
@@ -450,8 +467,7 @@ namespace {
 // The store with the machine's own passphrase and key functions.
 TEST(MachineStore, IsKeyedWithTheMachinePassphraseAndKeepsAWorkingKeyPair) {
     TempDir dir;
-    setenv("HOME", dir.path().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    const ScopedEnv env({{"HOME", dir.path().string()}, {"XDG_CONFIG_HOME", (dir / "config").string()}});
     StoreSettings settings;
     settings.db_path = dir / "data" / "system.bin";
     Database store(std::move(settings));

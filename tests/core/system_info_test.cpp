@@ -8,7 +8,9 @@
 
 #include "core/sys_info_worker.h"
 #include "core/system_info.h"
+#include "support/fresh_system_report.h"
 #include "support/log_capture.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 using namespace quorvane;
@@ -21,8 +23,8 @@ namespace {
 class InjectedPc : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("QRVN_HOST_ROOT", root.path().c_str(), 1);
-        ::setenv("PATH", (bin.path().string() + ":/usr/bin:/bin").c_str(), 1);
+        env.set("QRVN_HOST_ROOT", root.path().string());
+        env.set("PATH", bin.path().string() + ":/usr/bin:/bin");
         put("/proc/sys/kernel/ostype", "Linux\n");
         put("/proc/sys/kernel/hostname", "bench-pc\n");
         put("/proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
@@ -56,7 +58,6 @@ protected:
         put("/etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
         powershell("echo '{\"Manufacturer\": \" ASUS \", \"Model\": \"\"}'");
     }
-    void TearDown() override { ::unsetenv("QRVN_HOST_ROOT"); }
     void put(const std::string& absolute, const std::string& text) {
         const fs::path path = root.path() / absolute.substr(1);
         fs::create_directories(path.parent_path());
@@ -67,6 +68,8 @@ protected:
         fs::permissions(bin / "powershell", fs::perms::owner_all);
     }
     TempDir root, bin;
+    ScopedEnv env;
+    FreshSystemReport fresh;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/restore_worker.h"
 #include "support/sim_root.h"
 #include "support/worker_run.h"
+#include "support/scoped_env.h"
 
 namespace quorvane {
 namespace {
@@ -56,13 +57,14 @@ struct RoundTrip : ::testing::Test {
     int argc = 0;
     QCoreApplication app{argc, nullptr};
     test::SimRoot sim;
+    test::ScopedEnv env;
     fs::path backups = sim.root() / "Backups";
     std::unique_ptr<Database> store;
 
     void SetUp() override {
         sim.activate();
-        ::setenv("TEMP", (sim.root() / "Temp").c_str(), 1);
-        ::setenv("QRVN_SIM_ADMIN", "1", 1);
+        env.set("TEMP", (sim.root() / "Temp").string());
+        env.set("QRVN_SIM_ADMIN", "1");
         fs::create_directories(sim.root() / "Temp");
         store = std::make_unique<Database>(store_in(sim.root() / "system.bin"));
     }

@@ -11,6 +11,7 @@
 #include "engine/restore_worker.h"
 #include "support/temp_dir.h"
 #include "support/worker_run.h"
+#include "support/scoped_env.h"
 
 namespace quorvane {
 namespace {
@@ -65,7 +66,7 @@ struct Fixture {
 TEST(RestoreWorker, RestoresAndOffersTheRestart) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
-    ::setenv("QRVN_SIM_ADMIN", "1", 1);
+    const test::ScopedEnv admin("QRVN_SIM_ADMIN", "1");
     Fixture f;
     f.codes = {{"b.inf", 3010}};
     DriverRestoreWorker worker(nullptr, {"A", "B"}, f.zip, f.metadata());
@@ -84,7 +85,7 @@ TEST(RestoreWorker, RestoresAndOffersTheRestart) {
 TEST(RestoreWorker, FailedInstallIsAnErrorNotASuccess) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
-    ::setenv("QRVN_SIM_ADMIN", "1", 1);
+    const test::ScopedEnv admin("QRVN_SIM_ADMIN", "1");
     Fixture f;
     f.codes = {{"a.inf", 5}};
     DriverRestoreWorker worker(nullptr, {"A", "B"}, f.zip, f.metadata());
@@ -114,7 +115,7 @@ TEST(RestoreWorker, CheckpointFailureIsRecordedAsANotice) {
 TEST(RestoreWorker, RefusesWithoutAdministratorRights) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
-    ::setenv("QRVN_SIM_ADMIN", "0", 1);
+    const test::ScopedEnv admin("QRVN_SIM_ADMIN", "0");
     Fixture f;
     DriverRestoreWorker worker(nullptr, {"A"}, f.zip, f.metadata());
     f.prepare(worker);

@@ -19,6 +19,7 @@
 #include "core/system_info.h"
 #include "engine/driver_scan_worker.h"
 #include "support/backend_fixture.h"
+#include "support/scoped_env.h"
 #include "support/sim_root.h"
 
 namespace quorvane {
@@ -93,10 +94,9 @@ protected:
 
     test::SimRoot sim;
     test::TempDir home;
+    test::ScopedEnv env{{{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", (home / "config").string()}}};
     test::BackendProcess backend{{"--catalogue", catalogue()}};
     Database store{[this] {
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         StoreSettings settings;
         settings.db_path = home / "data" / "system.bin";
         return settings;

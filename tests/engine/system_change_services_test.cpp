@@ -10,6 +10,7 @@
 #include "support/driver_packages.h"
 #include "support/sim_root.h"
 #include "update_fixture.h"
+#include "support/scoped_env.h"
 
 namespace quorvane {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(SystemChanges, RestorePointFailuresAreExplainedAndRecorded) {
 }
 
 TEST_F(SystemChanges, RestorePointWithoutPowershellIsAnUnexpectedError) {
-    setenv("PATH", "/nonexistent", 1);
+    const test::ScopedEnv env("PATH", "/nonexistent");
     RestorePointService service(log.cb(), nullptr);
     EXPECT_FALSE(service.create_restore_point());
     ASSERT_FALSE(log.lines.empty());

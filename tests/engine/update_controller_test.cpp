@@ -38,7 +38,7 @@ class Controller : public ::testing::Test {
 protected:
     void SetUp() override {
         sim.activate();
-        setenv("TEMP", temp.path().c_str(), 1);
+        env.set("TEMP", temp.path().string());
         store.set_setting("download_path", (folders / "Download").string());
         store.set_setting("backup_path", (folders / "Backup").string());
         AppState::CURRENT_SCAN_ID = 0;
@@ -72,6 +72,7 @@ protected:
 
     test::SimRoot sim;
     test::TempDir home, folders, temp;
+    test::ScopedEnv env;
     test::MemoryClientStore keys;
     APIClient client{"https://127.0.0.1:9/api/client", keys};
     Database store{[this] {

@@ -19,6 +19,7 @@
 #include "support/driver_packages.h"
 #include "support/sim_root.h"
 #include "support/temp_dir.h"
+#include "support/scoped_env.h"
 
 namespace quorvane::test {
 
@@ -39,8 +40,8 @@ public:
     explicit UpdateParts(const std::function<CatalogueEntries(const std::filesystem::path& work)>& build)
         : catalogue(build), backend({"--catalogue", catalogue.path()}) {
         sim.activate();
-        setenv("HOME", home.path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        env.set("HOME", home.path().string());
+        env.set("XDG_CONFIG_HOME", (home / "config").string());
         keys.make_keys();
         client.set_min_request_interval(0);
         const auto answer = client.post(ApiPaths::ADD_MACHINE_ENDPOINT,
@@ -62,6 +63,7 @@ public:
 
     SimRoot sim;
     TempDir home;
+    ScopedEnv env;
     CatalogueFolder catalogue;
     BackendProcess backend;
     MemoryClientStore keys;

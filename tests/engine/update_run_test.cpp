@@ -11,6 +11,7 @@
 
 #include "engine/driver_scan_pipeline.h"
 #include "engine/update_worker.h"
+#include "support/scoped_env.h"
 #include "support/worker_run.h"
 #include "update_fixture.h"
 
@@ -98,7 +99,7 @@ protected:
         }
     }
     void SetUp() override {
-        setenv("TEMP", temp.path().c_str(), 1);
+        env.set("TEMP", temp.path().string());
         parts.store.set_setting("download_path", (folders / "Download").string());
         parts.store.set_setting("backup_path", (folders / "Backup").string());
         parts.store.set_bool("restore_point_creation", true);
@@ -143,6 +144,7 @@ protected:
     }
 
     test::TempDir folders, temp;
+    test::ScopedEnv env;
     fs::path setup_runs = folders / "setup_runs.txt";
     test::UpdateParts parts{[this](const fs::path& work) { return packages(work, setup_runs); }};
     bool restart_flag = false;

@@ -14,12 +14,8 @@ public:
     explicit ScopedEnv(const std::map<std::string, std::optional<std::string>>& values) {
         for (const auto& [name, value] : values) set(name, value);
     }
-    ~ScopedEnv() {
-        for (const auto& [name, old] : saved_) {
-            if (old) ::setenv(name.c_str(), old->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-    }
+    ScopedEnv(const std::string& name, const std::optional<std::string>& value) { set(name, value); }
+    ~ScopedEnv() { restore(); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
@@ -31,6 +27,16 @@ public:
         }
         if (value) ::setenv(name.c_str(), value->c_str(), 1);
         else ::unsetenv(name.c_str());
+    }
+
+    // Puts every variable back now, for a caller that must act on the old values
+    // (tzset after TZ) before the object goes.
+    void restore() {
+        for (const auto& [name, old] : saved_) {
+            if (old) ::setenv(name.c_str(), old->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+        saved_.clear();
     }
 
 private:

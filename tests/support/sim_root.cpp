@@ -33,8 +33,8 @@ std::map<std::string, std::string> SimRoot::env() const {
     return {{"QRVN_SIM_ROOT", root().string()}, {"PATH", bin_dir() + ":" + (path ? path : "/usr/bin:/bin")}};
 }
 
-void SimRoot::activate() const {
-    for (const auto& [name, value] : env()) ::setenv(name.c_str(), value.c_str(), 1);
+void SimRoot::activate() {
+    for (const auto& [name, value] : env()) env_.set(name, value);
 }
 
 std::string SimRoot::bin_dir() { return QRVN_WINSIM_BIN_DIR; }

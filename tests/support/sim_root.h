@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace quorvane::test {
@@ -27,8 +28,8 @@ public:
     std::vector<nlohmann::json> invocations() const;
     // QRVN_SIM_ROOT and a PATH with the winsim bin folder first.
     std::map<std::string, std::string> env() const;
-    // Puts env() into this process's environment.
-    void activate() const;
+    // Puts env() into this process's environment until the root goes.
+    void activate();
 
     static std::string bin_dir();
     static nlohmann::json sample_machine();
@@ -36,6 +37,7 @@ public:
 
 private:
     TempDir dir_;
+    ScopedEnv env_;
 };
 
 }  // namespace quorvane::test

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "core/system_info.h"
+#include "support/fresh_system_report.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "ui/app_ribbon.h"
 #include "ui/ui_test_app.h"
@@ -133,12 +135,11 @@ TEST(AppRibbon, SummaryLineFromTheSystemReport) {
     put("/etc/os-release", "NAME=\"Debian GNU/Linux\"\n");
     test::write_file(bin / "powershell", "#!/bin/sh\necho '{}'\n");
     std::filesystem::permissions(bin / "powershell", std::filesystem::perms::owner_all);
-    ::setenv("QRVN_HOST_ROOT", root.path().c_str(), 1);
-    ::setenv("PATH", (bin.path().string() + ":/usr/bin:/bin").c_str(), 1);
+    const test::ScopedEnv env({{"QRVN_HOST_ROOT", root.path().string()}, {"PATH", bin.path().string() + ":/usr/bin:/bin"}});
+    const test::FreshSystemReport fresh;
 
     AppRibbon ribbon;
     ribbon.update_system_info_display(&SysInfoExtractor::instance());
     const QString line = ribbon.system_info_label()->text();
-    ::unsetenv("QRVN_HOST_ROOT");
     EXPECT_TRUE(line.endsWith("(64-bit)  |  Ribbon CPU @ 3.00GHz  |  16.0 GB RAM")) << line.toStdString();
 }
