@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "support/pointer_reset.h"
 #include "support/qt_wait.h"
 #include "ui/application.h"
 #include "ui/fonts.h"
@@ -20,6 +21,7 @@ inline QApplication& qt_app() {
         auto* app = existing ? existing : new QuorvaneApplication(argc, argv);
         ui::load_resources();
         ui::install_font_substitutions();
+        reset_pointer_after_each_case();
         return app;
     }();
     return *instance;

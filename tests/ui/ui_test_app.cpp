@@ -1,5 +1,6 @@
 #include "ui/ui_test_app.h"
 
+#include "support/pointer_reset.h"
 #include "ui/application.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
@@ -15,6 +16,7 @@ QApplication& ui_app() {
         // The programs' own application class, with its backstop for escaped errors.
         auto* a = new QuorvaneApplication(argc, argv);
         ui::install_font_substitutions();
+        reset_pointer_after_each_case();
         return a;
     }();
     return *app;
