@@ -20,23 +20,24 @@ void RestartManager::check_driver(const nlohmann::json& record) {
     log("Hardware component [" + name + "] registered immediate machine reboot flag.", "warning");
 }
 
-void RestartManager::reboot_if_needed() {
-    if (!reboot_required) return;
+bool RestartManager::reboot_if_needed() {
+    if (!reboot_required) return false;
     try {
         const std::string comment = Config::APP_NAME + " needs to restart your computer to finish installation.";
         log("Issuing Windows OS termination sequence command (60s timer)...", "warning");
         const ToolResult result = run_tool({"shutdown", "/r", "/t", "60", "/c", comment}, 120, {});
         result.rethrow_failure();
-        if (result.exit_code() != 0)
-            log("Failed to schedule system restart (exit code " + std::to_string(result.exit_code()) + "). " +
-                    result.detail(),
-                "error");
+        if (result.exit_code() == 0) return true;
+        log("Failed to schedule system restart (exit code " + std::to_string(result.exit_code()) + "). " +
+                result.detail(),
+            "error");
     } catch (const std::exception& e) {
         try {
             log(std::string("Exception while issuing restart command: ") + e.what(), "error");
         } catch (...) {
         }
     }
+    return false;
 }
 
 void RestartManager::cancel_reboot() {

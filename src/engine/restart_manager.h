@@ -17,7 +17,8 @@ public:
     explicit RestartManager(UpdateLogFn log_cb = nullptr);
 
     void check_driver(const nlohmann::json& record);
-    void reboot_if_needed();
+    // True when the restart was scheduled; false when none was needed or the command failed.
+    bool reboot_if_needed();
     void cancel_reboot();
 
     UpdateLogFn log_cb;

@@ -13,6 +13,8 @@
 
 #include "core/qt_text.h"
 #include "engine/driver_categorizer.h"
+#include "pages/driver_cards.h"
+#include "pages/installation_dialog.h"
 #include "pages/scan_page.h"
 #include "ui/icons.h"
 #include "ui/styles/styles.h"
@@ -26,8 +28,19 @@ QString text_of(const nlohmann::json& record, const char* name) {
     return it != record.end() && it->is_string() ? to_qstring(it->get<std::string>()) : QString();
 }
 
+// The program's own card and notice, in place of whatever a test leaves unset.
+DriverItem::DetailOpener with_defaults(DriverItem::DetailOpener open) {
+    if (!open.card)
+        open.card = [](QWidget* window, const nlohmann::json& data, bool outdated, ScanPage* view) -> QWidget* {
+            if (outdated) return new DriverInfoModal(window, &data, view);
+            return new DriverUpToDateModal(window, &data);
+        };
+    if (!open.install_notice) open.install_notice = run_install_notice;
+    return open;
+}
+
 DriverItem::DetailOpener& opener() {
-    static DriverItem::DetailOpener current;
+    static DriverItem::DetailOpener current = with_defaults({});
     return current;
 }
 
@@ -130,7 +143,7 @@ void UptodateBadge::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(32, 0, w - 39, h), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Up to date"));
 }
 
-void DriverItem::set_detail_opener(DetailOpener next) { opener() = std::move(next); }
+void DriverItem::set_detail_opener(DetailOpener next) { opener() = with_defaults(std::move(next)); }
 
 const DriverItem::DetailOpener& DriverItem::detail_opener() { return opener(); }
 

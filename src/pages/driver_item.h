@@ -44,6 +44,7 @@ public:
     // What a row press leads to: the detail card of the driver (`card`) or,
     // for the Update button, the installation notice run modally (its answer).
     // Both may run a nested event loop; the row may be gone when they return.
+    // An unset one is the program's own card or notice.
     struct DetailOpener {
         std::function<QWidget*(QWidget* window, const nlohmann::json& driver_data, bool is_outdated,
                                ScanPage* parent_view)>

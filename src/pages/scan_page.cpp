@@ -101,6 +101,7 @@ ScanPage::ScanPage(Database* database_, BottomRibbon* bottom_ribbon_, APIClient*
 ScanPage::~ScanPage() {
     stop_progress_timer();
     scan_thread_.stop();
+    update_thread_.stop();
 }
 
 double ScanPage::eased(double display, double target, double step) {
@@ -109,12 +110,10 @@ double ScanPage::eased(double display, double target, double step) {
 
 void ScanPage::set_update_hook(UpdateHook hook) { update_hook() = std::move(hook); }
 
-void ScanPage::start_update_single(const nlohmann::json& driver_row) {
-    if (update_hook()) update_hook()(*this, &driver_row);
-}
-
-void ScanPage::start_update_all() {
-    if (update_hook()) update_hook()(*this, nullptr);
+bool ScanPage::run_update_hook(const nlohmann::json* driver_row) {
+    if (!update_hook()) return false;
+    update_hook()(*this, driver_row);
+    return true;
 }
 
 void ScanPage::set_bottom_status(const StatusMessage& message) {

@@ -16,6 +16,7 @@
 
 #include "base/app_state.h"
 #include "core/worker.h"
+#include "pages/update_views.h"
 #include "ui/circular_progress_ring.h"
 #include "ui/page.h"
 
@@ -28,6 +29,7 @@ namespace quorvane {
 
 class APIClient;
 class BottomRibbon;
+class DriverUpdateWorker;
 
 class Database;
 
@@ -40,10 +42,12 @@ public:
         double step = 0.3;
         int complete_delay_ms = 1500;
         int fallback_delay_ms = 1000;
+        // From the end of an update run to its result view.
+        int success_delay_ms = 2000;
     };
     static Timing& default_timing();
 
-    enum class View { None, Scanning, Complete, Halted, Errored, Results, Failure };
+    enum class View { None, Scanning, Complete, Halted, Errored, Results, Failure, Updating, UpdateResult };
 
     ScanPage(Database* database, BottomRibbon* bottom_ribbon = nullptr, APIClient* api_client = nullptr,
              bool auto_start = false, QWidget* parent = nullptr);
@@ -73,12 +77,36 @@ public:
     void _toggle_select_all(int state);
     void _update_select_all_state();
 
-    // Update requests of the results list and its rows. Until the update run
-    // exists they go to a replaceable hook (null row: every update of the scan).
+    // Update requests of the results list and its rows go to the update run
+    // unless a test puts a hook in its place (null row: every update of the scan).
     using UpdateHook = std::function<void(ScanPage& page, const nlohmann::json* driver_row)>;
     static void set_update_hook(UpdateHook hook);
     void start_update_single(const nlohmann::json& driver_row);
     void start_update_all();
+
+    // The update run: the request's `updates` are backed up, downloaded and
+    // installed by one worker; its steps, log and result are shown here.
+    void start_update_driver(const nlohmann::json& drivers);
+    void switch_to_download_ui(const QVariantMap& drivers);
+    void switch_to_install_ui(const QVariantMap& drivers);
+    void show_success_page(const QVariantMap& summary);
+    void _render_success_page(const QVariantMap& summary);
+    void execute_system_reboot();
+    void return_to_main_scan();
+    // The update entry of a driver row among the scan's stored updates: the one
+    // of the row's device, else one without a device of its own and the row's name.
+    static std::optional<nlohmann::json> find_update_entry(const nlohmann::json& updates, const nlohmann::json& row);
+    // The stored updates merged by package id, each with the names of its devices.
+    static nlohmann::json merge_updates_by_package(const nlohmann::json& updates);
+
+    // Makes the run's worker; tests put a quicker or a stand-in one in its place.
+    using UpdateWorkerFactory =
+        std::function<DriverUpdateWorker*(Database*, nlohmann::json drivers, APIClient*, std::int64_t scan_id)>;
+    UpdateWorkerFactory make_update_worker;
+    DriverUpdateWorker* worker() const;
+    bool update_running() const { return update_thread_.is_running(); }
+    UpdateStepView* current_step_view() const { return current_step_view_; }
+    ConsoleLogWidget* persistent_console() const { return persistent_console_; }
 
     Database* database;
     BottomRibbon* bottom_ribbon;
@@ -115,6 +143,13 @@ private:
     void show_scan_id(std::int64_t scan_id);
     void fail_results(const std::string& what, const std::exception& error);
     void set_view(View view);
+    // Busy overlay through the broadcast; an off follows every on, once.
+    void set_busy(bool busy);
+    // Hands the request to a test's hook when one is set.
+    bool run_update_hook(const nlohmann::json* driver_row);
+    void fail_update_start(const std::string& reason);
+    // Puts `view` in the step container and points the run's progress at it.
+    void show_step_view(UpdateStepView* view, DriverUpdateWorker* run);
 
     QVBoxLayout* main_layout_ = nullptr;
     QPointer<QWidget> scan_container_;
@@ -131,6 +166,14 @@ private:
     // The rows of this scan could not be written: its results must not be shown.
     std::optional<std::int64_t> broken_scan_id_;
     View view_ = View::None;
+
+    WorkerThread update_thread_;
+    QPointer<QWidget> step_container_;
+    QPointer<UpdateStepView> current_step_view_;
+    QPointer<ConsoleLogWidget> persistent_console_;
+    bool busy_ = false;
+    bool run_finished_ = false;
+    std::string single_update_name_;
 };
 
 }  // namespace quorvane

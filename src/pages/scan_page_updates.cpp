@@ -1,0 +1,274 @@
+// The Scan page's driver updates: the request from the scan's stored updates,
+// the update worker on its own thread, its step views above the activity log,
+// the result view, the restart and the way back to the results list.
+#include <QTimer>
+#include <QVBoxLayout>
+#include <spdlog/spdlog.h>
+
+#include "core/crash_hook.h"
+#include "core/database/database.h"
+#include "core/database/store_event_logger.h"
+#include "core/global_signals.h"
+#include "core/qt_text.h"
+#include "engine/json_variant.h"
+#include "engine/update_worker.h"
+#include "pages/scan_page.h"
+#include "pages/update_views.h"
+
+namespace quorvane {
+
+namespace {
+
+using nlohmann::json;
+
+std::string text_of(const json& record, const char* key) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+json stored_updates(Database* database, std::optional<std::int64_t> scan_id) {
+    const std::optional<json> response = database ? database->get_scan_response(scan_id) : std::nullopt;
+    if (!response) return json::array();
+    if (response->is_array()) return *response;
+    // A response kept whole holds its list under "updates".
+    if (response->is_object() && response->contains("updates") && (*response)["updates"].is_array())
+        return (*response)["updates"];
+    return json::array();
+}
+
+QVariantMap error_box(const QString& title, const QString& message) {
+    return {{QStringLiteral("title"), title}, {QStringLiteral("message"), message}};
+}
+
+}  // namespace
+
+DriverUpdateWorker* ScanPage::worker() const { return qobject_cast<DriverUpdateWorker*>(update_thread_.worker()); }
+
+void ScanPage::set_busy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    emit global_signals().show_app_busy(busy);
+}
+
+std::optional<json> ScanPage::find_update_entry(const json& updates, const json& row) {
+    if (!updates.is_array()) return std::nullopt;
+    const std::string device_id = text_of(row, "device_id");
+    if (!device_id.empty())
+        for (const json& entry : updates)
+            if (entry.is_object() && text_of(entry, "device_id") == device_id) return entry;
+    // An entry that names another device is that device's package, whatever its name.
+    const std::string name = text_of(row, "device_name");
+    for (const json& entry : updates)
+        if (entry.is_object() && text_of(entry, "device_id").empty() && entry.contains("device_name") &&
+            text_of(entry, "device_name") == name)
+            return entry;
+    return std::nullopt;
+}
+
+json ScanPage::merge_updates_by_package(const json& updates) {
+    json groups = json::array();
+    std::map<std::string, std::size_t> group_of;
+    for (const json& entry : updates) {
+        if (!entry.is_object()) continue;
+        const auto id = entry.find("driver_id");
+        // Entries without a package id are never merged into one another.
+        const bool keyed = id != entry.end() && !id->is_null() && !(id->is_string() && id->get<std::string>().empty());
+        const std::string key = keyed ? id->dump() : std::string();
+        const json name = entry.value("device_name", json(nullptr));
+        if (keyed) {
+            if (const auto found = group_of.find(key); found != group_of.end()) {
+                groups[found->second]["affected_devices"].push_back(name);
+                continue;
+            }
+            group_of.emplace(key, groups.size());
+        }
+        json group = entry;
+        group["affected_devices"] = json::array({name});
+        groups.push_back(std::move(group));
+    }
+    for (json& group : groups) {
+        const std::size_t devices = group["affected_devices"].size();
+        if (devices < 2) continue;
+        const json& first = group["affected_devices"][0];
+        group["device_name"] = (first.is_string() ? first.get<std::string>() : std::string()) + " (+" +
+                               std::to_string(devices - 1) + " related components)";
+    }
+    return groups;
+}
+
+void ScanPage::start_update_single(const json& driver_row) {
+    if (run_update_hook(&driver_row)) return;
+    set_busy(true);
+    single_update_name_ = text_of(driver_row, "device_name");
+    try {
+        const json updates = stored_updates(database, current_scan_id);
+        std::optional<json> entry = find_update_entry(updates, driver_row);
+        if (!entry) {
+            set_busy(false);
+            record_store_event(database,
+                               "Error: Could not find full data for " + single_update_name_ + " in scan_result['updates']",
+                               "WARNING", "Brellon Single");
+            return;
+        }
+        const std::optional<json> payload = database->get_scan_payload(current_scan_id);
+        if (payload && payload->is_object() && payload->contains("drivers") && (*payload)["drivers"].is_array()) {
+            const std::string device_id = text_of(*entry, "device_id");
+            for (const json& driver : (*payload)["drivers"]) {
+                if (!driver.is_object() || text_of(driver, "device_id") != device_id) continue;
+                (*entry)["device_id"] = driver["device_id"];
+                (*entry)["inf_name"] = driver.value("inf_name", json(nullptr));
+                break;
+            }
+        }
+        start_update_driver(json{{"status", "success"}, {"updates", json::array({*entry})}});
+    } catch (const std::exception& e) {
+        fail_update_start(e.what());
+    }
+}
+
+void ScanPage::start_update_all() {
+    if (run_update_hook(nullptr)) return;
+    single_update_name_.clear();
+    set_busy(true);
+    try {
+        const json updates = stored_updates(database, current_scan_id);
+        if (updates.empty()) {
+            set_busy(false);
+            record_store_event(database, "Error: Empty or null scan response data found in database context.",
+                               "WARNING", "Brellon All");
+            return;
+        }
+        start_update_driver(json{{"status", "success"}, {"updates", merge_updates_by_package(updates)}});
+    } catch (const std::exception& e) {
+        fail_update_start(e.what());
+    }
+}
+
+void ScanPage::fail_update_start(const std::string& reason) {
+    const std::string scrubbed = _sanitize(reason);
+    spdlog::error("The driver update could not start: {}", scrubbed);
+    set_busy(false);
+    emit global_signals().show_error(error_box(QStringLiteral("Driver Update Error"),
+                                               QStringLiteral("The driver update could not start: ") +
+                                                   to_qstring(scrubbed)));
+}
+
+void ScanPage::start_update_driver(const json& drivers) {
+    if (update_thread_.is_running()) {
+        set_busy(false);
+        return;
+    }
+    DriverUpdateWorker* run = nullptr;
+    try {
+        const std::int64_t scan_id = current_scan_id.value_or(AppState::CURRENT_SCAN_ID.load());
+        run = make_update_worker ? make_update_worker(database, drivers, api_client, scan_id)
+                                 : new DriverUpdateWorker(database, drivers, api_client, scan_id);
+        if (!run) throw std::runtime_error("no update worker");
+    } catch (const std::exception& e) {
+        // Nothing has changed yet: the results list stays.
+        fail_update_start(e.what());
+        return;
+    }
+
+    _clear_layout(main_layout_);
+    step_container_ = new QWidget;
+    auto* steps = new QVBoxLayout(step_container_);
+    steps->setContentsMargins(0, 0, 0, 0);
+    steps->setSpacing(16);
+    persistent_console_ = new ConsoleLogWidget;
+    main_layout_->addWidget(step_container_, 1);
+    main_layout_->addWidget(persistent_console_);
+    run_finished_ = false;
+
+    show_step_view(new BackupDriversView(to_variant_map(drivers)), run);
+    connect(run, &DriverUpdateWorker::log_signal, persistent_console_.data(), &ConsoleLogWidget::log);
+    connect(run, &DriverUpdateWorker::switch_to_download_signal, this, &ScanPage::switch_to_download_ui);
+    connect(run, &DriverUpdateWorker::switch_to_install_signal, this, &ScanPage::switch_to_install_ui);
+    connect(run, &DriverUpdateWorker::finished_signal, this, &ScanPage::show_success_page);
+    // A run that ends without its summary still ends the busy state.
+    connect(run, &Worker::run_ended, this, [this, run] {
+        if (worker() != run || run_finished_) return;
+        show_success_page({{QStringLiteral("total"), 0},
+                           {QStringLiteral("downloaded"), 0},
+                           {QStringLiteral("download_failed"), 0},
+                           {QStringLiteral("installed"), 0},
+                           {QStringLiteral("install_failed"), 0},
+                           {QStringLiteral("failed_details"),
+                            QVariantList{QVariantMap{{QStringLiteral("device_name"), QStringLiteral("N/A")},
+                                                     {QStringLiteral("reason"), QStringLiteral("the update run ended early")}}}}});
+    });
+    set_view(View::Updating);
+    update_thread_.start(run, QStringLiteral("DriverUpdateThread"));
+}
+
+void ScanPage::show_step_view(UpdateStepView* view, DriverUpdateWorker* run) {
+    if (step_container_) {
+        _clear_layout(step_container_->layout());
+        step_container_->layout()->addWidget(view);
+    }
+    current_step_view_ = view;
+    if (!run) return;
+    // Progress sent before the switch still reaches the view it was meant for.
+    disconnect(run, &DriverUpdateWorker::current_driver_signal, nullptr, nullptr);
+    disconnect(run, &DriverUpdateWorker::current_progress_signal, nullptr, nullptr);
+    disconnect(run, &DriverUpdateWorker::total_progress_signal, nullptr, nullptr);
+    view->reset_progress();
+    connect(run, &DriverUpdateWorker::current_driver_signal, view, &UpdateStepView::set_current_driver);
+    connect(run, &DriverUpdateWorker::current_progress_signal, view, &UpdateStepView::update_current_progress);
+    connect(run, &DriverUpdateWorker::total_progress_signal, view, &UpdateStepView::update_total_progress);
+}
+
+void ScanPage::switch_to_download_ui(const QVariantMap& drivers) {
+    if (view_ == View::Updating) show_step_view(new DownloadDriversView(drivers), worker());
+}
+
+void ScanPage::switch_to_install_ui(const QVariantMap& drivers) {
+    if (view_ == View::Updating) show_step_view(new InstallDriversView(drivers), worker());
+}
+
+void ScanPage::show_success_page(const QVariantMap& summary) {
+    if (run_finished_) return;
+    run_finished_ = true;
+    DriverUpdateWorker* run = worker();
+    QTimer::singleShot(timing.success_delay_ms, this, [this, run, summary] {
+        if (worker() == run && view_ == View::Updating) _render_success_page(summary);
+    });
+}
+
+void ScanPage::_render_success_page(const QVariantMap& summary) {
+    _clear_layout(main_layout_);
+    set_busy(false);
+    DriverUpdateWorker* run = worker();
+    const bool reboot = run && run->controller && run->controller->restart_manager &&
+                        run->controller->restart_manager->reboot_required;
+    // The run's own count of entries: a package shared by several devices is one entry.
+    auto* view = new InstallSuccessView(summary, summary.value(QStringLiteral("total")).toInt(), reboot);
+    connect(view, &InstallSuccessView::finish_clicked, this, &ScanPage::return_to_main_scan);
+    if (reboot) connect(view, &InstallSuccessView::restart_clicked, this, &ScanPage::execute_system_reboot);
+    main_layout_->addWidget(view);
+    set_view(View::UpdateResult);
+}
+
+void ScanPage::execute_system_reboot() {
+    DriverUpdateWorker* run = worker();
+    if (!run || !run->controller || !run->controller->restart_manager) return;
+    emit global_signals().show_notification(QStringLiteral("System Reboot"),
+                                            QStringLiteral("The system will now reboot in 60 seconds"));
+    set_busy(true);
+    if (run->controller->restart_manager->reboot_if_needed()) return;
+    // Nothing will restart: the user gets the window back and is told.
+    set_busy(false);
+    emit global_signals().show_error(error_box(
+        QStringLiteral("System Reboot"),
+        QStringLiteral("The restart could not be scheduled. Please restart your computer yourself to finish the "
+                       "installation.")));
+}
+
+void ScanPage::return_to_main_scan() {
+    // The run has sent its summary, its last act: this wait is short.
+    update_thread_.stop();
+    _clear_layout(main_layout_);
+    _build_results_ui(false);
+}
+
+}  // namespace quorvane
