@@ -85,7 +85,13 @@ std::optional<std::string> InstallQueueManager::get_device_name(const std::strin
 void InstallQueueManager::_mark_driver_updated(json& record) {
     const std::string driver_id = record_driver_id(record);
     if (driver_id.empty()) return;
-    const std::string old_name = record_text(record, "device_name", "Unknown Device");
+    // A package merged over several devices carries each device's own name and id.
+    const json devices = record.value("affected_devices", json::array());
+    const json device_ids = record.value("affected_device_ids", json::array());
+    const bool merged = devices.is_array() && device_ids.is_array() && devices.size() > 1 &&
+                        devices.size() == device_ids.size();
+    const std::string old_name =
+        merged && devices[0].is_string() ? devices[0].get<std::string>() : record_text(record, "device_name", "Unknown Device");
     std::string current = old_name;
     if (const auto info = get_live_device_info(driver_id)) {
         const std::string live_name = trimmed(info->contains("Name") ? text_of((*info)["Name"]) : "");
@@ -103,6 +109,12 @@ void InstallQueueManager::_mark_driver_updated(json& record) {
     }
     if (!db) throw std::runtime_error("no store");
     db->mark_driver_as_installed(driver_id, current);
+    if (!merged) return;
+    for (std::size_t i = 1; i < device_ids.size(); ++i) {
+        const std::string id = device_ids[i].is_string() ? device_ids[i].get<std::string>() : std::string();
+        if (id.empty() || id == driver_id) continue;
+        db->mark_driver_as_installed(id, devices[i].is_string() ? devices[i].get<std::string>() : "Unknown Device");
+    }
 }
 
 InstallQueueResult InstallQueueManager::install_all(const PackageList& packages, const CurrentDriverFn& current_driver_cb,

@@ -148,8 +148,8 @@ private:
     // Hands the request to a test's hook when one is set.
     bool run_update_hook(const nlohmann::json* driver_row);
     void fail_update_start(const std::string& reason);
-    // Puts `view` in the step container and points the run's progress at it.
-    void show_step_view(UpdateStepView* view, DriverUpdateWorker* run);
+    // Puts `view`, zeroed, in the step container; the run's progress goes to it from now on.
+    void show_step_view(UpdateStepView* view);
 
     QVBoxLayout* main_layout_ = nullptr;
     QPointer<QWidget> scan_container_;

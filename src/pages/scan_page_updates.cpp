@@ -75,15 +75,19 @@ json ScanPage::merge_updates_by_package(const json& updates) {
         const bool keyed = id != entry.end() && !id->is_null() && !(id->is_string() && id->get<std::string>().empty());
         const std::string key = keyed ? id->dump() : std::string();
         const json name = entry.value("device_name", json(nullptr));
+        const json device_id = entry.value("device_id", json(nullptr));
         if (keyed) {
             if (const auto found = group_of.find(key); found != group_of.end()) {
                 groups[found->second]["affected_devices"].push_back(name);
+                groups[found->second]["affected_device_ids"].push_back(device_id);
                 continue;
             }
             group_of.emplace(key, groups.size());
         }
         json group = entry;
         group["affected_devices"] = json::array({name});
+        // The install marks each of these devices' rows, not only the first.
+        group["affected_device_ids"] = json::array({device_id});
         groups.push_back(std::move(group));
     }
     for (json& group : groups) {
@@ -180,7 +184,19 @@ void ScanPage::start_update_driver(const json& drivers) {
     main_layout_->addWidget(persistent_console_);
     run_finished_ = false;
 
-    show_step_view(new BackupDriversView(to_variant_map(drivers)), run);
+    show_step_view(new BackupDriversView(to_variant_map(drivers)));
+    // Progress reaches the page in the order the run sent it, switches included,
+    // so each report goes to the view of its own step: a view connected only at
+    // its switch would miss what the run sent between the switch and that moment.
+    connect(run, &DriverUpdateWorker::current_driver_signal, this, [this](const QString& text) {
+        if (current_step_view_) current_step_view_->set_current_driver(text);
+    });
+    connect(run, &DriverUpdateWorker::current_progress_signal, this, [this](int percent) {
+        if (current_step_view_) current_step_view_->update_current_progress(percent);
+    });
+    connect(run, &DriverUpdateWorker::total_progress_signal, this, [this](int done, int total) {
+        if (current_step_view_) current_step_view_->update_total_progress(done, total);
+    });
     connect(run, &DriverUpdateWorker::log_signal, persistent_console_.data(), &ConsoleLogWidget::log);
     connect(run, &DriverUpdateWorker::switch_to_download_signal, this, &ScanPage::switch_to_download_ui);
     connect(run, &DriverUpdateWorker::switch_to_install_signal, this, &ScanPage::switch_to_install_ui);
@@ -201,29 +217,21 @@ void ScanPage::start_update_driver(const json& drivers) {
     update_thread_.start(run, QStringLiteral("DriverUpdateThread"));
 }
 
-void ScanPage::show_step_view(UpdateStepView* view, DriverUpdateWorker* run) {
+void ScanPage::show_step_view(UpdateStepView* view) {
     if (step_container_) {
         _clear_layout(step_container_->layout());
         step_container_->layout()->addWidget(view);
     }
-    current_step_view_ = view;
-    if (!run) return;
-    // Progress sent before the switch still reaches the view it was meant for.
-    disconnect(run, &DriverUpdateWorker::current_driver_signal, nullptr, nullptr);
-    disconnect(run, &DriverUpdateWorker::current_progress_signal, nullptr, nullptr);
-    disconnect(run, &DriverUpdateWorker::total_progress_signal, nullptr, nullptr);
     view->reset_progress();
-    connect(run, &DriverUpdateWorker::current_driver_signal, view, &UpdateStepView::set_current_driver);
-    connect(run, &DriverUpdateWorker::current_progress_signal, view, &UpdateStepView::update_current_progress);
-    connect(run, &DriverUpdateWorker::total_progress_signal, view, &UpdateStepView::update_total_progress);
+    current_step_view_ = view;
 }
 
 void ScanPage::switch_to_download_ui(const QVariantMap& drivers) {
-    if (view_ == View::Updating) show_step_view(new DownloadDriversView(drivers), worker());
+    if (view_ == View::Updating) show_step_view(new DownloadDriversView(drivers));
 }
 
 void ScanPage::switch_to_install_ui(const QVariantMap& drivers) {
-    if (view_ == View::Updating) show_step_view(new InstallDriversView(drivers), worker());
+    if (view_ == View::Updating) show_step_view(new InstallDriversView(drivers));
 }
 
 void ScanPage::show_success_page(const QVariantMap& summary) {
