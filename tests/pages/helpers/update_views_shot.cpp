@@ -1,0 +1,158 @@
+// Opens the main window on a stored scan on a real X server, then saves three
+// grabs: the outdated driver's card over the window (argv[1]), the Scan page's
+// install step above the activity log (argv[2]) and the result view with the
+// restart offer (argv[3]). Prints the window-relative rectangles of their
+// parts ("name x y w h"), and "cut <text>" for every text that does not fit.
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "core/database/database.h"
+#include "engine/update_worker.h"
+#include "pages/driver_cards.h"
+#include "pages/driver_item.h"
+#include "pages/driver_rows.h"
+#include "pages/outdated_drivers_view.h"
+#include "pages/scan_page.h"
+#include "pages/update_views.h"
+#include "support/text_fit.h"
+#include "support/window_shot.h"
+#include "ui/application.h"
+#include "ui/fonts.h"
+#include "ui/resources.h"
+#include "ui/styles/styles.h"
+
+using namespace quorvane;
+using nlohmann::json;
+
+namespace {
+
+// Holds the run open until the page stops it, so the views stay as set here.
+class IdleWorker : public DriverUpdateWorker {
+public:
+    using DriverUpdateWorker::DriverUpdateWorker;
+
+protected:
+    void work() override {
+        while (!stop_requested()) QThread::msleep(20);
+    }
+};
+
+void report_cut(const QWidget* root) {
+    for (const std::string& text : test::cut_labels(root)) std::printf("cut %s\n", text.c_str());
+    for (const QPushButton* b : root->findChildren<QPushButton*>())
+        if (b->isVisibleTo(root) && !b->text().isEmpty() && b->width() < b->sizeHint().width())
+            std::printf("cut %s\n", qPrintable(b->text()));
+}
+
+const json DRIVERS = json::array({
+    {{"device_id", "PCI\\VEN_10EC&DEV_8168\\01"}, {"device_name", "Realtek PCIe GbE Family Controller"},
+     {"category", "Network"}, {"provider", "Realtek"}, {"driver_date", "14-03-2021"}, {"driver_version", "10.48.1"}},
+    {{"device_id", "HDAUDIO\\FUNC_01\\02"}, {"device_name", "High Definition Audio Device"},
+     {"category", "Audio inputs and outputs"}, {"provider", "Microsoft"}, {"driver_date", "21-06-2006"},
+     {"driver_version", "10.0.19041.1"}},
+});
+const json UPDATES = json::array({
+    {{"device_id", "PCI\\VEN_10EC&DEV_8168\\01"}, {"device_name", "Realtek PCIe GbE Family Controller"},
+     {"driver_id", "rtl-8168"}, {"current_version", "10.48.1"}, {"latest_version", "10.68.815.2023"},
+     {"release_date", "2023-08-15"}, {"is_whql", true}},
+});
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ui::load_resources();
+    QuorvaneApplication app(argc, argv);
+    ui::install_font_substitutions();
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: update_views_shot <card png> <install png> <result png> <store folder>\n");
+        return 2;
+    }
+    ShellSetup setup;
+    setup.store.db_path = std::filesystem::path(argv[4]) / "system.bin";
+    setup.api_base = "https://127.0.0.1:9";  // nothing is scanned here
+    {
+        Database store(setup.store);
+        CreateInitialSettings(store);
+        store.set_bool(AppDbSettings::FIRST_RUN, false);
+        const std::int64_t id =
+            store.insert_scan(json{{"drivers", DRIVERS}}.dump(), "success", UPDATES.dump());
+        store.bulk_upsert_drivers(combine_driver_rows(UPDATES, DRIVERS).rows, id);
+        store.close();
+    }
+    Vantrelle window(false, std::nullopt, setup);
+    styles::apply_dark_theme(&window);
+    if (!test::show_and_settle(window) || !QTest::qWaitFor([&] { return window.is_loaded(); }, 10000)) {
+        std::fprintf(stderr, "window never loaded\n");
+        return 1;
+    }
+    window.open_scan_summary_page();
+    auto* page = qobject_cast<ScanPage*>(window.stack->widget(AppPages::SCAN));
+    if (!page || !QTest::qWaitFor([&] { return page->view() == ScanPage::View::Results; }, 10000)) {
+        std::fprintf(stderr, "no results list in the Scan slot\n");
+        return 1;
+    }
+    QTest::qWait(400);
+    auto* list = page->findChild<OutdatedDriversView*>();
+    DriverItem* row = list->rows().front();
+
+    auto* card = new DriverInfoModal(&window, &row->driver_data, page);
+    QTest::qWait(300);
+    test::print_rect("card", card->card, &window);
+    test::print_rect("card_name", card->name_label, &window);
+    test::print_rect("card_status", card->status_label, &window);
+    test::print_rect("card_quick_update", card->quick_update_btn, &window);
+    report_cut(card);
+    if (!test::save_window_grab(window, argv[1])) return 1;
+    card->close_modal();
+
+    page->make_update_worker = [](Database* db, json drivers, APIClient* client, std::int64_t scan_id) {
+        return new IdleWorker(db, std::move(drivers), client, scan_id);
+    };
+    const json request{{"status", "success"}, {"updates", UPDATES}};
+    page->start_update_driver(request);
+    page->switch_to_install_ui({});
+    UpdateStepView* step = page->current_step_view();
+    step->update_total_progress(1, 3);
+    step->set_current_driver(QStringLiteral("Realtek PCIe GbE Family Controller"));
+    step->update_current_progress(30);
+    ConsoleLogWidget* console = page->persistent_console();
+    console->log(QStringLiteral("Initializing Driver Update Engine Pipeline..."), "info");
+    console->log(QStringLiteral("System backup successfully archived. Moving to download step."), "success");
+    console->log(QStringLiteral("Downloading of drivers is complete. Moving to Installation of drivers..."), "success");
+    console->log(QStringLiteral("Restore point skipped: <b>System Restore</b> is off"), "warning");
+    console->log(QStringLiteral("Installation failed on module [High Definition Audio Device]: pnputil exit code 5."),
+                 "error");
+    QTest::qWait(400);
+    test::print_rect("step_title", step->title_label, &window);
+    test::print_rect("step_item", step->current_driver_label, &window);
+    test::print_rect("step_task_bar", step->current_progress, &window);
+    test::print_rect("step_total_bar", step->total_progress, &window);
+    test::print_rect("step_task_percent", step->task_percent_label, &window);
+    test::print_rect("console", console->console, &window);
+    report_cut(page);
+    if (!test::save_window_grab(window, argv[2])) return 1;
+
+    page->worker()->controller->restart_manager->reboot_required = true;
+    page->_render_success_page({{"total", 2}, {"downloaded", 2}, {"download_failed", 1}, {"installed", 1},
+                                {"install_failed", 1}, {"failed_details", QVariantList{}}});
+    QTest::qWait(400);
+    auto* result = page->findChild<InstallSuccessView*>();
+    if (!result) {
+        std::fprintf(stderr, "no result view\n");
+        return 1;
+    }
+    test::print_rect("result_title", result->title_label, &window);
+    test::print_rect("result_summary", result->summary_label, &window);
+    test::print_rect("result_box", result->box_label, &window);
+    test::print_rect("result_finish", result->finish_btn, &window);
+    report_cut(result);
+    std::fflush(stdout);
+    return test::save_window_grab(window, argv[3]) ? 0 : 1;
+}
