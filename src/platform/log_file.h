@@ -2,6 +2,7 @@
 // The day's log file, shared by the three programs: each line is appended in
 // one piece under an exclusive lock, so no program or thread tears another's line.
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -20,7 +21,7 @@ public:
     void append(std::string_view line);
 
 private:
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;  // a descriptor here, a HANDLE on Windows
 };
 
 }  // namespace quorvane::platform

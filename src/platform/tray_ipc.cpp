@@ -27,13 +27,20 @@ std::size_t utf16_units(const std::string& utf8) {
     return units;
 }
 
+#ifdef _WIN32
+bool show_window(const WindowHandle& window, int command) { return platform::show_window(window, command); }
+bool set_foreground_window(const WindowHandle& window) { return platform::set_foreground_window(window); }
+constexpr char kSeparator = '\\';
+#else
+// The stand-in's windows act on these requests themselves.
 bool show_window(const WindowHandle& window, int command) {
     return platform::post_message(window, platform::WM_SHOWWINDOW_REQUEST, static_cast<std::uint64_t>(command), 0);
 }
-
 bool set_foreground_window(const WindowHandle& window) {
     return platform::post_message(window, platform::WM_ACTIVATE_REQUEST, 1, 0);
 }
+constexpr char kSeparator = '/';
+#endif
 
 }  // namespace
 
@@ -55,8 +62,8 @@ bool verify_window_owner(const WindowHandle& hwnd, const std::string& expected_e
         if (lower(base) != lower(platform::native_executable_name(expected_exe_name))) return false;
         if (expected_dir) {
             std::string folder = *expected_dir;
-            while (!folder.empty() && folder.back() == '/') folder.pop_back();
-            if (!lower(*image).starts_with(lower(folder) + "/")) return false;
+            while (!folder.empty() && folder.back() == kSeparator) folder.pop_back();
+            if (!lower(*image).starts_with(lower(folder) + kSeparator)) return false;
         }
         return true;
     } catch (...) {

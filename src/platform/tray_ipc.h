@@ -7,7 +7,11 @@
 #include <optional>
 #include <string>
 
+#ifdef _WIN32
+#include "platform/win32/window_handle.h"
+#else
 #include "platform/window_messages.h"
+#endif
 
 namespace quorvane {
 

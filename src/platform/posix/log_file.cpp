@@ -12,16 +12,17 @@
 namespace quorvane::platform {
 
 SharedLogFile::SharedLogFile(const std::filesystem::path& path)
-    : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
+    : handle_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)) {
+    if (handle_ < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
 }
 
-SharedLogFile::~SharedLogFile() { ::close(fd_); }
+SharedLogFile::~SharedLogFile() { ::close(static_cast<int>(handle_)); }
 
 void SharedLogFile::append(std::string_view line) {
-    ::flock(fd_, LOCK_EX);
-    write_all(fd_, line.data(), line.size());
-    ::flock(fd_, LOCK_UN);
+    const int fd = static_cast<int>(handle_);
+    ::flock(fd, LOCK_EX);
+    write_all(fd, line.data(), line.size());
+    ::flock(fd, LOCK_UN);
 }
 
 }  // namespace quorvane::platform
