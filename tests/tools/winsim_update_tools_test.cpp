@@ -37,6 +37,21 @@ TEST_F(WinsimUpdateTools, UnknownCommandLinesFailLoudly) {
     EXPECT_EQ(sim.invocations().size(), cases.size());
 }
 
+TEST_F(WinsimUpdateTools, TheRestoreWizardStartsOnItsOneCommandLineOnly) {
+    const auto started = run("powershell", {"Start-Process rstrui.exe"});
+    EXPECT_EQ(started.exit_code, 0) << started.err;
+    EXPECT_NE(run("powershell", {"Start-Process", "rstrui.exe"}).exit_code, 0);
+    sim.set_knob("restore_wizard", {{"mode", "fail"}, {"exit_code", 1}});
+    const auto failed = run("powershell", {"Start-Process rstrui.exe"});
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_NE(failed.err.find("Start-Process"), std::string::npos) << failed.err;
+    const auto calls = sim.invocations();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0]["command"], "restore_wizard");
+    EXPECT_EQ(calls[0]["args"], nlohmann::json::array({"Start-Process rstrui.exe"}));
+    EXPECT_EQ(calls[1]["command"], "");
+}
+
 TEST_F(WinsimUpdateTools, ExpandListsAndExtractsACabinet) {
     const auto cab = work / "pkg.cab";
     write_cab(cab, {{"pkg.inf", "[Version]"}, {"sub/pkg.sys", "binary"}});

@@ -200,6 +200,18 @@ std::optional<Answer> run_update_tool(const SimMachine& machine, const std::stri
     if (tool == "expand") return run_expand(machine, args);
     if (tool == "shutdown") return run_shutdown(machine, args);
     if (tool != "powershell") return std::nullopt;
+    // The restore wizard, started as a process of its own; the call only starts it.
+    if (args.size() == 1 && args[0] == "Start-Process rstrui.exe") {
+        machine.log_invocation("powershell", args, "restore_wizard");
+        const Knob knob = machine.knob("powershell", "restore_wizard");
+        apply_delay(knob);
+        if (knob.mode == "fail")
+            return Answer{knob.exit_code, {},
+                          knob.message.empty() ? "Start-Process : This command cannot be run due to the error: The "
+                                                 "system cannot find the file specified.\r\n"
+                                               : knob.message};
+        return Answer{0, {}, {}};
+    }
     if (args.size() == 5 && args[0] == "-NoProfile" && args[1] == "-ExecutionPolicy" && args[2] == "Bypass" &&
         args[3] == "-Command" &&
         contains_all(args[4], {"$ErrorActionPreference = 'Stop'", "foreach ($name in @('VSS', 'swprv'))",

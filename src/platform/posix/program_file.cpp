@@ -11,4 +11,11 @@ bool make_program_startable(const std::filesystem::path& program, std::string* e
     return !ec;
 }
 
+std::optional<std::filesystem::path> running_program_file() {
+    std::error_code ec;
+    const auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec || !std::filesystem::is_regular_file(exe, ec)) return std::nullopt;
+    return exe;
+}
+
 }  // namespace quorvane::platform

@@ -1,0 +1,41 @@
+#pragma once
+// The computer's System Restore points as the Restore Point tab lists them,
+// and the removal of one point with the texts the user is shown.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/system_restore.h"
+
+namespace quorvane {
+
+class Database;
+
+struct RestorePointRecord {
+    std::string time;         // local time, "%Y-%m-%d %I:%M %p"
+    std::string description;  // "Automatic Restore Point" for the service's scheduled checkpoints
+    std::int64_t type = 0;
+    std::int64_t sequence = 0;
+};
+
+// The text of the Type column: the type's name, or its code in digits.
+std::string restore_point_type_text(std::int64_t code);
+
+// The records of the instances, newest (highest sequence) first. Throws
+// std::runtime_error when a creation time does not read.
+std::vector<RestorePointRecord> restore_point_records(const std::vector<platform::WmiRestorePoint>& instances);
+
+using RestorePointQuery = std::function<platform::WmiRestorePointQuery()>;
+
+// The listing: empty when the query or a record fails, with one WARNING row
+// ("WMI Error: ...", context "Restore Point Loader") written through `database`.
+std::vector<RestorePointRecord> list_restore_points(Database* database,
+                                                    const RestorePointQuery& query = platform::query_system_restore_points);
+
+// Removes one point: (true, "Success"), or false with the text to show.
+std::pair<bool, std::string> delete_restore_point(std::int64_t sequence);
+
+}  // namespace quorvane
