@@ -15,6 +15,7 @@
 #include "core/startup_check_worker.h"
 #include "core/system_info.h"
 #include "support/backend_fixture.h"
+#include "support/core_app.h"
 #include "support/log_capture.h"
 
 namespace quorvane {
@@ -194,8 +195,7 @@ TEST_F(EnrolmentTest, ProbeMeasuresTheClockOnlyWhenReachable) {
 }
 
 TEST(StartupCheck, WorkerOnItsOwnThreadReportsAnUnreachableServer) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    QCoreApplication& app = test::core_app();
     MemoryClientStore store;
     std::string base;
     {

@@ -6,15 +6,13 @@
 #include <thread>
 
 #include "core/global_signals.h"
+#include "support/core_app.h"
 
 using namespace quorvane;
 
 // A worker thread's show_error reaches a GUI-thread receiver queued, on the GUI thread.
 TEST(GlobalSignals, ErrorFromWorkerArrivesOnTheReceiversThread) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name};
-    QCoreApplication app(argc, argv);
+    QCoreApplication& app = test::core_app();
 
     QObject receiver;
     QThread* seen_on = nullptr;

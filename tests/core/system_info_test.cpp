@@ -8,6 +8,7 @@
 
 #include "core/sys_info_worker.h"
 #include "core/system_info.h"
+#include "support/core_app.h"
 #include "support/fresh_system_report.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
@@ -156,8 +157,7 @@ TEST_F(InjectedPc, MissingCoreFactsFailTheCollection) {
 namespace {
 
 SysInfoExtractor* run_worker(bool& on_receiver_thread) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    QCoreApplication& app = test::core_app();
     SysInfoWorker worker;
     SysInfoExtractor* got = reinterpret_cast<SysInfoExtractor*>(1);
     QEventLoop loop;

@@ -9,6 +9,8 @@
 
 #include "engine/backup_test_zip.h"
 #include "engine/backup_worker.h"
+#include "support/core_app.h"
+#include "support/signal_log.h"
 #include "support/temp_dir.h"
 #include "support/worker_run.h"
 
@@ -17,36 +19,21 @@ namespace {
 namespace fs = std::filesystem;
 using test::drv;
 
-struct Signals {
-    std::vector<int> progress;
-    std::vector<std::string> status;
-    std::string finished, error;
-    bool main_thread = true;
+// The worker's run, with its signals as the page receives them.
+struct Seen : test::SignalLog {
+    explicit Seen(DriverBackupWorker& worker) {
+        record(&worker, &DriverBackupWorker::progress, "progress");
+        record(&worker, &DriverBackupWorker::status, "status");
+        record(&worker, &DriverBackupWorker::finished, "finished");
+        record(&worker, &DriverBackupWorker::error, "error");
+        EXPECT_TRUE(test::run_worker(worker));
+    }
+    // The last text of signal `name`, empty when it never came.
+    std::string last(const std::string& name) const {
+        const auto texts = values<QString>(name);
+        return texts.empty() ? "" : texts.back().toStdString();
+    }
 };
-
-Signals run_backup(DriverBackupWorker& worker) {
-    Signals seen;
-    QObject receiver;
-    auto on_gui = [&] { seen.main_thread = seen.main_thread && QThread::currentThread() == qApp->thread(); };
-    QObject::connect(&worker, &DriverBackupWorker::progress, &receiver, [&](int p) {
-        on_gui();
-        seen.progress.push_back(p);
-    });
-    QObject::connect(&worker, &DriverBackupWorker::status, &receiver, [&](const QString& s) {
-        on_gui();
-        seen.status.push_back(s.toStdString());
-    });
-    QObject::connect(&worker, &DriverBackupWorker::finished, &receiver, [&](const QString& p) {
-        on_gui();
-        seen.finished = p.toStdString();
-    });
-    QObject::connect(&worker, &DriverBackupWorker::error, &receiver, [&](const QString& e) {
-        on_gui();
-        seen.error = e.toStdString();
-    });
-    EXPECT_TRUE(test::run_worker(worker));
-    return seen;
-}
 
 ToolRunner exporting_pnputil() {
     return [](const std::vector<std::string>& argv, double, const CommandOptions&) {
@@ -56,24 +43,23 @@ ToolRunner exporting_pnputil() {
 }
 
 TEST(BackupWorker, ReportsProgressAndTheArchiveOnTheGuiThread) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    test::core_app();
     test::TempDir dir;
     DriverBackupWorker worker({drv("A", "oem1.inf", "Network"), drv("B", "oem2.inf", "Audio")}, dir / "Backups");
     worker.set_tool_runner(exporting_pnputil());
     worker.set_temp_parent(dir.path());
-    Signals seen = run_backup(worker);
-    ASSERT_TRUE(seen.error.empty()) << seen.error;
-    EXPECT_TRUE(seen.main_thread);
-    EXPECT_THAT(seen.progress, ::testing::ElementsAre(25, 50, 70, 90, 100));
-    EXPECT_EQ(seen.status.back(), "Finalizing...");
-    EXPECT_TRUE(fs::exists(seen.finished));
-    EXPECT_EQ(test::zip_member_names(seen.finished).back(), "metadata.json");
+    const Seen seen(worker);
+    ASSERT_EQ(seen.count("error"), 0) << seen.last("error");
+    EXPECT_TRUE(seen.all_on_own_thread());
+    EXPECT_THAT(seen.values<int>("progress"), ::testing::ElementsAre(25, 50, 70, 90, 100));
+    EXPECT_EQ(seen.last("status"), "Finalizing...");
+    ASSERT_EQ(seen.count("finished"), 1);
+    EXPECT_TRUE(fs::exists(seen.last("finished")));
+    EXPECT_EQ(test::zip_member_names(seen.last("finished")).back(), "metadata.json");
 }
 
 TEST(BackupWorker, FailureIsRecordedAndSignalled) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    test::core_app();
     test::TempDir dir;
     DriverBackupWorker worker({drv("Inbox", "machine.inf", "System")}, dir / "Backups");
     worker.set_tool_runner(exporting_pnputil());
@@ -83,9 +69,9 @@ TEST(BackupWorker, FailureIsRecordedAndSignalled) {
         rows.push_back(l + "|" + c + "|" + m);
         throw std::runtime_error("store is gone");  // must not hide the error signal
     });
-    Signals seen = run_backup(worker);
-    EXPECT_EQ(seen.error, "No valid INF files selected.");
-    EXPECT_TRUE(seen.finished.empty());
+    const Seen seen(worker);
+    EXPECT_EQ(seen.last("error"), "No valid INF files selected.");
+    EXPECT_EQ(seen.count("finished"), 0);
     EXPECT_THAT(rows, ::testing::ElementsAre("ERROR|DriverBackupWorker.run|No valid INF files selected."));
 }
 

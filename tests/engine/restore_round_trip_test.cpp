@@ -17,6 +17,7 @@
 #include "engine/driver_scanner.h"
 #include "engine/restore_archive.h"
 #include "engine/restore_worker.h"
+#include "support/core_app.h"
 #include "support/sim_root.h"
 #include "support/worker_run.h"
 #include "support/scoped_env.h"
@@ -54,8 +55,7 @@ std::map<std::string, std::pair<std::string, std::string>> versions_by_name(cons
 }
 
 struct RoundTrip : ::testing::Test {
-    int argc = 0;
-    QCoreApplication app{argc, nullptr};
+    QCoreApplication& app = test::core_app();
     test::SimRoot sim;
     test::ScopedEnv env;
     fs::path backups = sim.root() / "Backups";

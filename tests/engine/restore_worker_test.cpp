@@ -9,6 +9,8 @@
 
 #include "engine/backup_test_zip.h"
 #include "engine/restore_worker.h"
+#include "support/core_app.h"
+#include "support/signal_log.h"
 #include "support/temp_dir.h"
 #include "support/worker_run.h"
 #include "support/scoped_env.h"
@@ -17,26 +19,21 @@ namespace quorvane {
 namespace {
 namespace fs = std::filesystem;
 
-struct Seen {
-    std::vector<std::string> order;  // signal names and values, as the page receives them
-    bool finished = false;
-    std::string error;
+// The worker's run, with its signals as the page receives them.
+struct Seen : test::SignalLog {
+    explicit Seen(DriverRestoreWorker& worker) {
+        record(&worker, &DriverRestoreWorker::progress, "progress");
+        record(&worker, &DriverRestoreWorker::task_progress, "task");
+        record(&worker, &DriverRestoreWorker::status, "status");
+        record(&worker, &DriverRestoreWorker::finished, "finished");
+        record(&worker, &DriverRestoreWorker::error, "error");
+        EXPECT_TRUE(test::run_worker(worker));
+    }
+    std::string error() const {
+        const auto errors = values<QString>("error");
+        return errors.empty() ? "" : errors.back().toStdString();
+    }
 };
-
-Seen run_restore(DriverRestoreWorker& worker) {
-    Seen seen;
-    QObject receiver;
-    QObject::connect(&worker, &DriverRestoreWorker::progress, &receiver,
-                     [&](int p) { seen.order.push_back("progress " + std::to_string(p)); });
-    QObject::connect(&worker, &DriverRestoreWorker::task_progress, &receiver,
-                     [&](int p) { seen.order.push_back("task " + std::to_string(p)); });
-    QObject::connect(&worker, &DriverRestoreWorker::status, &receiver,
-                     [&](const QString& s) { seen.order.push_back(s.toStdString()); });
-    QObject::connect(&worker, &DriverRestoreWorker::finished, &receiver, [&] { seen.finished = true; });
-    QObject::connect(&worker, &DriverRestoreWorker::error, &receiver, [&](const QString& e) { seen.error = e.toStdString(); });
-    EXPECT_TRUE(test::run_worker(worker));
-    return seen;
-}
 
 struct Fixture {
     test::TempDir dir;
@@ -64,41 +61,38 @@ struct Fixture {
 };
 
 TEST(RestoreWorker, RestoresAndOffersTheRestart) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    test::core_app();
     const test::ScopedEnv admin("QRVN_SIM_ADMIN", "1");
     Fixture f;
     f.codes = {{"b.inf", 3010}};
     DriverRestoreWorker worker(nullptr, {"A", "B"}, f.zip, f.metadata());
     f.prepare(worker);
-    Seen seen = run_restore(worker);
-    ASSERT_TRUE(seen.finished) << seen.error;
-    EXPECT_THAT(seen.order, ::testing::ElementsAre("Extracting backup files...", "task 100", "task 0", "Restoring: A...",
-                                                   "task 50", "task 100", "progress 50", "task 0", "Restoring: B...",
-                                                   "task 50", "task 100", "progress 100",
-                                                   "Restoration Process Finished."));
+    const Seen seen(worker);
+    EXPECT_THAT(seen.lines(), ::testing::ElementsAre("status Extracting backup files...", "task 100", "task 0",
+                                                     "status Restoring: A...", "task 50", "task 100", "progress 50",
+                                                     "task 0", "status Restoring: B...", "task 50", "task 100",
+                                                     "progress 100", "status Restoration Process Finished.", "finished"))
+        << seen.error();
     EXPECT_TRUE(worker.reboot_required());
     EXPECT_THAT(worker.trigger_drivers(), ::testing::ElementsAre("B"));
     EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
 }
 
 TEST(RestoreWorker, FailedInstallIsAnErrorNotASuccess) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    test::core_app();
     const test::ScopedEnv admin("QRVN_SIM_ADMIN", "1");
     Fixture f;
     f.codes = {{"a.inf", 5}};
     DriverRestoreWorker worker(nullptr, {"A", "B"}, f.zip, f.metadata());
     f.prepare(worker);
-    Seen seen = run_restore(worker);
-    EXPECT_FALSE(seen.finished);
-    EXPECT_THAT(seen.error, ::testing::StartsWith("1 of 2 driver(s) could not be restored: A: pnputil exit code 5"));
+    const Seen seen(worker);
+    EXPECT_EQ(seen.count("finished"), 0);
+    EXPECT_THAT(seen.error(), ::testing::StartsWith("1 of 2 driver(s) could not be restored: A: pnputil exit code 5"));
     EXPECT_THAT(worker.failed_drivers(), ::testing::SizeIs(1));
 }
 
 TEST(RestoreWorker, CheckpointFailureIsRecordedAsANotice) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    test::core_app();
     Fixture f;
     f.codes = {{"powershell", 1}};
     DriverRestoreWorker worker(nullptr, {"A"}, f.zip, f.metadata());
@@ -113,14 +107,13 @@ TEST(RestoreWorker, CheckpointFailureIsRecordedAsANotice) {
 }
 
 TEST(RestoreWorker, RefusesWithoutAdministratorRights) {
-    int argc = 0;
-    QCoreApplication app(argc, nullptr);
+    test::core_app();
     const test::ScopedEnv admin("QRVN_SIM_ADMIN", "0");
     Fixture f;
     DriverRestoreWorker worker(nullptr, {"A"}, f.zip, f.metadata());
     f.prepare(worker);
-    Seen seen = run_restore(worker);
-    EXPECT_EQ(seen.error, "Administrator privileges required.");
+    const Seen seen(worker);
+    EXPECT_EQ(seen.error(), "Administrator privileges required.");
     EXPECT_TRUE(f.calls.empty());
     EXPECT_TRUE(fs::is_empty(f.dir / "tmp"));
 }

@@ -19,7 +19,9 @@
 #include "core/system_info.h"
 #include "engine/driver_scan_worker.h"
 #include "support/backend_fixture.h"
+#include "support/core_app.h"
 #include "support/scoped_env.h"
+#include "support/signal_log.h"
 #include "support/sim_root.h"
 
 namespace quorvane {
@@ -28,23 +30,20 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-struct Outcome {
-    std::vector<std::tuple<QString, QString, int>> reports;
-    std::optional<QVariantMap> result;
-    int errors = 0;
-    std::vector<QVariantMap> boxes;
-    bool finished = false;
+// The scan's signals and the message boxes it asked for, as the page receives them.
+struct Outcome : test::SignalLog {
+    bool finished() const { return count("finished") == 1; }
+    int errors() const { return count("error"); }
+    std::vector<QVariantMap> boxes() const { return values<QVariantMap>("box"); }
+    // The heading of the last progress report.
+    QString last_heading() const { return values<QString>("status").back(); }
+    int last_percent() const { return of("status").back().value(2).toInt(); }
 };
 
 class ScanEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_engine";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        test::core_app();
         sim.activate();
         // The store keeps the machine's keys and signs, as in the program.
         generate_and_store_keys(store);
@@ -61,24 +60,19 @@ protected:
         return std::filesystem::path(test::SimRoot::sample_machine_file()).parent_path() / "sample_catalogue";
     }
 
-    Outcome scan(APIClient& api, OptText category = std::nullopt) {
-        Outcome out;
+    std::unique_ptr<Outcome> scan(APIClient& api, OptText category = std::nullopt) {
+        auto out = std::make_unique<Outcome>();
         QThread thread;
         auto* worker = new DriverScanWorker(&store, &api, std::move(category));
         worker->moveToThread(&thread);
         QEventLoop loop;
-        QObject context;
         QObject::connect(&thread, &QThread::started, worker, &DriverScanWorker::run);
-        QObject::connect(worker, &DriverScanWorker::status_changed, &context,
-                         [&](const QString& h, const QString& d, int p) { out.reports.emplace_back(h, d, p); });
-        QObject::connect(worker, &DriverScanWorker::scan_result, &context, [&](const QVariantMap& r) { out.result = r; });
-        QObject::connect(worker, &DriverScanWorker::error, &context, [&] { ++out.errors; });
-        QObject::connect(&global_signals(), &GlobalSignals::show_error, &context,
-                         [&](const QVariantMap& box) { out.boxes.push_back(box); });
-        QObject::connect(worker, &DriverScanWorker::finished, &context, [&] {
-            out.finished = true;
-            loop.quit();
-        });
+        out->record(worker, &DriverScanWorker::status_changed, "status");
+        out->record(worker, &DriverScanWorker::scan_result, "result");
+        out->record(worker, &DriverScanWorker::error, "error");
+        out->record(&global_signals(), &GlobalSignals::show_error, "box");
+        out->record(worker, &DriverScanWorker::finished, "finished");
+        QObject::connect(worker, &DriverScanWorker::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         thread.start();
         loop.exec();
@@ -105,14 +99,14 @@ protected:
 };
 
 TEST_F(ScanEndToEnd, StoresTheScanAndTheUpdatesTheBackendOffers) {
-    const Outcome out = scan(client);
-    ASSERT_TRUE(out.finished);
-    EXPECT_EQ(out.errors, 0);
-    EXPECT_TRUE(out.boxes.empty());
-    ASSERT_TRUE(out.result);
-    EXPECT_EQ(out.result->value("status").toString(), "success");
-    EXPECT_EQ(std::get<0>(out.reports.back()), "Finalizing...");
-    EXPECT_EQ(std::get<2>(out.reports.back()), 100);
+    const auto out = scan(client);
+    ASSERT_TRUE(out->finished());
+    EXPECT_EQ(out->errors(), 0);
+    EXPECT_TRUE(out->boxes().empty());
+    ASSERT_EQ(out->count("result"), 1);
+    EXPECT_EQ(out->values<QVariantMap>("result")[0].value("status").toString(), "success");
+    EXPECT_EQ(out->last_heading(), "Finalizing...");
+    EXPECT_EQ(out->last_percent(), 100);
 
     const auto latest = store.get_latest_scan();
     ASSERT_TRUE(latest);
@@ -173,18 +167,18 @@ TEST_F(ScanEndToEnd, StoresTheScanAndTheUpdatesTheBackendOffers) {
 TEST_F(ScanEndToEnd, RateLimitedCheckHaltsAndStoresNothing) {
     backend.arm_fault({{"path", "/api/client/drivers/check-updates"}, {"mode", "status"}, {"status", 429},
                        {"retry_after", "30"}, {"body", R"({"detail":"Too Many Requests"})"}});
-    Outcome out = scan(client);
-    ASSERT_TRUE(out.finished);
-    EXPECT_EQ(out.errors, 0);
-    EXPECT_EQ(std::get<0>(out.reports.back()), "Halted");
-    ASSERT_EQ(out.boxes.size(), 1u);
-    EXPECT_EQ(out.boxes[0]["title"].toString(), "Rate Limit Exceeded");
+    auto out = scan(client);
+    ASSERT_TRUE(out->finished());
+    EXPECT_EQ(out->errors(), 0);
+    EXPECT_EQ(out->last_heading(), "Halted");
+    ASSERT_EQ(out->boxes().size(), 1u);
+    EXPECT_EQ(out->boxes()[0]["title"].toString(), "Rate Limit Exceeded");
     EXPECT_FALSE(store.get_latest_scan_id());
     EXPECT_TRUE(system_logs().empty());
 
     // During the cool-down the client refuses without a request; same outcome.
     out = scan(client);
-    EXPECT_EQ(std::get<0>(out.reports.back()), "Halted");
+    EXPECT_EQ(out->last_heading(), "Halted");
     EXPECT_FALSE(store.get_latest_scan_id());
     int checks = 0;
     for (const auto& r : backend.requests()) checks += r["target"] == "/api/client/drivers/check-updates";
@@ -193,12 +187,12 @@ TEST_F(ScanEndToEnd, RateLimitedCheckHaltsAndStoresNothing) {
 
 TEST_F(ScanEndToEnd, UnreachableBackendIsAWarning) {
     APIClient nowhere{"https://127.0.0.1:1/api/client", store, backend.ca_bundle()};
-    const Outcome out = scan(nowhere);
-    ASSERT_TRUE(out.finished);
-    EXPECT_EQ(out.errors, 1);
-    ASSERT_EQ(out.boxes.size(), 1u);
-    EXPECT_EQ(out.boxes[0]["title"].toString(), "Driver Scan Error");
-    EXPECT_EQ(out.boxes[0]["message"].toString(),
+    const auto out = scan(nowhere);
+    ASSERT_TRUE(out->finished());
+    EXPECT_EQ(out->errors(), 1);
+    ASSERT_EQ(out->boxes().size(), 1u);
+    EXPECT_EQ(out->boxes()[0]["title"].toString(), "Driver Scan Error");
+    EXPECT_EQ(out->boxes()[0]["message"].toString(),
               "Couldn't reach the driver database. Please check your internet connection and try again.");
     EXPECT_FALSE(store.get_latest_scan_id());
     const auto logs = system_logs();
@@ -211,10 +205,10 @@ TEST_F(ScanEndToEnd, UnreachableBackendIsAWarning) {
 TEST_F(ScanEndToEnd, UnsignedCheckIsRefusedAndStoresNothing) {
     test::MemoryClientStore no_keys;
     APIClient unsigned_client{backend.client_base(), no_keys, backend.ca_bundle()};
-    const Outcome out = scan(unsigned_client);
-    EXPECT_EQ(out.errors, 1);
-    ASSERT_EQ(out.boxes.size(), 1u);
-    EXPECT_EQ(out.boxes[0]["message"].toString().toStdString(), GENERIC_SCAN_ERROR_MSG);
+    const auto out = scan(unsigned_client);
+    EXPECT_EQ(out->errors(), 1);
+    ASSERT_EQ(out->boxes().size(), 1u);
+    EXPECT_EQ(out->boxes()[0]["message"].toString().toStdString(), GENERIC_SCAN_ERROR_MSG);
     EXPECT_FALSE(store.get_latest_scan_id());
     const auto logs = system_logs();
     ASSERT_EQ(logs.size(), 1u);
@@ -223,10 +217,10 @@ TEST_F(ScanEndToEnd, UnsignedCheckIsRefusedAndStoresNothing) {
 
 TEST_F(ScanEndToEnd, ToolGarbageFailsTheInventoryStep) {
     sim.set_knob("pnp_devices", {{"mode", "garbage"}});
-    const Outcome out = scan(client);
-    EXPECT_EQ(out.errors, 1);
-    ASSERT_EQ(out.boxes.size(), 1u);
-    EXPECT_EQ(out.boxes[0]["message"].toString().toStdString(), GENERIC_SCAN_ERROR_MSG);
+    const auto out = scan(client);
+    EXPECT_EQ(out->errors(), 1);
+    ASSERT_EQ(out->boxes().size(), 1u);
+    EXPECT_EQ(out->boxes()[0]["message"].toString().toStdString(), GENERIC_SCAN_ERROR_MSG);
     EXPECT_FALSE(store.get_latest_scan_id());
     const auto logs = system_logs();
     ASSERT_EQ(logs.size(), 1u);

@@ -11,7 +11,9 @@
 
 #include "engine/driver_scan_pipeline.h"
 #include "engine/update_worker.h"
+#include "support/core_app.h"
 #include "support/scoped_env.h"
+#include "support/signal_log.h"
 #include "support/worker_run.h"
 #include "update_fixture.h"
 
@@ -80,23 +82,18 @@ test::CatalogueEntries packages(const fs::path& work, const fs::path& setup_runs
     return entries;
 }
 
-struct RunOutcome {
-    std::optional<QVariantMap> summary;
-    int summaries = 0;
-    int switched_to_download = 0;
-    int switched_to_install = 0;
-    std::vector<QString> current;
+// The run's signals as the window receives them.
+struct RunOutcome : test::SignalLog {
+    QVariantMap summary() const {
+        const auto all = values<QVariantMap>("finished");
+        return all.empty() ? QVariantMap() : all.back();
+    }
 };
 
 class UpdateRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_engine";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        test::core_app();
     }
     void SetUp() override {
         env.set("TEMP", temp.path().string());
@@ -119,22 +116,16 @@ protected:
         return out;
     }
 
-    RunOutcome run(const json& drivers, const std::function<void(DriverUpdateWorker&)>& adjust = nullptr) {
-        RunOutcome out;
+    std::unique_ptr<RunOutcome> run(const json& drivers,
+                                    const std::function<void(DriverUpdateWorker&)>& adjust = nullptr) {
+        auto out = std::make_unique<RunOutcome>();
         DriverUpdateWorker worker(&parts.store, drivers, &parts.client, 7);
         if (adjust) adjust(worker);
         worker.pause_after_backup = worker.pause_before_download = worker.pause_before_install = 0;
-        QObject context;
-        QObject::connect(&worker, &DriverUpdateWorker::finished_signal, &context, [&](const QVariantMap& s) {
-            out.summary = s;
-            ++out.summaries;
-        });
-        QObject::connect(&worker, &DriverUpdateWorker::switch_to_download_signal, &context,
-                         [&](const QVariantMap&) { ++out.switched_to_download; });
-        QObject::connect(&worker, &DriverUpdateWorker::switch_to_install_signal, &context,
-                         [&](const QVariantMap&) { ++out.switched_to_install; });
-        QObject::connect(&worker, &DriverUpdateWorker::current_driver_signal, &context,
-                         [&](const QString& t) { out.current.push_back(t); });
+        out->record(&worker, &DriverUpdateWorker::finished_signal, "finished");
+        out->record(&worker, &DriverUpdateWorker::switch_to_download_signal, "to download");
+        out->record(&worker, &DriverUpdateWorker::switch_to_install_signal, "to install");
+        out->record(&worker, &DriverUpdateWorker::current_driver_signal, "current");
         EXPECT_TRUE(test::run_worker(worker));
         restart_flag = worker.controller->restart_manager->reboot_required;
         return out;
@@ -169,18 +160,19 @@ TEST_F(UpdateRun, OutdatedDriversAreUpToDateAfterTheRun) {
     }
     parts.store.bulk_upsert_drivers(drivers, 7);
 
-    const RunOutcome out = run({{"status", "success"}, {"updates", before}});
-    ASSERT_EQ(out.summaries, 1);
-    const QVariantMap& s = *out.summary;
+    const auto out = run({{"status", "success"}, {"updates", before}});
+    ASSERT_EQ(out->count("finished"), 1);
+    const QVariantMap s = out->summary();
     EXPECT_EQ(s["total"].toInt(), 4);
     EXPECT_EQ(s["downloaded"].toInt(), 4);
     EXPECT_EQ(s["download_failed"].toInt(), 0);
     EXPECT_EQ(s["installed"].toInt(), 4) << QJsonDocument::fromVariant(s).toJson().toStdString();
     EXPECT_EQ(s["install_failed"].toInt(), 0);
     EXPECT_TRUE(s["failed_details"].toList().isEmpty());
-    EXPECT_EQ(out.switched_to_download, 1);
-    EXPECT_EQ(out.switched_to_install, 1);
-    EXPECT_NE(std::find(out.current.begin(), out.current.end(), QString("Creating System Restore Point...")), out.current.end());
+    EXPECT_EQ(out->count("to download"), 1);
+    EXPECT_EQ(out->count("to install"), 1);
+    const auto current = out->values<QString>("current");
+    EXPECT_NE(std::find(current.begin(), current.end(), QString("Creating System Restore Point...")), current.end());
     EXPECT_FALSE(restart_flag);
 
     // Nothing is offered any more for the four devices.
@@ -219,12 +211,12 @@ TEST_F(UpdateRun, OutdatedDriversAreUpToDateAfterTheRun) {
 TEST_F(UpdateRun, NoDownloadedPackageEndsTheRunBeforeAnyInstall) {
     json updates = check_updates();
     for (auto& u : updates) u["sha256"] = std::string(64, '0');
-    const RunOutcome out = run({{"status", "success"}, {"updates", updates}});
-    ASSERT_EQ(out.summaries, 1);
-    EXPECT_EQ((*out.summary)["download_failed"].toInt(), 4);
-    EXPECT_EQ((*out.summary)["downloaded"].toInt(), 0);
-    EXPECT_FALSE(out.summary->contains("failed_details"));
-    EXPECT_EQ(out.switched_to_install, 0);
+    const auto out = run({{"status", "success"}, {"updates", updates}});
+    ASSERT_EQ(out->count("finished"), 1);
+    EXPECT_EQ(out->summary()["download_failed"].toInt(), 4);
+    EXPECT_EQ(out->summary()["downloaded"].toInt(), 0);
+    EXPECT_FALSE(out->summary().contains("failed_details"));
+    EXPECT_EQ(out->count("to install"), 0);
     EXPECT_FALSE(parts.sim.machine().contains("system_restore"));
     const auto rows = update_rows();
     ASSERT_EQ(rows.size(), 1u);
@@ -238,10 +230,10 @@ TEST_F(UpdateRun, AFailedInstallIsCountedAndNamedInTheSummary) {
     ASSERT_EQ(updates.size(), 2u);
     // The bare INF's pnputil outlives its time-out; the setup program waits for its own.
     parts.sim.set_knob("add_driver", {{"delay_ms", 1500}});
-    const RunOutcome out = run({{"status", "success"}, {"updates", updates}},
+    const auto out = run({{"status", "success"}, {"updates", updates}},
                                [](DriverUpdateWorker& worker) { worker.controller->installer->pnputil_timeout = 0.3; });
-    ASSERT_EQ(out.summaries, 1);
-    const QVariantMap& s = *out.summary;
+    ASSERT_EQ(out->count("finished"), 1);
+    const QVariantMap s = out->summary();
     EXPECT_EQ(s["downloaded"].toInt(), 2);
     EXPECT_EQ(s["installed"].toInt(), 1);
     EXPECT_EQ(s["install_failed"].toInt(), 1);
@@ -262,10 +254,10 @@ TEST_F(UpdateRun, AFailedSummaryWriteStillReportsWhatWasInstalled) {
     ASSERT_EQ(updates.size(), 1u);
     parts.store.connection().exec(
         "CREATE TRIGGER refuse_summary BEFORE INSERT ON system_update_logs BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    const RunOutcome out = run({{"status", "success"}, {"updates", updates}});
-    ASSERT_EQ(out.summaries, 1);
-    EXPECT_EQ((*out.summary)["installed"].toInt(), 1);
-    EXPECT_TRUE((*out.summary)["failed_details"].toList().isEmpty());
+    const auto out = run({{"status", "success"}, {"updates", updates}});
+    ASSERT_EQ(out->count("finished"), 1);
+    EXPECT_EQ(out->summary()["installed"].toInt(), 1);
+    EXPECT_TRUE(out->summary()["failed_details"].toList().isEmpty());
     const auto events = parts.store.fetch_pending_logs({"error_message", "context"}, TABLE_SYSTEM_LOGS);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(std::get<std::string>(events.back()[std::string_view("context")]), "DriverUpdateWorker.run");
@@ -273,10 +265,10 @@ TEST_F(UpdateRun, AFailedSummaryWriteStillReportsWhatWasInstalled) {
 }
 
 TEST_F(UpdateRun, ARequestWithoutUpdatesTakesTheCrashPath) {
-    const RunOutcome out = run({{"status", "success"}});
-    ASSERT_EQ(out.summaries, 1);
-    EXPECT_EQ((*out.summary)["total"].toInt(), 0);
-    const auto details = (*out.summary)["failed_details"].toList();
+    const auto out = run({{"status", "success"}});
+    ASSERT_EQ(out->count("finished"), 1);
+    EXPECT_EQ(out->summary()["total"].toInt(), 0);
+    const auto details = out->summary()["failed_details"].toList();
     ASSERT_EQ(details.size(), 1);
     EXPECT_EQ(details[0].toMap()["device_name"].toString(), "N/A");
     EXPECT_TRUE(update_rows().empty());
