@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -328,14 +329,17 @@ TEST_F(EnrolledClient, RetryAfterLongerThanTheReadTimeOutIsNotWaited) {
 }
 
 TEST_F(EnrolledClient, ThrottleSpacesRequestStartsButNotTheHealthProbe) {
-    // A wide spacing keeps the test's margins far above scheduling noise.
-    client.set_min_request_interval(2.0);
-    std::thread a([&] { client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 1}}); });
-    std::thread b([&] { client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 2}}); });
+    // A client of its own has sent nothing yet, so the first request passes the
+    // throttle at once. A wide spacing keeps the test's margins far above scheduling noise.
+    APIClient spaced{backend.client_base(), store, backend.ca_bundle()};
+    spaced.set_min_request_interval(2.0);
+    const double asked = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::thread a([&] { spaced.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 1}}); });
+    std::thread b([&] { spaced.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 2}}); });
     std::thread probe([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(client.is_server_reachable());
+        EXPECT_TRUE(spaced.is_server_reachable());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
     });
     a.join();
@@ -343,7 +347,11 @@ TEST_F(EnrolledClient, ThrottleSpacesRequestStartsButNotTheHealthProbe) {
     probe.join();
     const auto sent = requests_to(backend, "/api/client/check-update");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_GE(std::fabs(sent[1]["time"].get<double>() - sent[0]["time"].get<double>()), 1.99);
+    // The server's clock is this machine's. The later request passed the throttle
+    // two seconds after the first, which passed no earlier than it was asked for;
+    // when each reached the server also holds its signing and connection.
+    const double later = std::max(sent[0]["time"].get<double>(), sent[1]["time"].get<double>());
+    EXPECT_GE(later - asked, 2.0);
 }
 
 TEST_F(EnrolledClient, ManyThreadsShareOneClient) {

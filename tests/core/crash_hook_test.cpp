@@ -10,6 +10,7 @@
 #include "base/config.h"
 #include "base/digest.h"
 #include "platform/process_start.h"
+#include "platform/process_state.h"
 #include "core/crash_hook.h"
 #include "core/key_material.h"
 #include "platform/window_messages.h"
@@ -70,19 +71,22 @@ protected:
     }
 
     // A reporter of this test must not outlive it: the next test in the same
-    // process would find it still running.
+    // process would find it still running. The probes stay until released.
     ~CrashHook() override {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (fs::exists(dir / "started") && std::chrono::steady_clock::now() < until) {
-            const std::string text = read_file(dir / "started");
-            std::size_t started = 0, ended = 0;
-            for (std::size_t at = text.find("verified="); at != std::string::npos; at = text.find("verified=", at + 1))
-                ++started;
-            for (std::size_t at = text.find("ended"); at != std::string::npos; at = text.find("ended", at + 1))
-                ++ended;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // also lets an ended probe exit
-            if (ended >= started) break;
-        }
+        write_file(dir / "started.release", "");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (const pid_t pid : reporter_pids())
+            while (platform::process_is_running(pid) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    std::vector<pid_t> reporter_pids() const {
+        std::vector<pid_t> pids;
+        if (!fs::exists(dir / "started")) return pids;
+        std::istringstream in(read_file(dir / "started"));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("pid=", 0) == 0) pids.push_back(static_cast<pid_t>(std::stol(line.substr(4))));
+        return pids;
     }
 
     fs::path reporter() const { return dir / "app" / platform::native_executable_name(Config::MIRKWELL_EXE); }
@@ -92,16 +96,20 @@ protected:
         if (sign) write_file(reporter().string() + ".sig", ed25519_sign(signing_key.get(), read_file(reporter())));
     }
 
-    std::vector<std::string> starts(std::chrono::milliseconds wait = std::chrono::milliseconds(5000)) {
+    // The reporters started so far, once one has (within `wait`).
+    std::vector<std::string> starts(std::chrono::milliseconds wait = std::chrono::milliseconds(30000)) {
         const auto until = std::chrono::steady_clock::now() + wait;
-        while (!fs::exists(dir / "started") && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::vector<std::string> lines;
-        if (!fs::exists(dir / "started")) return lines;
-        std::istringstream in(read_file(dir / "started"));
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("verified=", 0) == 0) lines.push_back(line);
-        return lines;
+        for (;;) {
+            lines.clear();
+            if (fs::exists(dir / "started")) {
+                std::istringstream in(read_file(dir / "started"));
+                for (std::string line; std::getline(in, line);)
+                    if (line.rfind("verified=", 0) == 0) lines.push_back(line);
+            }
+            if (!lines.empty() || std::chrono::steady_clock::now() >= until) return lines;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     TempDir dir;

@@ -105,6 +105,10 @@ TEST_F(Downloads, PackagesArriveVerifiedUnderTheirLastNameComponent) {
     std::string upper = b["sha256"];
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     b["sha256"] = upper;
+    // Each answer waits for the other's request, so both are in flight at once however the machine is loaded.
+    const std::string route = "/api/client/drivers/download/";
+    parts.backend.arm_fault({{"path", route + "alpha.inf"}, {"mode", "slow"}, {"after_path", route + "beta.inf"}, {"delay_ms", 20000}});
+    parts.backend.arm_fault({{"path", route + "beta.inf"}, {"mode", "slow"}, {"after_path", route + "alpha.inf"}, {"delay_ms", 20000}});
     const DownloadResult result = run({a, b});
     ASSERT_EQ(result.success.size(), 2u);
     EXPECT_TRUE(result.failed.empty());
@@ -114,7 +118,7 @@ TEST_F(Downloads, PackagesArriveVerifiedUnderTheirLastNameComponent) {
         EXPECT_EQ(test::read_file(path), test::read_file(parts.catalogue.package(path.filename().string())));
     }
     EXPECT_EQ(reports.percent.back(), 100);
-    // Both ran at once at some point.
+    // Both ran at once.
     EXPECT_NE(std::find_if(reports.current.begin(), reports.current.end(),
                            [](const std::string& t) { return t == "2 drivers: Alpha, Beta" || t == "2 drivers: Beta, Alpha"; }),
               reports.current.end());

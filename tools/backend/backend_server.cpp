@@ -34,6 +34,7 @@ struct Fault {
     int count = 1;
     int interval_ms = 1000;
     int delay_ms = 0;
+    std::string after_path;  // "slow": answer once this path was asked for, within delay_ms
     size_t size = 64u << 20;
 };
 
@@ -98,6 +99,22 @@ struct BackendServer::Impl {
         const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         std::lock_guard lock(control_mutex);
         received.push_back(json{{"method", req.method}, {"target", req.target}, {"headers", headers}, {"time", now}});
+    }
+
+    // Lets a held answer wait for another request, so a test can have two in flight at once.
+    void wait_for_request(const std::string& path, int most_ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(most_ms);
+        for (;;) {
+            {
+                std::lock_guard lock(control_mutex);
+                for (const auto& r : received) {
+                    const std::string target = r["target"];
+                    if (target.compare(0, target.find('?'), path) == 0) return;
+                }
+            }
+            if (std::chrono::steady_clock::now() >= until) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     std::optional<Fault> take_fault(const httplib::Request& req) {
@@ -182,7 +199,8 @@ struct BackendServer::Impl {
                 // "slow" and "unsized" let the route answer, later or without a length.
                 const bool passes = fault && (fault->mode == "slow" || fault->mode == "unsized");
                 if (fault && !passes) return apply_fault(*fault, res);
-                if (passes && fault->delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
+                if (passes && !fault->after_path.empty()) wait_for_request(fault->after_path, fault->delay_ms);
+                else if (passes && fault->delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
                 std::string machine_id;
                 if (client_route) {
                     SignedRequest signed_request{req.method, req.target, header(req, "X-Key-ID"),
@@ -329,6 +347,7 @@ struct BackendServer::Impl {
             fault.count = body.value("count", 1);
             fault.interval_ms = body.value("interval_ms", 1000);
             fault.delay_ms = body.value("delay_ms", 0);
+            fault.after_path = body.value("after_path", "");
             fault.size = body.value("size", size_t{64} << 20);
             std::lock_guard lock(control_mutex);
             faults.push_back(fault);
