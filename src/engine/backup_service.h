@@ -27,8 +27,11 @@ struct BackupOutcome {
     std::filesystem::path archive_path;
     std::string error;             // why the run failed, or what it could not export
     std::vector<std::string> failed_exports;  // "<INF name>: <reason>"
+    // Ticked drivers that could not go into the archive: "<name> (<why>)".
+    std::vector<std::string> skipped;
 
-    bool complete() const { return ok && failed_exports.empty(); }
+    // Every ticked driver is in the archive.
+    bool complete() const { return ok && failed_exports.empty() && skipped.empty(); }
 };
 
 struct BackupCallbacks {

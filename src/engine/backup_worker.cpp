@@ -27,6 +27,12 @@ void DriverBackupWorker::work() {
             emit finished(QString::fromStdString(outcome.archive_path.string()));
             return;
         }
+        if (outcome.ok) {
+            spdlog::warn("Driver backup incomplete: {}", outcome.error);
+            log_event_(outcome.error, "WARNING", "DriverBackupWorker.run");
+            emit incomplete(QString::fromStdString(outcome.archive_path.string()), QString::fromStdString(outcome.error));
+            return;
+        }
         failure = outcome.error;
     } catch (const std::exception& e) {
         failure = e.what();

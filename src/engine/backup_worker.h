@@ -30,7 +30,10 @@ public:
 
 signals:
     void progress(int percent);
+    // Every ticked driver is in the archive.
     void finished(const QString& archive_path);
+    // The archive was written without some ticked drivers; the message names them.
+    void incomplete(const QString& archive_path, const QString& message);
     void status(const QString& text);
     void error(const QString& text);
 

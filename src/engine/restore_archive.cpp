@@ -53,19 +53,26 @@ std::optional<BackupArchiveReader> BackupArchiveReader::open(const fs::path& zip
     return BackupArchiveReader(std::move(*zip));
 }
 
-std::optional<nlohmann::ordered_json> BackupArchiveReader::read_metadata(std::string* error) const {
-    auto set_error = [&](const std::string& text) {
-        if (error) *error = text;
+std::optional<nlohmann::ordered_json> BackupArchiveReader::read_metadata(MetadataError* error) const {
+    auto set_error = [&](MetadataErrorKind kind, const std::string& text) {
+        if (error) *error = {kind, text};
         return std::nullopt;
     };
     const SafeZip::Member* member = zip_.find(BACKUP_METADATA_NAME);
-    if (!member) return set_error("The archive holds no metadata.json");
+    if (!member || member->is_folder) return set_error(MetadataErrorKind::Missing, "The archive holds no metadata.json");
     UnzipError why;
     const auto text = zip_.read(*member, MAX_METADATA_BYTES, &why);
-    if (!text) return set_error(why.text);
+    if (!text) return set_error(MetadataErrorKind::Invalid, why.text);
     nlohmann::ordered_json metadata = nlohmann::ordered_json::parse(*text, nullptr, false);
-    if (metadata.is_discarded()) return set_error("metadata.json is not valid JSON");
-    if (!metadata.is_object()) return set_error("metadata.json does not hold a JSON object");
+    if (metadata.is_discarded()) return set_error(MetadataErrorKind::Invalid, "metadata.json is not valid JSON");
+    if (!metadata.is_object()) return set_error(MetadataErrorKind::Invalid, "metadata.json does not hold a JSON object");
+    return metadata;
+}
+
+std::optional<nlohmann::ordered_json> BackupArchiveReader::read_metadata(std::string* error) const {
+    MetadataError why;
+    auto metadata = read_metadata(&why);
+    if (!metadata && error) *error = why.text;
     return metadata;
 }
 
@@ -78,11 +85,23 @@ bool BackupArchiveReader::extract_folders(const std::set<std::string>& folders, 
     return ok;
 }
 
+std::optional<nlohmann::ordered_json> read_backup_metadata(const fs::path& zip_path, MetadataError* error,
+                                                           const UnzipLimits& limits) {
+    std::string text;
+    auto reader = BackupArchiveReader::open(zip_path, limits, &text);
+    if (!reader) {
+        if (error) *error = {MetadataErrorKind::Unreadable, text};
+        return std::nullopt;
+    }
+    return reader->read_metadata(error);
+}
+
 std::optional<nlohmann::ordered_json> read_backup_metadata(const fs::path& zip_path, std::string* error,
                                                            const UnzipLimits& limits) {
-    auto reader = BackupArchiveReader::open(zip_path, limits, error);
-    if (!reader) return std::nullopt;
-    return reader->read_metadata(error);
+    MetadataError why;
+    auto metadata = read_backup_metadata(zip_path, &why, limits);
+    if (!metadata && error) *error = why.text;
+    return metadata;
 }
 
 }  // namespace quorvane

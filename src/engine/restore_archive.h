@@ -28,6 +28,19 @@ std::optional<std::string> package_folder_for_key(const std::string& key);
 // files that resolve inside `root`.
 std::vector<std::filesystem::path> find_package_infs(const std::filesystem::path& root, const std::string& folder);
 
+// Why metadata.json could not be had: callers tell the cases apart by kind.
+enum class MetadataErrorKind {
+    None,
+    Unreadable,  // no zip archive, a damaged one, or one whose members are refused
+    Missing,     // no member named exactly metadata.json at the archive's root
+    Invalid,     // the member is too large, no JSON, or no JSON object
+};
+
+struct MetadataError {
+    MetadataErrorKind kind = MetadataErrorKind::None;
+    std::string text;
+};
+
 class BackupArchiveReader {
 public:
     // Opens the archive and checks every member; nothing on failure, with `error` set.
@@ -35,6 +48,7 @@ public:
                                                    std::string* error);
 
     // The parsed metadata.json; it must exist and hold a JSON object.
+    std::optional<nlohmann::ordered_json> read_metadata(MetadataError* error) const;
     std::optional<nlohmann::ordered_json> read_metadata(std::string* error) const;
 
     // Unpacks the members below the given top-level folders into `dest`, which must
@@ -48,6 +62,8 @@ private:
 };
 
 // metadata.json of an archive, for listing it before a restore.
+std::optional<nlohmann::ordered_json> read_backup_metadata(const std::filesystem::path& zip_path, MetadataError* error,
+                                                           const UnzipLimits& limits = {});
 std::optional<nlohmann::ordered_json> read_backup_metadata(const std::filesystem::path& zip_path, std::string* error,
                                                            const UnzipLimits& limits = {});
 

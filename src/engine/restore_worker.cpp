@@ -79,6 +79,7 @@ void DriverRestoreWorker::work() {
     reboot_required_ = outcome.reboot_required;
     trigger_drivers_ = outcome.trigger_drivers;
     failed_drivers_ = outcome.failed;
+    restored_drivers_ = outcome.restored;
     if (outcome.ok) {
         emit finished();
     } else {

@@ -49,6 +49,8 @@ public:
     bool reboot_required() const { return reboot_required_; }
     const std::vector<std::string>& trigger_drivers() const { return trigger_drivers_; }
     const std::vector<std::string>& failed_drivers() const { return failed_drivers_; }
+    // The distinct names whose packages went in, in run order.
+    const std::vector<std::string>& restored_drivers() const { return restored_drivers_; }
 
 signals:
     void progress(int percent);
@@ -75,6 +77,7 @@ private:
     bool reboot_required_ = false;
     std::vector<std::string> trigger_drivers_;
     std::vector<std::string> failed_drivers_;
+    std::vector<std::string> restored_drivers_;
 };
 
 }  // namespace quorvane

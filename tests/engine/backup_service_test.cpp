@@ -75,13 +75,18 @@ std::string today(const char* pattern) {
     return out.str();
 }
 
-TEST(BackupService, GroupsByExactInfNameAndSkipsInboxInfs) {
+TEST(BackupService, GroupsByExactInfNameAndNamesWhatItSkips) {
     BackupRun r;
     auto outcome = r.run({drv("Wi-Fi Adapter", "oem12.inf", "Network"),
                           drv("Wi-Fi Adapter 2", "OEM12.INF", "Network"),
                           drv("Inbox Mouse", "msmouse.inf", "Mouse"),
                           drv("No Inf", std::nullopt, "Other")});
-    ASSERT_TRUE(outcome.complete()) << outcome.error;
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    // An archive without two of the ticked drivers is no complete backup, and says whom it lacks.
+    EXPECT_FALSE(outcome.complete());
+    EXPECT_THAT(outcome.skipped,
+                ElementsAre("Inbox Mouse (msmouse.inf is not a published package)", "No Inf (no INF name)"));
+    EXPECT_THAT(outcome.error, ::testing::StartsWith("Backup incomplete: 2 driver(s) were skipped: Inbox Mouse"));
     EXPECT_EQ(r.status.front(), "Skipped 1 driver(s) with unexpected INF name(s): msmouse.inf");
     EXPECT_THAT(r.status, ElementsAre(r.status.front(), "Exporting drivers...", "Creating archive...", "Finalizing..."));
     EXPECT_EQ(r.pnputil.calls.size(), 2u);

@@ -26,6 +26,7 @@ struct Seen : test::SignalLog {
         record(&worker, &DriverBackupWorker::status, "status");
         record(&worker, &DriverBackupWorker::finished, "finished");
         record(&worker, &DriverBackupWorker::error, "error");
+        record(&worker, &DriverBackupWorker::incomplete, "incomplete");
         EXPECT_TRUE(test::run_worker(worker));
     }
     // The last text of signal `name`, empty when it never came.
@@ -73,6 +74,26 @@ TEST(BackupWorker, FailureIsRecordedAndSignalled) {
     EXPECT_EQ(seen.last("error"), "No valid INF files selected.");
     EXPECT_EQ(seen.count("finished"), 0);
     EXPECT_THAT(rows, ::testing::ElementsAre("ERROR|DriverBackupWorker.run|No valid INF files selected."));
+}
+
+TEST(BackupWorker, AnArchiveWithoutSomeTickedDriversIsReportedIncompleteNotFinished) {
+    test::core_app();
+    test::TempDir dir;
+    DriverBackupWorker worker({drv("A", "oem1.inf", "Network"), drv("Loose", std::nullopt, "Other")}, dir / "Backups");
+    worker.set_tool_runner(exporting_pnputil());
+    worker.set_temp_parent(dir.path());
+    std::vector<std::string> rows;
+    worker.set_event_logger(
+        [&](const std::string& m, const std::string& l, const std::string&) { rows.push_back(l + "|" + m); });
+    const Seen seen(worker);
+    EXPECT_EQ(seen.count("finished"), 0);
+    EXPECT_EQ(seen.count("error"), 0);
+    const auto incomplete = seen.of("incomplete");
+    ASSERT_EQ(incomplete.size(), 1u);
+    EXPECT_TRUE(fs::exists(incomplete[0][0].toString().toStdString()));
+    EXPECT_THAT(incomplete[0][1].toString().toStdString(),
+                ::testing::HasSubstr("Backup incomplete: 1 driver(s) were skipped: Loose (no INF name)"));
+    EXPECT_THAT(rows, ::testing::ElementsAre(::testing::StartsWith("WARNING|Backup incomplete")));
 }
 
 }  // namespace
