@@ -1,7 +1,9 @@
 #include "app/shell_pages.h"
 
+#include "pages/backup_page.h"
 #include "pages/cleaner_page.h"
 #include "pages/placeholder_page.h"
+#include "pages/restore_page.h"
 #include "pages/scan_page.h"
 #include "ui/intro_configs.h"
 
@@ -11,11 +13,11 @@ void register_shell_pages() {
     register_tool_page(ToolPage::Scan, [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions& o) {
         return make_scan_page(db, ribbon, client, o.auto_start);
     });
-    register_tool_page(ToolPage::Backup, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> Page* {
-        return new PlaceholderPage("Backup");
+    register_tool_page(ToolPage::Backup, [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
+        return new BackupPage(db, ribbon, client);
     });
-    register_tool_page(ToolPage::Restore, [](Database*, BottomRibbon*, APIClient*, const PageOptions&) -> Page* {
-        return new PlaceholderPage("Restore");
+    register_tool_page(ToolPage::Restore, [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
+        return new RestorePage(db, ribbon, client);
     });
     register_tool_page(ToolPage::Cleaner, [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
         return new CleanerPage(db, ribbon, client);
