@@ -91,14 +91,9 @@ bool TrayNotifier::setup_tray_icon() {
         return false;
     }
 
-    ui::HICON tray_icon = _load_menu_icon(APP_ICON_FILENAME, TRAY_ICON_SIZE);
-    if (!tray_icon) tray_icon = ui::load_stock_application_icon();
-    win32::NOTIFYICONDATAW data = icon_record(hwnd);
-    data.uFlags = Win32Const::NIF_MESSAGE | Win32Const::NIF_ICON | Win32Const::NIF_TIP;
-    data.uCallbackMessage = IpcProtocol::WM_TRAYICON;
-    data.hIcon = tray_icon;
-    copy_text(data.szTip, Config::TRAY_APP_NAME);
-    ui::shell_notify_icon(Win32Const::NIM_ADD, data);
+    tray_icon_ = _load_menu_icon(APP_ICON_FILENAME, TRAY_ICON_SIZE);
+    if (!tray_icon_) tray_icon_ = ui::load_stock_application_icon();
+    add_tray_icon();
 
     for (const MenuItem& item : MENU_ITEMS) {
         _menu_labels[item.id] = item.label;
@@ -109,6 +104,15 @@ bool TrayNotifier::setup_tray_icon() {
                                  Win32Const::DEFAULT_QUALITY, Win32Const::DEFAULT_PITCH | Win32Const::FF_DONTCARE,
                                  MENU_FONT_NAME);
     return true;
+}
+
+void TrayNotifier::add_tray_icon() {
+    win32::NOTIFYICONDATAW data = icon_record(hwnd);
+    data.uFlags = Win32Const::NIF_MESSAGE | Win32Const::NIF_ICON | Win32Const::NIF_TIP;
+    data.uCallbackMessage = IpcProtocol::WM_TRAYICON;
+    data.hIcon = tray_icon_;
+    copy_text(data.szTip, Config::TRAY_APP_NAME);
+    ui::shell_notify_icon(Win32Const::NIM_ADD, data);
 }
 
 void TrayNotifier::quit_app(ui::HWND window) {
@@ -201,6 +205,8 @@ ui::LRESULT TrayNotifier::wnd_proc(ui::HWND window, std::uint32_t msg, ui::WPARA
             quit_app(window);
             break;
         default:
+            // The taskbar was made anew and lost the icon: the icon stays by being added again.
+            if (msg != 0 && msg == ui::taskbar_created_message() && tray_icon_) add_tray_icon();
             break;
     }
     return ui::default_window_procedure(window, msg, wparam, lparam);

@@ -48,8 +48,11 @@ public:
 
 private:
     void handle_command(ui::HWND hwnd, std::uint32_t id);
+    void add_tray_icon();
     platform::ProcessLockFile& lock_;
     ui::WindowProcedure _rest_callback;
+    // Kept only to add the icon again after a taskbar restart; never destroyed.
+    ui::HICON tray_icon_ = 0;
 };
 
 }  // namespace quorvane

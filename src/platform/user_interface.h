@@ -70,6 +70,9 @@ bool post_message(HWND window, std::uint32_t message, WPARAM wparam, LPARAM lpar
 
 // ---- notification area ----
 bool shell_notify_icon(std::uint32_t operation, const win32::NOTIFYICONDATAW& data);
+// The message the shell broadcasts when the taskbar has been made anew (its
+// icons are gone then); 0 when there is none.
+std::uint32_t taskbar_created_message();
 
 // ---- icons ----
 // LoadImageW of an .ico file at the given size, unshared; 0 when it is no usable icon.

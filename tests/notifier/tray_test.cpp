@@ -7,6 +7,7 @@
 
 #include "base/digest.h"
 #include "notifier_fixture.h"
+#include "platform/user_interface.h"
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -89,6 +90,11 @@ TEST_F(Tray, ComesUpWithItsIconTipAndOwnerDrawnMenu) {
         EXPECT_EQ(ops[2]["bk_mode"], 1);
         EXPECT_EQ(ops[2]["font"], (json{{"face", "Segoe UI"}, {"height", -14}}));
     }
+
+    // After a taskbar restart the same icon is added again.
+    EXPECT_EQ(record()["icon_adds"], 1);
+    ASSERT_TRUE(post_to_tray(platform::ui::taskbar_created_message()));
+    EXPECT_EQ(wait_record([](const json& r) { return r["icon_adds"] == 2; })["icon"], icon);
 
     // The main program's close gives a balloon each time; icon and tip stay.
     ASSERT_TRUE(post_to_tray(IpcProtocol::WM_MAIN_APP_CLOSED));

@@ -289,7 +289,9 @@ bool shell_notify_icon(std::uint32_t operation, const win32::NOTIFYICONDATAW& da
     json& icon = s.record["icon"];
     switch (operation) {
         case Win32Const::NIM_ADD: {
-            if (!icon.is_null() || !s.windows.count(data.hWnd)) return false;
+            // A second add stands for the one after a taskbar restart, when the first is gone.
+            if (!s.windows.count(data.hWnd)) return false;
+            s.record["icon_adds"] = s.record.value("icon_adds", 0) + 1;
             icon = json{{"hwnd", data.hWnd}, {"id", data.uID}, {"flags", data.uFlags}};
             if (data.uFlags & Win32Const::NIF_MESSAGE) icon["callback"] = data.uCallbackMessage;
             if (data.uFlags & Win32Const::NIF_TIP) icon["tip"] = text16(data.szTip, 128);
@@ -327,6 +329,9 @@ bool shell_notify_icon(std::uint32_t operation, const win32::NOTIFYICONDATAW& da
     save_record();
     return true;
 }
+
+// A number in the range Windows gives registered messages.
+std::uint32_t taskbar_created_message() { return 0xC0F0; }
 
 HICON load_icon_file(const std::filesystem::path& path, int width, int height) {
     std::ifstream in(path, std::ios::binary);

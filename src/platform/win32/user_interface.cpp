@@ -107,6 +107,11 @@ bool shell_notify_icon(std::uint32_t operation, const win32::NOTIFYICONDATAW& da
     return ::Shell_NotifyIconW(operation, &native) != 0;
 }
 
+std::uint32_t taskbar_created_message() {
+    static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
 HICON load_icon_file(const std::filesystem::path& path, int width, int height) {
     return from_native(::LoadImageW(nullptr, path.wstring().c_str(), Win32Const::IMAGE_ICON, width, height, Win32Const::LR_LOADFROMFILE));
 }
