@@ -44,6 +44,15 @@ private:
     std::filesystem::path folder_;
 };
 
+// The system's side of the check (posix/ and win32/): the token file's text
+// ("" when it is no small regular file), the variable's value (removed from
+// this process's environment), and the file's removal (a link, not its target).
+namespace launch_token_files {
+std::string read(const std::filesystem::path& path);
+std::string take_from_environment();
+void remove(const std::filesystem::path& path);
+}  // namespace launch_token_files
+
 std::filesystem::path _token_file_path(const std::string& token_filename);
 // Owner-only access; best effort, a failure is logged as a warning.
 void _restrict_to_current_user(const std::filesystem::path& path);

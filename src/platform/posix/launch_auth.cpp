@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
 #include <spdlog/spdlog.h>
 #include <stdexcept>
 #include <system_error>
@@ -17,6 +15,7 @@
 #include "base/app_state.h"
 #include "base/digest.h"
 #include "platform/posix/fd_io.h"
+#include "platform/new_file.h"
 #include "platform/process_start.h"
 #include "base/text.h"
 
@@ -26,12 +25,14 @@ namespace {
 constexpr std::size_t kTokenBytes = 32;
 constexpr std::size_t kMaxTokenFile = 4096;
 
-bool ascii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
-}
+std::string draw_token() { return to_hex(platform::random_bytes(kTokenBytes)); }
+
+}  // namespace
+
+namespace launch_token_files {
 
 // The file's text when it is a small regular file of valid UTF-8; else "".
-std::string read_token_file(const std::filesystem::path& path) {
+std::string read(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {};
     struct stat st {};
@@ -45,25 +46,17 @@ std::string read_token_file(const std::filesystem::path& path) {
     return text;
 }
 
-std::string draw_token() {
-    unsigned char bytes[kTokenBytes];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no secure random bytes");
-    return to_hex(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+std::string take_from_environment() {
+    const char* value = std::getenv(LaunchAuth::ENV_VAR_NAME.c_str());
+    const std::string token = value ? value : "";
+    ::unsetenv(LaunchAuth::ENV_VAR_NAME.c_str());
+    return token;
 }
 
-}  // namespace
+// A link goes, its target stays; a folder is left alone.
+void remove(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
-LaunchTokens::LaunchTokens() : folder_(AppConstants::APP_PATH) {}
-
-std::filesystem::path LaunchTokens::token_file_path(const std::string& token_filename) const {
-    if (token_filename.empty() || token_filename == "." || token_filename == ".." ||
-        token_filename.find('/') != std::string::npos || token_filename.find('\0') != std::string::npos)
-        throw std::invalid_argument("not a token file name: " + token_filename);
-    // Without an app-data folder a relative path would land in the working folder.
-    if (folder_.empty() || !folder_.is_absolute())
-        throw std::runtime_error("no app-data folder for launch tokens");
-    return folder_ / token_filename;
-}
+}  // namespace launch_token_files
 
 std::string LaunchTokens::write(const std::string& token_filename) const {
     const auto path = token_file_path(token_filename);
@@ -117,31 +110,6 @@ pid_t LaunchTokens::spawn(const VerifiedExecutable& exe, const std::vector<std::
     return spawn_request(std::move(argv), exe.fd(), token_filename);
 }
 
-bool LaunchTokens::verify(const std::string& token_filename) const {
-    const char* value = std::getenv(LaunchAuth::ENV_VAR_NAME.c_str());
-    const std::string from_env = value ? value : "";
-    // Children of the companion must not inherit a token that has served.
-    ::unsetenv(LaunchAuth::ENV_VAR_NAME.c_str());
-
-    std::filesystem::path path;
-    try {
-        path = token_file_path(token_filename);
-    } catch (...) {
-        return false;
-    }
-    const std::string from_file = trimmed(read_token_file(path));
-    ::unlink(path.c_str());  // a link goes, its target stays; a folder is left alone
-
-    if (from_env.empty() || from_file.empty()) return false;
-    if (!ascii(from_env) || !ascii(from_file)) return false;
-    if (from_env.size() != from_file.size()) return false;
-    return CRYPTO_memcmp(from_env.data(), from_file.data(), from_env.size()) == 0;
-}
-
-std::filesystem::path _token_file_path(const std::string& token_filename) {
-    return LaunchTokens().token_file_path(token_filename);
-}
-
 void _restrict_to_current_user(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     const bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
@@ -156,6 +124,5 @@ pid_t spawn_with_token(const std::vector<std::string>& cmd, const std::string& t
     return LaunchTokens().spawn(cmd, token_filename);
 }
 
-bool verify_launch_token(const std::string& token_filename) { return LaunchTokens().verify(token_filename); }
 
 }  // namespace quorvane
