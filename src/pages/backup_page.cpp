@@ -51,6 +51,8 @@ QString text_of(const OptText& value) { return value ? to_qstring(*value) : QStr
 BackupPage::BackupPage(Database* database_, BottomRibbon* bottom_ribbon_, APIClient* api_client_, QWidget* parent)
     : Page(parent), database(database_), bottom_ribbon(bottom_ribbon_), api_client(api_client_) {
     setObjectName(QStringLiteral("BackupRoot"));
+    // The sheet's ground colour needs a styled background on a plain widget.
+    setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(styles::backup_pg_style());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 20, 30, 20);
@@ -86,6 +88,7 @@ BackupPage::BackupPage(Database* database_, BottomRibbon* bottom_ribbon_, APICli
     detail_date = _create_detail_row(left, QStringLiteral("Driver Date:"));
     detail_version = _create_detail_row(right, QStringLiteral("Driver Version:"));
     detail_provider = _create_detail_row(right, QStringLiteral("Publisher:"));
+    columns->setSpacing(30);
     columns->addLayout(left);
     columns->addLayout(right);
     columns->addStretch();

@@ -73,6 +73,8 @@ int& RestorePage::listing_delay_ms() {
 RestorePage::RestorePage(Database* database_, BottomRibbon* bottom_ribbon_, APIClient* api_client_, QWidget* parent)
     : Page(parent), database(database_), bottom_ribbon(bottom_ribbon_), api_client(api_client_) {
     setObjectName(QStringLiteral("RestoreRoot"));
+    // The sheet's ground colour needs a styled background on a plain widget.
+    setAttribute(Qt::WA_StyledBackground, true);
     if (database) {
         try {
             backup_root = database->get_setting(AppDbSettings::BACKUP_PATH);

@@ -92,8 +92,9 @@ RestoreSuccessView::RestoreSuccessView(const std::vector<std::string>& drivers_r
                                        int failed, QWidget* parent)
     : QWidget(parent), reboot_required(reboot_required_) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(50, 50, 50, 50);
-    layout->setSpacing(20);
+    // Tighter above and below than at the sides: the page area is 458 px high.
+    layout->setContentsMargins(50, 16, 50, 16);
+    layout->setSpacing(10);
 
     auto* tick = new QLabel;
     tick->setFixedSize(128, 128);
@@ -142,7 +143,7 @@ RestoreSuccessView::RestoreSuccessView(const std::vector<std::string>& drivers_r
                                        Qt::AlignHCenter),
                           0, Qt::AlignHCenter);
     }
-    layout->addSpacing(20);
+    layout->addSpacing(8);
     auto* row = new QHBoxLayout;
     finish_btn = new QPushButton(reboot_required ? QStringLiteral("Restart Later") : QStringLiteral("Finish"));
     finish_btn->setFixedHeight(48);

@@ -4,6 +4,7 @@
 // and a closer that answers the pages' modal boxes and keeps what they said.
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
