@@ -29,15 +29,18 @@ public:
         fs::create_directories(app_data());
         fs::create_directories(runtime());
     }
-    // The program leaves its notifier running, as it should; the test ends it.
+    // The program leaves its notifier running, as it should; the test ends every
+    // process that runs this installation's notifier (found by its program file,
+    // since it may not have written its lock yet).
     ~Installation() {
         namespace fs = std::filesystem;
         std::error_code ec;
-        const auto lock = app_data() / "Halvenstrand" / "Quorvane" / "app.lock";
-        if (!fs::exists(lock, ec)) return;
-        const int pid = std::atoi(read_file(lock).c_str());
-        const auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
-        if (pid > 0 && exe.starts_with((dir() / "notifier").string())) ::kill(pid, SIGKILL);
+        const std::string program = (dir() / "notifier").string();
+        for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (fs::read_symlink(entry.path() / "exe", ec).string() == program) ::kill(std::stoi(name), SIGKILL);
+        }
     }
     std::filesystem::path dir() const { return tmp_ / "install"; }
     std::filesystem::path app_data() const { return tmp_ / "AppData" / "Roaming"; }
