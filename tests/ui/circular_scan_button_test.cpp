@@ -83,6 +83,8 @@ TEST(CircularScanButton, PaintsHaloDiscAndCaptionWhateverItsState) {
     EXPECT_TRUE(white) << "caption";
 
     button->setStyleSheet("QPushButton { background: red; border: 3px solid yellow; }");
+    // The pointer enters the button from outside it, wherever an earlier case left it.
+    QTest::mouseMove(&fixture.page, QPoint(190, 190));
     QTest::mouseMove(button, QPoint(57, 57));
     EXPECT_TRUE(button->underMouse());
     button->setDown(true);
