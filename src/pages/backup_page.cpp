@@ -21,6 +21,7 @@
 #include "engine/driver_categorizer.h"
 #include "engine/driver_filter.h"
 #include "pages/check_tree.h"
+#include "pages/tool_page_parts.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/message_box.h"
 #include "ui/styles/common_pages.h"
@@ -28,21 +29,6 @@
 namespace quorvane {
 
 namespace {
-
-QLabel* plain(const QString& text, const char* object_name = nullptr) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (object_name) label->setObjectName(QLatin1String(object_name));
-    return label;
-}
-
-QFrame* content_card(int margin, QVBoxLayout*& layout) {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("ContentCard"));
-    layout = new QVBoxLayout(card);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    return card;
-}
 
 QString text_of(const OptText& value) { return value ? to_qstring(*value) : QString(); }
 
@@ -56,18 +42,18 @@ BackupPage::BackupPage(Database* database_, BottomRibbon* bottom_ribbon_, APICli
     setStyleSheet(styles::backup_pg_style());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 20, 30, 20);
-    layout->addWidget(plain(QStringLiteral("Backup Drivers"), "PageTitle"));
-    layout->addWidget(plain(QStringLiteral("Select the drivers you want to backup"), "PageSubtitle"));
+    layout->addWidget(plain_label(QStringLiteral("Backup Drivers"), "PageTitle"));
+    layout->addWidget(plain_label(QStringLiteral("Select the drivers you want to backup"), "PageSubtitle"));
 
     QVBoxLayout* tree_layout = nullptr;
     layout->addWidget(content_card(10, tree_layout), 1);
     driver_tree = new QTreeWidget;
     setup_check_tree(driver_tree);
     tree_layout->addWidget(driver_tree, 1);
-    selected_count_label = plain(selected_count_text(0));
+    selected_count_label = plain_label(selected_count_text(0));
     selected_count_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tree_layout->addWidget(selected_count_label);
-    loading_label = plain(QStringLiteral("Scanning drivers..."));
+    loading_label = plain_label(QStringLiteral("Scanning drivers..."));
     loading_label->setAlignment(Qt::AlignCenter);
     loading_label->hide();
     tree_layout->addWidget(loading_label);
@@ -93,10 +79,7 @@ BackupPage::BackupPage(Database* database_, BottomRibbon* bottom_ribbon_, APICli
     columns->addLayout(right);
     columns->addStretch();
     details_layout->addLayout(columns);
-    start_btn = new QPushButton(QStringLiteral("Start Backup"));
-    start_btn->setObjectName(QStringLiteral("StartButton"));
-    start_btn->setFont(QFont(QStringLiteral("Segoe UI"), 10, QFont::Bold));
-    start_btn->setFixedSize(160, 40);
+    start_btn = page_button(QStringLiteral("Start Backup"), "StartButton", 160);
     bottom->addWidget(start_btn, 0, Qt::AlignCenter);
     layout->addLayout(bottom);
 
@@ -113,9 +96,9 @@ BackupPage::~BackupPage() {
 
 QLabel* BackupPage::_create_detail_row(QLayout* column, const QString& caption) {
     auto* row = new QHBoxLayout;
-    auto* caption_label = plain(caption, "DetailLabel");
+    auto* caption_label = plain_label(caption, "DetailLabel");
     caption_label->setFixedWidth(120);
-    auto* value = plain(QStringLiteral("-"), "DetailValue");
+    auto* value = plain_label(QStringLiteral("-"), "DetailValue");
     row->addWidget(caption_label);
     row->addWidget(value);
     row->addStretch();

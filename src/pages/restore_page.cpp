@@ -21,6 +21,7 @@
 #include "engine/restore_worker.h"
 #include "pages/backup_listing.h"
 #include "pages/check_tree.h"
+#include "pages/tool_page_parts.h"
 #include "pages/restore_views.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/icons.h"
@@ -32,33 +33,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QLabel* plain(const QString& text, const char* object_name = nullptr) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (object_name) label->setObjectName(QLatin1String(object_name));
-    return label;
-}
-
-QPushButton* page_button(const QString& text, const char* object_name, int width) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(QLatin1String(object_name));
-    button->setFont(QFont(QStringLiteral("Segoe UI"), 10, QFont::Bold));
-    button->setFixedSize(width, 40);
-    return button;
-}
-
 QVBoxLayout* page_layout(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(30, 20, 30, 20);
     return layout;
-}
-
-QFrame* card(QVBoxLayout*& layout, int margin, const char* object_name) {
-    auto* frame = new QFrame;
-    if (object_name) frame->setObjectName(QLatin1String(object_name));
-    layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    return frame;
 }
 
 QString escaped(const std::string& text) { return to_qstring(text).toHtmlEscaped(); }
@@ -113,17 +91,17 @@ void RestorePage::update_button_state() { start_btn->setEnabled(backup_tree->isE
 void RestorePage::_build_select_page() {
     setStyleSheet(styles::restore_pg_style());
     QVBoxLayout* layout = page_layout(page_select);
-    layout->addWidget(plain(QStringLiteral("Restore Drivers"), "PageTitle"));
-    layout->addWidget(plain(QStringLiteral("Select a backup to restore"), "PageSubtitle"));
+    layout->addWidget(plain_label(QStringLiteral("Restore Drivers"), "PageTitle"));
+    layout->addWidget(plain_label(QStringLiteral("Select a backup to restore"), "PageSubtitle"));
     QVBoxLayout* tree_layout = nullptr;
-    layout->addWidget(card(tree_layout, 10, "ContentCard"), 1);
+    layout->addWidget(content_card(10, tree_layout), 1);
     backup_tree = new QTreeWidget;
     backup_tree->setHeaderHidden(true);
     backup_tree->setIndentation(18);
     backup_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     backup_tree->setIconSize(QSize(24, 24));
     tree_layout->addWidget(backup_tree, 1);
-    loading_label = plain(QStringLiteral("Scanning for backup files..."));
+    loading_label = plain_label(QStringLiteral("Scanning for backup files..."));
     loading_label->setAlignment(Qt::AlignCenter);
     loading_label->hide();
     tree_layout->addWidget(loading_label);
@@ -132,7 +110,7 @@ void RestorePage::_build_select_page() {
     progress_bar->setTextVisible(true);
     progress_bar->hide();
     tree_layout->addWidget(progress_bar);
-    found_count_label = plain(QStringLiteral("0 Backups Found"));
+    found_count_label = plain_label(QStringLiteral("0 Backups Found"));
     found_count_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tree_layout->addWidget(found_count_label);
     set_bottom_status(AppBottomMsgs::SCAN_START);
@@ -140,7 +118,7 @@ void RestorePage::_build_select_page() {
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(20);
     QVBoxLayout* details_layout = nullptr;
-    bottom->addWidget(card(details_layout, 20, nullptr), 1);
+    bottom->addWidget(content_card(20, details_layout, nullptr), 1);
     detail_label = new QLabel(QStringLiteral("Backup file details will appear here"));
     detail_label->setStyleSheet(QStringLiteral("font-size:15px;"));
     detail_label->setTextFormat(Qt::RichText);
@@ -155,14 +133,14 @@ void RestorePage::_build_select_page() {
 
 void RestorePage::_build_restore_page() {
     QVBoxLayout* layout = page_layout(page_restore);
-    layout->addWidget(plain(QStringLiteral("Restore Drivers"), "PageTitle"));
-    layout->addWidget(plain(QStringLiteral("Select the drivers you want to restore"), "PageSubtitle"));
+    layout->addWidget(plain_label(QStringLiteral("Restore Drivers"), "PageTitle"));
+    layout->addWidget(plain_label(QStringLiteral("Select the drivers you want to restore"), "PageSubtitle"));
     QVBoxLayout* tree_layout = nullptr;
-    layout->addWidget(card(tree_layout, 10, "ContentCard"), 1);
+    layout->addWidget(content_card(10, tree_layout), 1);
     driver_tree = new QTreeWidget;
     setup_check_tree(driver_tree);
     tree_layout->addWidget(driver_tree, 1);
-    selected_count_label = plain(selected_count_text(0));
+    selected_count_label = plain_label(selected_count_text(0));
     selected_count_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tree_layout->addWidget(selected_count_label);
     auto* bottom = new QHBoxLayout;

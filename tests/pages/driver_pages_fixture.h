@@ -16,6 +16,7 @@
 #include "app/window_fixture.h"
 #include "base/app_state.h"
 #include "core/database/database.h"
+#include "support/fixed_store.h"
 #include "support/scoped_env.h"
 #include "support/sim_root.h"
 #include "support/temp_dir.h"
@@ -53,14 +54,7 @@ struct DriverMachine {
         std::filesystem::create_directories(sim.root() / "Temp");
         env.set("TEMP", (sim.root() / "Temp").string());
         env.set("QRVN_SIM_ADMIN", "1");
-        settings.db_path = sim.root() / "data" / "system.bin";
-        settings.identity.passphrase = [] { return std::string(64, 'a'); };
-        settings.identity.os_machine_id = [] { return std::string("4c4c4544-0042-3510-8052-b4c04f4e3732"); };
-        settings.identity.windows_device_id = [] { return std::string("{A1B2C3D4-0000-1111-2222-333344445555}"); };
-        settings.identity.system_uuid_and_cpu_id = [] {
-            return std::make_pair(std::string("03000200-0400-0500-0006-000700080009"),
-                                  std::string("BFEBFBFF000906EA"));
-        };
+        settings = fixed_store(sim.root() / "data" / "system.bin");
         store = std::make_unique<Database>(settings);
         store->set_setting(AppDbSettings::BACKUP_PATH, backups.string());
     }

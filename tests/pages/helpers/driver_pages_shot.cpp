@@ -20,6 +20,7 @@
 #include "pages/backup_page.h"
 #include "pages/restore_page.h"
 #include "pages/restore_views.h"
+#include "support/fixed_store.h"
 #include "support/text_fit.h"
 #include "support/window_shot.h"
 #include "ui/application.h"
@@ -52,18 +53,6 @@ struct Frame {
     QWidget window;
 };
 
-StoreSettings fixed_store(const std::filesystem::path& folder) {
-    StoreSettings settings;
-    settings.db_path = folder / "system.bin";
-    settings.identity.passphrase = [] { return std::string(64, 'a'); };
-    settings.identity.os_machine_id = [] { return std::string("4c4c4544-0042-3510-8052-b4c04f4e3732"); };
-    settings.identity.windows_device_id = [] { return std::string("{A1B2C3D4-0000-1111-2222-333344445555}"); };
-    settings.identity.system_uuid_and_cpu_id = [] {
-        return std::make_pair(std::string("03000200-0400-0500-0006-000700080009"), std::string("BFEBFBFF000906EA"));
-    };
-    return settings;
-}
-
 int backup(const std::string& png) {
     auto* page = new BackupPage(nullptr);
     Frame frame(page);
@@ -82,7 +71,7 @@ int backup(const std::string& png) {
 }
 
 int restore(const std::string& png, const std::filesystem::path& store_folder, const std::string& backups) {
-    Database store(fixed_store(store_folder));
+    Database store(test::fixed_store(store_folder / "system.bin"));
     store.set_setting(AppDbSettings::BACKUP_PATH, backups);
     RestorePage::listing_delay_ms() = 100;
     auto* page = new RestorePage(&store);
