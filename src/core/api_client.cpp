@@ -132,7 +132,7 @@ std::string APIClient::default_ca_bundle() {
 
 APIClient::APIClient(std::string base_url, ClientStore& database, std::string ca_bundle)
     : base_url_(std::move(base_url)), database_(database), ca_bundle_(std::move(ca_bundle)),
-      session_(std::make_unique<HttpSession>(ca_bundle_)) {
+      session_(std::make_unique<HttpSession>(ca_bundle_)), clock_(monotonic_seconds) {
     while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
 }
 
@@ -151,14 +151,14 @@ std::string APIClient::server_url(const std::string& point) const {
 
 std::optional<std::string> APIClient::_throttle() {
     std::lock_guard lock(throttle_lock_);
-    const double now = monotonic_seconds();
+    const double now = clock_();
     if (now < blocked_until_) {
         const long long wait = static_cast<long long>(std::floor(blocked_until_ - now)) + 1;
         return "Rate limit cooldown active. Please wait " + std::to_string(wait) + "s before retrying.";
     }
     const double elapsed = now - last_request_time_;
     if (elapsed < min_interval_) std::this_thread::sleep_for(std::chrono::duration<double>(min_interval_ - elapsed));
-    last_request_time_ = monotonic_seconds();
+    last_request_time_ = clock_();
     return std::nullopt;
 }
 
@@ -173,7 +173,7 @@ void APIClient::_register_rate_limit_response(const std::string& retry_after) {
     }
     {
         std::lock_guard lock(throttle_lock_);
-        blocked_until_ = monotonic_seconds() + static_cast<double>(cooldown);
+        blocked_until_ = clock_() + static_cast<double>(cooldown);
     }
     spdlog::warn("Server returned 429. Cooling down for {}s.", cooldown);
 }

@@ -3,6 +3,7 @@
 // requests, retries, streamed downloads and file upload. Shared across threads.
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -107,6 +108,9 @@ public:
     static std::string default_ca_bundle();
     // Benchmarks only: spacing between request starts in seconds.
     void set_min_request_interval(double seconds) { min_interval_ = seconds; }
+    // The monotonic clock (in seconds) the cool-down and the request spacing read;
+    // tests move a clock of their own on instead of waiting.
+    void set_clock(std::function<double()> seconds) { clock_ = std::move(seconds); }
 
     // The pieces of a request, visible for tests.
     HeaderList _build_headers(bool require_auth, const std::string& method, const std::string& signed_path,
@@ -136,6 +140,7 @@ private:
     double last_request_time_ = 0.0;
     double blocked_until_ = 0.0;
     double min_interval_ = MIN_REQUEST_INTERVAL;
+    std::function<double()> clock_;
     std::atomic<bool> aborted_{false};
 };
 

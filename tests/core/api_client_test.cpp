@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,12 +10,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <thread>
 
 #include "base/api_paths.h"
 #include "support/log_capture.h"
+#include "core/http_session.h"
 #include "core/memory_client_store.h"
 #include "support/backend_fixture.h"
 
@@ -282,12 +285,16 @@ TEST_F(EnrolledClient, RateLimitAnswerStartsTheCooldown) {
 }
 
 TEST_F(EnrolledClient, CooldownCountsDownAndEnds) {
+    // The client's own clock, from where it stands now, moved on by the case.
+    double now = std::floor(monotonic_seconds()) + 1.0;
+    client.set_clock([&now] { return now; });
     backend.arm_fault({{"path", "/api/client/check-update"}, {"status", 429}, {"retry_after", "2"}});
     client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 100}});
+    now += 0.25;
     EXPECT_EQ(error_of(client.get("/x")), "Rate limit cooldown active. Please wait 2s before retrying.");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    now += 1.0;
     EXPECT_EQ(error_of(client.get("/x")), "Rate limit cooldown active. Please wait 1s before retrying.");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    now += 0.75;  // the two seconds are over
     EXPECT_TRUE(client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 100}}).ok);
 }
 
