@@ -99,7 +99,8 @@ ScheduledTaskPlan schedule_task_plan(const json& record, const std::string& toda
 ScheduledScanTask::ScheduledScanTask(Database* database)
     : running_program(platform::running_program_file), database_(database) {}
 
-void ScheduledScanTask::log(const std::string& message, const std::string& level) const {
+void ScheduledScanTask::log(const std::string& message, const std::string& level) {
+    if (level == "WARNING") last_error_ = message;
     record_store_event(database_, message, level, CONTEXT);
 }
 
@@ -123,6 +124,7 @@ std::optional<fs::path> ScheduledScanTask::get_install_path_from_registry() {
 }
 
 bool ScheduledScanTask::update_windows_scheduler(const json& schedule) {
+    last_error_.clear();
     try {
         const auto connected = platform::task_scheduler_connect();
         if (!connected.ok()) {

@@ -45,13 +45,17 @@ public:
     // (the machine's keys first); nothing when no entry names one that exists.
     static std::optional<std::filesystem::path> get_install_path_from_registry();
 
+    // What the last failed update logged; empty after one that succeeded.
+    const std::string& last_error() const { return last_error_; }
+
     // The program the task starts: the running one, which must be the installed
     // one. Replaceable in tests.
     std::function<std::optional<std::filesystem::path>()> running_program;
 
 private:
-    void log(const std::string& message, const std::string& level) const;
+    void log(const std::string& message, const std::string& level);
     Database* database_;
+    std::string last_error_;
 };
 
 }  // namespace quorvane
