@@ -22,13 +22,6 @@ namespace quorvane {
 
 namespace {
 
-QString folded(QString text) {
-    for (QChar& c : text)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    return text;
-}
-
 QLabel* text_label(const QString& text, const QString& style = {}) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -51,14 +44,14 @@ QString card_text(const nlohmann::json& record, const char* key, const QString& 
     const auto it = record.find(key);
     if (it == record.end()) return fallback;
     if (it->is_null()) return {};
-    return folded(it->is_string() ? to_qstring(it->get<std::string>()) : to_qstring(it->dump()));
+    return one_line(it->is_string() ? to_qstring(it->get<std::string>()) : to_qstring(it->dump()));
 }
 
 QString card_driver_name(const nlohmann::json& record) {
     for (const char* key : {"device_name", "name"}) {
         const auto it = record.find(key);
         if (it != record.end() && it->is_string() && !it->get<std::string>().empty())
-            return folded(to_qstring(it->get<std::string>()));
+            return one_line(to_qstring(it->get<std::string>()));
     }
     return QStringLiteral("Unknown Driver");
 }

@@ -21,13 +21,6 @@ namespace quorvane {
 
 namespace {
 
-// Text from devices, files and the backend as one plain line.
-QString one_line(QString text) {
-    for (QChar& c : text)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    return text;
-}
 
 QLabel* plain(const QString& text, const QString& style = {}) {
     auto* label = new QLabel(text);
