@@ -1,6 +1,12 @@
 // bulk_upsert_drivers of 10,000 rows on the encrypted store, against a plain
 // loop of prepared inserts in one transaction on an unencrypted SQLite file
-// with the same table. Goal: within 2 times the plain loop.
+// with the same table, and against the same loop on an encrypted file (so the
+// store's own cost shows apart from the encryption's). Goal: within 2 times
+// the plain loop.
+//
+// A thread's first connection to the store, against the two passphrase-keyed
+// connections (a read-only proof, then the connection) it took before the key
+// was derived once, and against an unencrypted open.
 
 #include <benchmark/benchmark.h>
 
@@ -15,11 +21,13 @@
 
 #include "bench_store.h"
 #include "core/database/database.h"
+#include "core/database/store_key.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr int ROWS = 10000;
+const std::string PASSPHRASE = quorvane::bench::store_settings("/").key;
 
 std::vector<nlohmann::json> driver_rows() {
     std::vector<nlohmann::json> rows;
@@ -48,10 +56,11 @@ void check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-void BM_PlainPreparedInserts(benchmark::State& state) {
+void plain_insert_loop(benchmark::State& state, bool encrypted) {
     const fs::path folder = quorvane::bench::fresh_folder();
     sqlite3* db = nullptr;
     check(sqlite3_open((folder / "plain.db").c_str(), &db), db);
+    if (encrypted) check(sqlite3_key(db, PASSPHRASE.data(), static_cast<int>(PASSPHRASE.size())), db);
     check(sqlite3_exec(db,
                        "PRAGMA journal_mode=WAL;"
                        "CREATE TABLE system_drivers (hardware_id TEXT, driver_id TEXT PRIMARY KEY, device_id TEXT,"
@@ -100,8 +109,72 @@ void BM_PlainPreparedInserts(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
+void BM_PlainPreparedInserts(benchmark::State& state) { plain_insert_loop(state, false); }
+void BM_EncryptedPlainInserts(benchmark::State& state) { plain_insert_loop(state, true); }
+
+// Opens `path` and reads its schema, as every connection's first read does.
+void open_and_read(const fs::path& path, const std::string& key, bool read_only) {
+    sqlite3* db = nullptr;
+    const int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    check(sqlite3_open_v2(path.c_str(), &db, flags, nullptr), db);
+    if (!key.empty()) check(sqlite3_key(db, key.data(), static_cast<int>(key.size())), db);
+    check(sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), db);
+    sqlite3_close(db);
+}
+
+// A store file with its schema, made by the store itself.
+fs::path made_store(const fs::path& folder) {
+    quorvane::Database store(quorvane::bench::store_settings(folder));
+    store.close();
+    return folder / "system.bin";
+}
+
+void BM_StoreThreadConnection(benchmark::State& state) {
+    const fs::path folder = quorvane::bench::fresh_folder();
+    quorvane::Database store(quorvane::bench::store_settings(folder));
+    store.close();
+    for (auto _ : state) {
+        store.get_setting("language");
+        state.PauseTiming();
+        store.close();
+        state.ResumeTiming();
+    }
+    fs::remove_all(folder);
+}
+
+void BM_PassphraseConnectionPair(benchmark::State& state) {
+    const fs::path folder = quorvane::bench::fresh_folder();
+    const fs::path db = made_store(folder);
+    for (auto _ : state) {
+        open_and_read(db, PASSPHRASE, true);
+        open_and_read(db, PASSPHRASE, false);
+    }
+    fs::remove_all(folder);
+}
+
+void BM_DerivedKeyConnection(benchmark::State& state) {
+    const fs::path folder = quorvane::bench::fresh_folder();
+    const fs::path db = made_store(folder);
+    const std::string key = quorvane::StoreKey::raw_key_text(PASSPHRASE, *quorvane::StoreKey::file_salt(db));
+    for (auto _ : state) open_and_read(db, key, false);
+    fs::remove_all(folder);
+}
+
+void BM_PlainConnection(benchmark::State& state) {
+    const fs::path folder = quorvane::bench::fresh_folder();
+    const fs::path db = folder / "plain.db";
+    open_and_read(db, "", false);
+    for (auto _ : state) open_and_read(db, "", false);
+    fs::remove_all(folder);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PlainPreparedInserts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncryptedPlainInserts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkUpsertDrivers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainConnection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassphraseConnectionPair)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DerivedKeyConnection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreThreadConnection)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

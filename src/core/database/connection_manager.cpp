@@ -130,11 +130,12 @@ ConnectionManager::ConnectionManager(StoreSettings settings)
 
     std::string key_problem;
     try {
-        key_ = settings.key.empty() ? identity_.passphrase() : settings.key;
-        if (key_.empty()) key_problem = "the passphrase is empty";
+        key_ = std::make_unique<StoreKey>(settings.key.empty() ? identity_.passphrase() : settings.key);
+        if (key_->empty()) key_problem = "the passphrase is empty";
     } catch (const std::exception& e) {
         key_problem = e.what();
     }
+    if (!key_) key_ = std::make_unique<StoreKey>();
 
     const std::string folder_problem = prepare_store_folder(db_path_);
 
@@ -324,6 +325,30 @@ void prove_connection(Connection& connection, const std::string& key, bool run_i
     }
 }
 
+}  // namespace
+
+std::unique_ptr<Connection> ConnectionManager::open_proven(const fs::path& path, bool read_only,
+                                                         bool run_integrity_check) {
+    const std::string key = key_->for_file(path);
+    {
+        auto connection = Connection::open(path.string(), false, read_only);
+        try {
+            prove_connection(*connection, key, run_integrity_check);
+            return connection;
+        } catch (const KeyProofFailure&) {
+            if (key == key_->passphrase()) throw;
+        }
+    }
+    // A failed key stays on its connection: the passphrase gets a fresh one.
+    auto connection = Connection::open(path.string(), false, read_only);
+    prove_connection(*connection, key_->passphrase(), run_integrity_check);
+    spdlog::warn("The store opens with its passphrase but not with the derived key; every connection derives it now.");
+    key_->use_passphrase_only();
+    return connection;
+}
+
+namespace {
+
 bool has_content(const fs::path& path) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
@@ -342,8 +367,7 @@ std::unique_ptr<Connection> ConnectionManager::_create_connection(const fs::path
             // that fails the proof must not fold a log that lies beside the
             // file (perhaps another store's) into it when it closes.
             if (has_content(path)) {
-                auto probe = Connection::open(path.string(), false, true);
-                prove_connection(*probe, key_, run_integrity_check && path == db_path_);
+                auto probe = open_proven(path, true, run_integrity_check && path == db_path_);
                 probe->close();
             } else {
                 std::string why;
@@ -369,8 +393,7 @@ std::unique_ptr<Connection> ConnectionManager::_create_connection(const fs::path
             connection = Connection::open_shared_memory(name);
             connection->set_busy_timeout(5000);
         } else {
-            connection = Connection::open(path.string(), false);
-            prove_connection(*connection, key_, false);
+            connection = open_proven(path, false, false);
         }
         // A write-protected file opens for reading only; the first write would fail.
         if (!in_memory && connection->is_read_only())

@@ -18,6 +18,7 @@
 
 #include "core/database/fingerprint_snapshot.h"
 #include "core/database/sqlite_connection.h"
+#include "core/database/store_key.h"
 #include "core/database/store_identity.h"
 
 namespace quorvane {
@@ -94,9 +95,13 @@ private:
     class Slots;
     void enter_fallback_mode();
     void store_thread_connection(std::unique_ptr<Connection> connection);
+    // Opens `path` keyed with the derived key (the passphrase when that fails
+    // and the passphrase works) and proves it.
+    std::unique_ptr<Connection> open_proven(const std::filesystem::path& path, bool read_only,
+                                            bool run_integrity_check);
 
     std::filesystem::path db_path_;
-    std::string key_;
+    std::unique_ptr<StoreKey> key_;
     StoreKeyMaterial key_material_;
     const std::uint64_t id_;
     std::recursive_mutex write_lock_;
