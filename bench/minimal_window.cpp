@@ -1,29 +1,53 @@
-// The baseline of the start-up benchmark: a bare Qt Widgets program that shows
-// an empty 1100 x 640 window and ends at its first frame.
+// The baselines of the start-up and memory benchmarks: a bare Qt Widgets
+// program that shows an empty 1100 x 640 window and ends at its first frame.
+//   --label  the window shows one text label in the main program's face
+//            (the same family substitutions), so font set-up is counted too
+//   --stay   it keeps running after the first frame (for the memory benchmark)
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 class FirstFrame : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override {
+    explicit FirstFrame(bool stay) : stay_(stay) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             std::fputs("first-frame\n", stderr);
             std::fflush(stderr);
-            QApplication::exit(0);
+            watched->removeEventFilter(this);
+            if (!stay_) QApplication::exit(0);
         }
         return false;
     }
+
+private:
+    bool stay_;
 };
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    bool label = false;
+    bool stay = false;
+    for (int i = 1; i < argc; ++i) {
+        label = label || std::strcmp(argv[i], "--label") == 0;
+        stay = stay || std::strcmp(argv[i], "--stay") == 0;
+    }
     QApplication app(argc, argv);
     QWidget window;
-    FirstFrame watch;
+    if (label) {
+        QFont::insertSubstitutions("Segoe UI", {"FreeSans", "DejaVu Sans", "Noto Color Emoji"});
+        auto* text = new QLabel("Quorvane keeps your drivers current", &window);
+        text->setFont(QFont("Segoe UI", 11));
+        (new QVBoxLayout(&window))->addWidget(text);
+    }
+    FirstFrame watch(stay);
     window.installEventFilter(&watch);
     window.resize(1100, 640);
     window.show();

@@ -1,100 +1,71 @@
 // Time from process start to the main program's first shown frame, and to the
-// end of its heavy load, against a bare Qt Widgets program that shows an empty
-// 1100 x 640 window, in one run. Goal: the first frame within 1.5 times the
-// bare program's.
+// end of its heavy load, against two bare Qt Widgets programs: an empty
+// 1100 x 640 window, and the same window showing one text label in the
+// program's face. The three programs are started in turn, round after round,
+// so a change of the machine's load falls on all of them alike; each
+// benchmark then reports its program's rounds. Goal: the first frame within
+// 1.5 times the labelled window's and within 2 times the empty one's.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "program_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+constexpr int ROUNDS = 15;
 
-const fs::path& scratch() {
-    static const fs::path dir = [] {
-        auto d = fs::temp_directory_path() / ("qrvn-bench-startup-" + std::to_string(::getpid()));
-        fs::create_directories(d / "AppData" / "Roaming");
-        fs::create_directories(d / "run");
-        fs::permissions(d / "run", fs::perms::owner_all, fs::perm_options::replace);
-        return d;
-    }();
-    return dir;
-}
+using Samples = std::map<std::string, std::vector<double>>;
 
-// Starts `program`, reads its stderr until the line `marker` and returns the
-// seconds since the start; the process is then ended.
-double seconds_to_marker(const std::string& program, const std::string& marker) {
-    int pipe_fds[2];
-    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-    std::vector<std::string> env_text = {"QT_QPA_PLATFORM=offscreen", "QRVN_STARTUP_TRACE=1",
-                                         "APPDATA=" + (scratch() / "AppData" / "Roaming").string(),
-                                         "QRVN_RUNTIME_DIR=" + (scratch() / "run").string(),
-                                         "QRVN_API_BASE=https://127.0.0.1:9"};
-    for (const char* name : {"PATH", "HOME"})
-        if (const char* value = std::getenv(name)) env_text.push_back(std::string(name) + "=" + value);
-    std::vector<char*> envp;
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string arg0 = program;
-    char* argv[] = {arg0.data(), nullptr};
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_fds[1]);
-    double seconds = -1;
-    if (rc == 0) {
-        std::string seen;
-        char buffer[512];
-        ssize_t n = 0;
-        while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
-            seen.append(buffer, static_cast<size_t>(n));
-            if (seen.find(marker + "\n") != std::string::npos) {
-                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                break;
+const Samples& samples() {
+    static const Samples all = [] {
+        Samples s;
+        for (int round = 0; round < ROUNDS; ++round) {
+            {
+                quorvane::bench::ProgramRun bare(QRVN_BENCH_MINIMAL_WINDOW);
+                s["bare"].push_back(bare.seconds_to("first-frame"));
+            }
+            {
+                quorvane::bench::ProgramRun labelled(QRVN_BENCH_MINIMAL_WINDOW, {"--label"});
+                s["labelled"].push_back(labelled.seconds_to("first-frame"));
+            }
+            {
+                quorvane::bench::ProgramRun program(QRVN_BENCH_QUORVANE);
+                const double loaded = program.seconds_to("loaded");
+                s["first-frame"].push_back(program.seconds_to("first-frame"));
+                s["loaded"].push_back(loaded);
             }
         }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    ::close(pipe_fds[0]);
-    return seconds;
+        return s;
+    }();
+    return all;
 }
 
-void run(benchmark::State& state, const std::string& program, const std::string& marker) {
+void replay(benchmark::State& state, const std::string& side) {
+    const auto& times = samples().at(side);
+    std::size_t i = 0;
     for (auto _ : state) {
-        const double seconds = seconds_to_marker(program, marker);
+        const double seconds = times[i++ % times.size()];
         if (seconds < 0) {
-            state.SkipWithError(("no '" + marker + "' from " + program).c_str());
+            state.SkipWithError(("no '" + side + "' marker").c_str());
             return;
         }
         state.SetIterationTime(seconds);
     }
 }
 
-void BM_BareWindowFirstFrame(benchmark::State& state) { run(state, QRVN_BENCH_MINIMAL_WINDOW, "first-frame"); }
-void BM_QuorvaneFirstFrame(benchmark::State& state) { run(state, QRVN_BENCH_QUORVANE, "first-frame"); }
-void BM_QuorvaneHeavyLoadDone(benchmark::State& state) { run(state, QRVN_BENCH_QUORVANE, "loaded"); }
+void BM_BareWindowFirstFrame(benchmark::State& state) { replay(state, "bare"); }
+void BM_LabelledWindowFirstFrame(benchmark::State& state) { replay(state, "labelled"); }
+void BM_QuorvaneFirstFrame(benchmark::State& state) { replay(state, "first-frame"); }
+void BM_QuorvaneHeavyLoadDone(benchmark::State& state) { replay(state, "loaded"); }
 
-BENCHMARK(BM_BareWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_QuorvaneFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_QuorvaneHeavyLoadDone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BareWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ROUNDS);
+BENCHMARK(BM_LabelledWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ROUNDS);
+BENCHMARK(BM_QuorvaneFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ROUNDS);
+BENCHMARK(BM_QuorvaneHeavyLoadDone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ROUNDS);
 
 }  // namespace
 

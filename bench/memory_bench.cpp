@@ -1,0 +1,84 @@
+// Resident and proportional set size of the idle main window after its
+// start-up (its heavy load done and a moment of quiet), against the two bare
+// windows of the start-up benchmark, measured in turn in one run. Goal:
+// within 2 times the empty window.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "program_run.h"
+
+namespace {
+
+constexpr int ROUNDS = 3;
+constexpr double SETTLE_SECONDS = 2.0;
+
+struct Memory {
+    double rss_mb = -1;
+    double pss_mb = -1;
+};
+
+Memory memory_of(pid_t pid) {
+    Memory m;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string name;
+    double kb = 0;
+    std::string unit;
+    while (in >> name) {
+        if (name == "Rss:" && in >> kb >> unit) m.rss_mb = kb / 1024;
+        else if (name == "Pss:" && in >> kb >> unit) m.pss_mb = kb / 1024;
+        else in.ignore(1 << 12, '\n');
+    }
+    return m;
+}
+
+Memory measure(const std::string& program, std::vector<std::string> args, const std::string& marker) {
+    quorvane::bench::ProgramRun run(program, std::move(args));
+    if (run.seconds_to(marker) < 0) return {};
+    run.drain_for(SETTLE_SECONDS);
+    return memory_of(run.pid());
+}
+
+const std::map<std::string, std::vector<Memory>>& samples() {
+    static const auto all = [] {
+        std::map<std::string, std::vector<Memory>> s;
+        for (int round = 0; round < ROUNDS; ++round) {
+            s["bare"].push_back(measure(QRVN_BENCH_MINIMAL_WINDOW, {"--stay"}, "first-frame"));
+            s["labelled"].push_back(measure(QRVN_BENCH_MINIMAL_WINDOW, {"--stay", "--label"}, "first-frame"));
+            s["main"].push_back(measure(QRVN_BENCH_QUORVANE, {}, "loaded"));
+        }
+        return s;
+    }();
+    return all;
+}
+
+void report(benchmark::State& state, const std::string& side) {
+    double rss = 0, pss = 0;
+    const auto& list = samples().at(side);
+    for (const Memory& m : list) {
+        if (m.pss_mb < 0) {
+            state.SkipWithError(("no memory figures for " + side).c_str());
+            return;
+        }
+        rss += m.rss_mb;
+        pss += m.pss_mb;
+    }
+    for (auto _ : state) state.SetIterationTime(1);
+    state.counters["RSS_MB"] = rss / static_cast<double>(list.size());
+    state.counters["PSS_MB"] = pss / static_cast<double>(list.size());
+}
+
+void BM_BareWindowMemory(benchmark::State& state) { report(state, "bare"); }
+void BM_LabelledWindowMemory(benchmark::State& state) { report(state, "labelled"); }
+void BM_QuorvaneIdleMemory(benchmark::State& state) { report(state, "main"); }
+
+BENCHMARK(BM_BareWindowMemory)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_LabelledWindowMemory)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_QuorvaneIdleMemory)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
