@@ -5,6 +5,7 @@
 // Renders every SVG under <art dir> to a PNG of the SVG's own size, makes the
 // window icon, copies the plain SVGs, draws the frames of the animations
 // (the build joins them into GIFs) and turns the glyph css into a name map.
+// The logo is also rendered at the sizes the main window shows it.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,7 +89,14 @@ bool render_art(const QString& art_dir, const QString& out_dir) {
         const QSize fitted = logo.size().scaled(128, 128, Qt::KeepAspectRatio);
         painter.drawImage(QRect(QPoint((128 - fitted.width()) / 2, (128 - fitted.height()) / 2), fitted), logo);
     }
-    return save(icon, out_dir + "/app_icon.ico", "ico");
+    if (!save(icon, out_dir + "/app_icon.ico", "ico")) {
+        return false;
+    }
+    // The logo at the sizes the window shows it, so no start-up scales it:
+    // fitted into the title bar's 24-pixel square, filling the ribbon's 48.
+    return save(render_svg(art_dir + "/app_icon.svg", logo.size().scaled(24, 24, Qt::KeepAspectRatio)),
+                out_dir + "/app_icon_24.png", "png") &&
+           save(render_svg(art_dir + "/app_icon.svg", QSize(48, 48)), out_dir + "/app_icon_48.png", "png");
 }
 
 bool copy_svgs(const QString& svg_dir, const QString& out_dir) {

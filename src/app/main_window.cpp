@@ -97,8 +97,10 @@ void Vantrelle::center_window() {
 }
 
 void Vantrelle::prefetch_shell_pictures() {
-    std::vector<ui::PictureRequest> pictures{{to_qstring(assets::APP_ICON_PNG), QSize(24, 24)},
-                                             {to_qstring(assets::APP_ICON_PNG), QSize()}};
+    std::vector<ui::PictureRequest> pictures{{to_qstring(assets::APP_ICON_24_PNG), QSize()},
+                                             {to_qstring(assets::APP_ICON_48_PNG), QSize()},
+                                             {to_qstring(assets::RS_SETTINGS_ICON),
+                                              QSize(RightSidebar::ICON_SIZE, RightSidebar::ICON_SIZE)}};
     for (const auto& item : MENU_ITEMS()) pictures.push_back({to_qstring(item.second), QSize(24, 24)});
     ui::prefetch_pictures(pictures);
 }

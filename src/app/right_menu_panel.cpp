@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
@@ -16,6 +17,7 @@
 #include "base/config.h"
 #include "core/qt_text.h"
 #include "platform/shell_open.h"
+#include "ui/picture_cache.h"
 
 namespace quorvane {
 
@@ -133,7 +135,10 @@ RightSidebar::RightSidebar(QWidget* parent) : QFrame(parent), url_opener_(platfo
 QAction* RightSidebar::create_action(const QString& text, const QVariant& icon, std::function<void()> slot) {
     auto* action = new QAction(text, this);
     if (icon.typeId() == QMetaType::QString) {
-        action->setIcon(QIcon(icon.toString()));
+        // Through the picture loader: a QIcon made from a file name would
+        // load every image plugin on the GUI thread to find the PNG one.
+        const QImage picture = ui::take_picture({icon.toString(), QSize(ICON_SIZE, ICON_SIZE)});
+        if (!picture.isNull()) action->setIcon(QIcon(QPixmap::fromImage(picture)));
     } else if (icon.typeId() == QMetaType::QIcon) {
         action->setIcon(icon.value<QIcon>());
     }

@@ -22,7 +22,7 @@ TitleBar::TitleBar(QWidget* window) : DragStrip(window) {
 
     app_icon = new QLabel(this);
     app_icon->setFixedSize(24, 24);
-    const QImage picture = ui::take_picture({to_qstring(assets::APP_ICON_PNG), QSize(24, 24)});
+    const QImage picture = ui::take_picture({to_qstring(assets::APP_ICON_24_PNG), QSize()});
     if (!picture.isNull()) app_icon->setPixmap(QPixmap::fromImage(picture));
     row->addWidget(app_icon);
 

@@ -7,6 +7,9 @@ namespace quorvane::assets {
 
 inline constexpr std::string_view APP_ICON = ":/assets/app_icon.ico";
 inline constexpr std::string_view APP_ICON_PNG = ":/assets/app_icon.png";
+// The logo as the title bar (24 px) and the ribbon (48 px) show it.
+inline constexpr std::string_view APP_ICON_24_PNG = ":/assets/app_icon_24.png";
+inline constexpr std::string_view APP_ICON_48_PNG = ":/assets/app_icon_48.png";
 inline constexpr std::string_view MENU_ICON = ":/assets/menu.svg";
 inline constexpr std::string_view TICK_SVG_ICON = ":/assets/tick.svg";
 inline constexpr std::string_view POPUP_INFO = ":/assets/info.png";

@@ -70,8 +70,7 @@ AppRibbon::AppRibbon(QWidget* parent) : QFrame(parent) {
     icon_column->addItem(new QSpacerItem(0, -3, QSizePolicy::Minimum, QSizePolicy::Fixed));
     auto* icon = new QLabel(this);
     icon->setFixedSize(48, 48);
-    icon->setPixmap(QPixmap::fromImage(ui::take_picture({to_qstring(assets::APP_ICON_PNG), QSize()})));
-    icon->setScaledContents(true);
+    icon->setPixmap(QPixmap::fromImage(ui::take_picture({to_qstring(assets::APP_ICON_48_PNG), QSize()})));
     icon_column->addWidget(icon);
 
     auto* text_column = new QVBoxLayout();

@@ -31,6 +31,8 @@ struct Picture {
 const Picture kPictures[] = {
     {assets::APP_ICON, Kind::Ico, {128, 128}},
     {assets::APP_ICON_PNG, Kind::Png, {603, 578}},
+    {assets::APP_ICON_24_PNG, Kind::Png, {24, 23}},
+    {assets::APP_ICON_48_PNG, Kind::Png, {48, 48}},
     {assets::MENU_ICON, Kind::Svg, {24, 24}},
     {assets::TICK_SVG_ICON, Kind::Svg, {16, 16}},
     {assets::CLOCK_WHITE, Kind::Svg, {24, 24}},
