@@ -4,6 +4,9 @@
 #include <QIcon>
 #include <cstdlib>
 #include <QTimer>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <cstdio>
 #include <stdexcept>
 #include <filesystem>
@@ -29,20 +32,32 @@ namespace {
 
 quorvane::Vantrelle* _main_window_reference = nullptr;
 
-// With QRVN_STARTUP_TRACE set, the first shown frame and the end of the heavy
-// load are announced on stderr, for the start-up benchmark.
-class StartupTrace : public QObject {
+// Runs its actions once, just after the window's first frame is painted:
+// work the first frame does not need waits until the user sees the window.
+// With QRVN_STARTUP_TRACE set, the first frame and the end of the heavy load
+// are announced on stderr, for the start-up benchmark.
+class AfterFirstPaint : public QObject {
 public:
+    void add(std::function<void()> action) { actions_.push_back(std::move(action)); }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            std::fputs("first-frame\n", stderr);
-            std::fflush(stderr);
             watched->removeEventFilter(this);
+            if (std::getenv("QRVN_STARTUP_TRACE")) announce("first-frame");
+            QTimer::singleShot(0, this, [this] {
+                for (auto& action : std::exchange(actions_, {})) action();
+            });
         }
         return false;
     }
-};
 
+    static void announce(const char* line) {
+        std::fprintf(stderr, "%s\n", line);
+        std::fflush(stderr);
+    }
+
+private:
+    std::vector<std::function<void()>> actions_;
+};
 
 }  // namespace
 
@@ -53,16 +68,19 @@ int main(int argc, char* argv[]) {
 
     configure_ipc_argtypes();
     const std::filesystem::path app_dir = get_app_dir();
-    const auto notifier = verify_companion(companion_exe(app_dir, Config::TRAY_APP_EXE),
-                                           companion_sig(app_dir, Config::TRAY_APP_EXE), "Tray application");
+    const auto notifier = std::make_shared<const VerifiedExecutable>(verify_companion(
+        companion_exe(app_dir, Config::TRAY_APP_EXE), companion_sig(app_dir, Config::TRAY_APP_EXE), "Tray application"));
     verify_companion(companion_exe(app_dir, Config::MIRKWELL_EXE), companion_sig(app_dir, Config::MIRKWELL_EXE),
                      "Crash reporter");
-    start_notifier_if_absent(notifier);
+    AfterFirstPaint after_first_paint;
+    after_first_paint.add([notifier] { start_notifier_if_absent(*notifier); });
 
     install_uncaught_exception_handler();
     set_main_window_provider([] { return _main_window_reference; });
 
     const CommandLine command_line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    // Without a window to paint, the tray program is started at once.
+    if (command_line.outcome != CommandLine::Outcome::Run) start_notifier_if_absent(*notifier);
     if (command_line.outcome == CommandLine::Outcome::Help) {
         std::fputs(command_line.text.c_str(), stdout);
         return EXIT_HELP;
@@ -73,6 +91,7 @@ int main(int argc, char* argv[]) {
     }
 
     if (!acquire_single_instance_lock()) {
+        start_notifier_if_absent(*notifier);
         forward_action_to_running_instance(command_line.pending_action);
         return 0;
     }
@@ -96,14 +115,9 @@ int main(int argc, char* argv[]) {
     window.keep_tray_message_filter(std::move(filter));
     window.center_window();
     styles::apply_dark_theme(&window);
-    StartupTrace trace;
-    if (std::getenv("QRVN_STARTUP_TRACE")) {
-        window.installEventFilter(&trace);
-        QObject::connect(&window, &Vantrelle::heavy_components_loaded, [] {
-            std::fputs("loaded\n", stderr);
-            std::fflush(stderr);
-        });
-    }
+    window.installEventFilter(&after_first_paint);
+    if (std::getenv("QRVN_STARTUP_TRACE"))
+        QObject::connect(&window, &Vantrelle::heavy_components_loaded, [] { AfterFirstPaint::announce("loaded"); });
     // Test hook: a slot that throws once the window has loaded, so tests can follow
     // an unhandled error through the crash hook to the reporter.
     if (const char* text = std::getenv("QRVN_TEST_THROW_IN_SLOT")) {
