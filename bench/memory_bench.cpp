@@ -50,6 +50,7 @@ const std::map<std::string, std::vector<Memory>>& samples() {
             s["labelled"].push_back(measure(QRVN_BENCH_MINIMAL_WINDOW, {"--stay", "--label"}, "first-frame"));
             s["main"].push_back(measure(QRVN_BENCH_QUORVANE, {}, "loaded"));
         }
+        quorvane::bench::end_run_scratch();
         return s;
     }();
     return all;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -33,6 +34,20 @@ inline const std::filesystem::path& run_scratch() {
         return d;
     }();
     return dir;
+}
+
+// The main program leaves its tray program running, as it should; the
+// benchmark ends it (only a notifier of its own scratch root) and removes the root.
+inline void end_run_scratch() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::ifstream lock(run_scratch() / "AppData" / "Roaming" / "Halvenstrand" / "Quorvane" / "app.lock");
+    int pid = 0;
+    if (lock >> pid && pid > 0) {
+        const std::string exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+        if (exe.ends_with("/notifier")) ::kill(pid, SIGKILL);
+    }
+    fs::remove_all(run_scratch(), ec);
 }
 
 class ProgramRun {

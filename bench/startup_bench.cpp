@@ -39,6 +39,7 @@ const Samples& samples() {
                 s["loaded"].push_back(loaded);
             }
         }
+        quorvane::bench::end_run_scratch();
         return s;
     }();
     return all;
