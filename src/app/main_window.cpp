@@ -53,16 +53,34 @@ Vantrelle::Vantrelle(bool is_auto_scan, std::optional<int> pending, ShellSetup s
     center_window();
     init_ui_shell();
     QTimer::singleShot(50, this, [this] {
-        try {
-            load_heavy_components();
-        } catch (const std::exception& e) {
-            // The window cannot work without its store and pages.
-            spdlog::critical("Loading the main window failed: {}", e.what());
-            set_app_busy(false);
-            AppMessageBox::error("Startup failed", QString::fromUtf8(e.what()), nullptr);
-            QApplication::exit(1);
-        }
+        heavy_load_due_ = true;
+        // A shown window that has not painted yet (a busy machine) first
+        // shows its frame: the heavy load then follows the first paint.
+        // A window that never paints (minimised) is loaded a second later all the same.
+        if (!isVisible() || first_frame_painted_) load_heavy_components_guarded();
+        else QTimer::singleShot(1000, this, &Vantrelle::load_heavy_components_guarded);
     });
+}
+
+void Vantrelle::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (first_frame_painted_) return;
+    first_frame_painted_ = true;
+    if (heavy_load_due_) QTimer::singleShot(0, this, &Vantrelle::load_heavy_components_guarded);
+}
+
+void Vantrelle::load_heavy_components_guarded() {
+    if (heavy_load_started_) return;
+    heavy_load_started_ = true;
+    try {
+        load_heavy_components();
+    } catch (const std::exception& e) {
+        // The window cannot work without its store and pages.
+        spdlog::critical("Loading the main window failed: {}", e.what());
+        set_app_busy(false);
+        AppMessageBox::error("Startup failed", QString::fromUtf8(e.what()), nullptr);
+        QApplication::exit(1);
+    }
 }
 
 // The pages and dialogs hold the store and the client: every worker they

@@ -1,6 +1,7 @@
 #pragma once
 // The main program's one window: frameless, 1100 x 640, chrome around a stack
-// of six page slots. It builds its frame at once and its heavy parts 50 ms later.
+// of six page slots. It builds its frame at once and its heavy parts 50 ms
+// later, but never before a shown window's first frame is painted.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -115,10 +116,12 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void init_ui_shell();
     void load_heavy_components();
+    void load_heavy_components_guarded();
     void add_page(Page* page);
     void animate_stack_transition(int current_index, int next_index, int duration = PAGE_TRANSITION_MS);
     void finish_running_transition();
@@ -165,6 +168,10 @@ private:
         QPointer<QWidget> outgoing;
         QPointer<QWidget> incoming;
     } transition_;
+    // The heavy load waits for the first frame when the window is shown by then.
+    bool heavy_load_due_ = false;
+    bool heavy_load_started_ = false;
+    bool first_frame_painted_ = false;
 };
 
 }  // namespace quorvane
