@@ -112,6 +112,7 @@ TEST_F(CleanerEndToEnd, TwoTickedItemsAreEmptiedAndNothingElse) {
     for (const char* part : {"page", "ring", "grid_card", "details_row", "result_label", "item0", "item6"})
         ASSERT_TRUE(rects.count(part)) << part << " in:\n" << result.out;
     for (const char* png : {"results.png", "done.png"}) {
+        test::keep_for_docs((out / png).string(), std::string("cleaner-") + png);
         QImage shot(QString::fromStdString((out / png).string()));
         ASSERT_FALSE(shot.isNull()) << png;
         ASSERT_EQ(shot.size(), QSize(1100, 640)) << png;

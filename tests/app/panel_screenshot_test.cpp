@@ -21,6 +21,7 @@ TEST(PanelScreenshot, OpenPanelShowsItsColoursAndHighlight) {
     const auto rects = parse_rects(result.out);
     ASSERT_EQ(rects.size(), 7U) << result.out;
     QImage shot(QString::fromStdString(png));
+    test::keep_for_docs(png, "menu-panel.png");
     ASSERT_FALSE(shot.isNull());
     ASSERT_EQ(shot.size(), QSize(1100, 640));
 

@@ -41,6 +41,7 @@ TEST(UpdateScreenshot, BothDialogsShowTheirColoursAndWholeTexts) {
     EXPECT_TRUE(has_colour(notes, rects.at("notes_close"), QColor("#94a3b8"), 20)) << "the close cross";
 
     QImage update(QString::fromStdString(update_png));
+    test::keep_for_docs(update_png, "program-update.png");
     ASSERT_EQ(update.size(), QSize(420, 200));
     EXPECT_EQ(update.pixelColor(210, 190), ground);
     EXPECT_EQ(update.pixelColor(210, rects.at("update_title_bar").bottom()), rule);

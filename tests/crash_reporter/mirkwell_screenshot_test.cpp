@@ -25,6 +25,7 @@ TEST(MirkwellScreenshot, EveryStateShowsItsColoursAndWholeTexts) {
         EXPECT_EQ(result.err.find("cut "), std::string::npos) << result.err;
         const auto rects = parse_rects(result.out);
         QImage shot(QString::fromStdString(png));
+        if (std::string(c.state) == "plain") keep_for_docs(png, "crash-reporter.png");
         ASSERT_FALSE(shot.isNull());
         const QRect window = rects.at("window");
         ASSERT_EQ(shot.size(), window.size());

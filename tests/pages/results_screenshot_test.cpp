@@ -28,6 +28,7 @@ TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
     const auto rects = parse_rects(result.out);
     ASSERT_EQ(rects.size(), 9U) << result.out;
     QImage shot(QString::fromStdString(png));
+    test::keep_for_docs(png, "scan-results.png");
     ASSERT_FALSE(shot.isNull());
     ASSERT_EQ(shot.size(), QSize(1100, 640));
     const auto at = [&](QPoint p) { return shot.pixelColor(p); };

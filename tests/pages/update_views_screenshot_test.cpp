@@ -25,6 +25,8 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
     ASSERT_EQ(rects.size(), 14U) << run.out;
 
     QImage card(QString::fromStdString(card_png));
+    test::keep_for_docs(card_png, "driver-card.png");
+    test::keep_for_docs(install_png, "driver-update.png");
     ASSERT_EQ(card.size(), QSize(1100, 640));
     EXPECT_EQ(rects.at("card"), QRect(300, 130, 500, 380));
     EXPECT_LT(card.pixelColor(1080, 20).lightness(), 20) << "the title bar is dimmed too";

@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,6 +17,16 @@
 #include "support/child_process.h"
 
 namespace quorvane::test {
+
+// With QRVN_DOCS_DIR set, a screenshot test copies its picture there under
+// `name`: the pictures in docs/ that the README shows are made this way.
+inline void keep_for_docs(const std::string& png, const std::string& name) {
+    const char* docs = std::getenv("QRVN_DOCS_DIR");
+    if (!docs || !*docs) return;
+    std::filesystem::create_directories(docs);
+    std::filesystem::copy_file(png, std::filesystem::path(docs) / name,
+                               std::filesystem::copy_options::overwrite_existing);
+}
 
 // Runs the helper program with its arguments under Xvfb, on the xcb platform.
 inline ChildResult run_screenshot_program(const std::string& helper, const std::vector<std::string>& args,
