@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -25,6 +26,8 @@
 #include "pages/outdated_drivers_view.h"
 #include "pages/scan_fixture.h"
 #include "pages/update_views.h"
+#include "pages/restore_point_settings.h"
+#include "base/dates.h"
 #include "support/driver_packages.h"
 
 namespace quorvane {
@@ -485,6 +488,28 @@ TEST(ScanPageUpdates, TheSingleUpdateFindsItsEntryByDeviceAndUpdateAllMergesByPa
     // Entries without a package id are not merged into one another.
     EXPECT_EQ(merged[2]["device_name"], "Net");
     EXPECT_EQ(merged[3]["device_name"], "Mouse");
+}
+
+// The restore point an update run makes is the newest one the Restore Point tab lists.
+TEST(ScanPageUpdates, TheRunsRestorePointIsListedByTheRestorePointTab) {
+    ScanMachine machine;
+    ASSERT_TRUE(machine.enrolled);
+    NoticesAccepted notices;
+    auto page = machine.page();
+    make_quick(*page);
+    ASSERT_TRUE(ScanMachine::settles(*page));
+    results_of(*page)->update_all_button()->click();
+    run_to_result(*page);
+    ASSERT_EQ(page->view(), View::UpdateResult);
+
+    RestorePointSettings tab(machine.store.get());
+    tab.start_loading();
+    ASSERT_TRUE(wait_until([&] { return tab.running_loads() == 0 && tab.table->rowCount() > 0; }, 30000));
+    ASSERT_EQ(tab.table->rowCount(), 1);
+    EXPECT_EQ(tab.table->item(0, 1)->text(), "Quorvane");
+    EXPECT_EQ(tab.table->item(0, 2)->text(), "Modify Settings");
+    const QString today = QString::fromStdString(formatDateTime(get_currrent_date("%Y-%m-%d"), false));
+    EXPECT_TRUE(tab.table->item(0, 0)->text().startsWith(today + ", ")) << tab.table->item(0, 0)->text().toStdString();
 }
 
 }  // namespace
