@@ -5,6 +5,7 @@
 #include "pages/placeholder_page.h"
 #include "pages/restore_page.h"
 #include "pages/scan_page.h"
+#include "pages/settings_page.h"
 #include "ui/intro_configs.h"
 
 namespace quorvane {
@@ -26,7 +27,9 @@ void register_shell_pages() {
 
 Page* make_overview_page(Database*, BottomRibbon*, APIClient*) { return new PlaceholderPage("Overview"); }
 
-Page* make_settings_page(Database*, BottomRibbon*) { return new PlaceholderPage("Settings"); }
+Page* make_settings_page(Database* database, BottomRibbon* bottom_ribbon) {
+    return new SettingsPage(database, bottom_ribbon);
+}
 
 Page* make_scan_page(Database* database, BottomRibbon* bottom_ribbon, APIClient* api_client, bool auto_start) {
     return new ScanPage(database, bottom_ribbon, api_client, auto_start);

@@ -28,18 +28,6 @@ namespace {
 
 using test::wait_until;
 
-// A Settings page stand-in: a page holding its five tabs.
-QWidget* tabbed_settings_page() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* tabs = new QTabWidget;
-    for (const char* name : {"General", "Drivers", "Restore Point", "Schedule", "About"}) {
-        tabs->addTab(new QWidget, name);
-    }
-    layout->addWidget(tabs);
-    return page;
-}
-
 class RightMenuPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,14 +46,9 @@ protected:
         });
     }
 
-    void use_tabbed_settings_page() {
-        QWidget* old = window->stack->widget(AppPages::SETTINGS);
-        window->stack->removeWidget(old);
-        delete old;
-        window->stack->insertWidget(AppPages::SETTINGS, tabbed_settings_page());
-    }
+    // The real Settings page's tab widget, a direct child of the page.
     QTabWidget* settings_tabs() const {
-        return window->stack->widget(AppPages::SETTINGS)->findChild<QTabWidget*>();
+        return window->stack->widget(AppPages::SETTINGS)->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
     }
 
     void open_panel() {
@@ -174,7 +157,6 @@ TEST_F(RightMenuPanelTest, NoBrowserStillClosesThePanel) {
 }
 
 TEST_F(RightMenuPanelTest, AboutUsFromOverviewSlidesToSettingsAlreadyOnAbout) {
-    use_tabbed_settings_page();
     ASSERT_EQ(window->stack->currentIndex(), AppPages::OVERVIEW);
     open_panel();
     QTest::mouseClick(entry("About Us"), Qt::LeftButton);
@@ -187,7 +169,6 @@ TEST_F(RightMenuPanelTest, AboutUsFromOverviewSlidesToSettingsAlreadyOnAbout) {
 }
 
 TEST_F(RightMenuPanelTest, SettingsWhileSettingsIsShownOnlyChangesTheTab) {
-    use_tabbed_settings_page();
     window->open_sidebar_page(AppPages::SETTINGS);
     settings_tabs()->setCurrentIndex(AppSettingsTabs::SCHEDULE);
     open_panel();
@@ -196,13 +177,6 @@ TEST_F(RightMenuPanelTest, SettingsWhileSettingsIsShownOnlyChangesTheTab) {
     EXPECT_EQ(settings_tabs()->currentIndex(), AppSettingsTabs::GENERAL);
     EXPECT_FALSE(window->right_sidebar_open());
     EXPECT_TRUE(wait_until([&] { return slid_out(); }));
-}
-
-TEST_F(RightMenuPanelTest, ASettingsPageWithoutTabsIsOnlySwitchedTo) {
-    open_panel();
-    QTest::mouseClick(entry("About Us"), Qt::LeftButton);
-    ASSERT_TRUE(wait_until([&] { return !window->transition_running() && slid_out(); }));
-    EXPECT_EQ(window->stack->currentIndex(), AppPages::SETTINGS);
 }
 
 TEST_F(RightMenuPanelTest, CheckForUpdatesAsksTheWindowThenCloses) {

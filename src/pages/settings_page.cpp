@@ -1,0 +1,65 @@
+#include "pages/settings_page.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/qt_text.h"
+#include "ui/bottom_ribbon.h"
+#include "ui/styles/styles.h"
+
+namespace quorvane {
+
+namespace {
+
+// The slot of a tab still to come.
+QWidget* empty_tab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("SettingsContent"));
+    return tab;
+}
+
+}  // namespace
+
+SettingsPage::SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWidget* parent)
+    : Page(parent), bottom_ribbon_(bottom_ribbon) {
+    (void)database;
+    setObjectName(QStringLiteral("ContentArea"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    tabs = new QTabWidget(this);
+    tabs->setTabPosition(QTabWidget::North);
+    tabs->setDocumentMode(true);
+    tabs->tabBar()->setExpanding(true);
+    tabs->tabBar()->setUsesScrollButtons(false);
+
+    restore_tab = empty_tab();
+    tabs->addTab(empty_tab(), QStringLiteral("General"));
+    tabs->addTab(empty_tab(), QStringLiteral("Drivers"));
+    tabs->addTab(restore_tab, QStringLiteral("Restore Point"));
+    tabs->addTab(empty_tab(), QStringLiteral("Schedule"));
+    tabs->addTab(empty_tab(), QStringLiteral("About"));
+    layout->addWidget(tabs);
+
+    // Connected only now: the first tab becoming current while they were added starts nothing.
+    connect(tabs, &QTabWidget::currentChanged, this, &SettingsPage::on_tab_changed);
+    setStyleSheet(styles::settings_pg_style());
+}
+
+void SettingsPage::set_bottom_status(const StatusMessage& message) {
+    if (!bottom_ribbon_) return;
+    bottom_ribbon_->set_status(to_qstring(message.text), to_qstring(message.state));
+}
+
+void SettingsPage::on_tab_changed(int index) {
+    // The Restore Point tab loads its list each time it becomes current.
+    (void)index;
+}
+
+void SettingsPage::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    set_bottom_status(AppBottomMsgs::READY_STATUS);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,59 @@
+#include "pages/settings_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "app/window_fixture.h"
+#include "ui/bottom_ribbon.h"
+
+namespace quorvane {
+namespace {
+
+TEST(SettingsPage, HoldsItsTabsInTheirFixedOrderInADirectChild) {
+    test::qt_app();
+    SettingsPage page(nullptr, nullptr);
+    QSignalSpy busy(&page, &Page::busy_changed);
+    EXPECT_EQ(page.objectName(), "ContentArea");
+    ASSERT_EQ(page.findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly), page.tabs);
+    const QStringList titles{"General", "Drivers", "Restore Point", "Schedule", "About"};
+    ASSERT_EQ(page.tabs->count(), titles.size());
+    for (int i = 0; i < titles.size(); ++i) EXPECT_EQ(page.tabs->tabText(i), titles[i]);
+    EXPECT_EQ(page.tabs->widget(AppSettingsTabs::RESTORE), page.restore_tab);
+    EXPECT_EQ(page.tabs->indexOf(page.restore_tab), AppSettingsTabs::RESTORE);
+    EXPECT_EQ(page.tabs->currentIndex(), AppSettingsTabs::GENERAL);
+    EXPECT_TRUE(page.tabs->documentMode());
+    EXPECT_TRUE(page.tabs->tabBar()->expanding());
+    EXPECT_FALSE(page.tabs->tabBar()->usesScrollButtons());
+
+    for (int tab : {AppSettingsTabs::ABOUT, AppSettingsTabs::RESTORE, AppSettingsTabs::GENERAL}) {
+        page.tabs->setCurrentIndex(tab);
+        EXPECT_EQ(page.tabs->currentIndex(), tab);
+    }
+    EXPECT_EQ(busy.count(), 0);
+}
+
+TEST(SettingsPage, EachShowPutsTheStatusLineToReady) {
+    test::qt_app();
+    BottomRibbon ribbon;
+    SettingsPage page(nullptr, &ribbon);
+    for (int round = 0; round < 2; ++round) {
+        ribbon.set_status("Backup failed. Please try again.", "error");
+        page.show();
+        EXPECT_EQ(ribbon.status_value()->text(), "Ready");
+        EXPECT_EQ(ribbon.status_value()->property("state").toString(), "normal");
+        page.hide();
+    }
+
+    // Without a status line the page shows and switches tabs all the same.
+    SettingsPage bare(nullptr, nullptr);
+    bare.show();
+    bare.tabs->setCurrentIndex(AppSettingsTabs::ABOUT);
+    EXPECT_EQ(bare.tabs->currentIndex(), AppSettingsTabs::ABOUT);
+}
+
+}  // namespace
+}  // namespace quorvane
