@@ -17,6 +17,7 @@
 #include "app/telemetry_consent_dialog.h"
 #include "app/title_bar.h"
 #include "app/update_dialog.h"
+#include "pages/overview_page.h"
 #include "base/app_state.h"
 #include "base/assets.h"
 #include "base/ipc_protocol.h"
@@ -199,13 +200,13 @@ void Vantrelle::load_heavy_components() {
     bottom_ribbon_ = new BottomRibbon;
     bottom_layout_->addWidget(bottom_ribbon_);
 
-    Page* overview = make_overview_page(database, bottom_ribbon_, api_client);
+    OverviewPage* overview = make_overview_page(database, bottom_ribbon_, api_client);
     Page* settings = make_settings_page(database, bottom_ribbon_);
     Page* scan = database->get_latest_scan_id()
                      ? make_scan_page(database, bottom_ribbon_, api_client, false)
                      : new PreScreen(stack, SCAN_CONFIG(), database, bottom_ribbon_, api_client);
     overview_page = overview;
-    for (Page* page : {overview, scan,
+    for (Page* page : {static_cast<Page*>(overview), scan,
                        static_cast<Page*>(new PreScreen(stack, BACKUP_CONFIG(), database, bottom_ribbon_, api_client)),
                        static_cast<Page*>(new PreScreen(stack, RESTORE_CONFIG(), database, bottom_ribbon_, api_client)),
                        static_cast<Page*>(new PreScreen(stack, CLEANER_CONFIG(), database, bottom_ribbon_, api_client)),
@@ -252,8 +253,9 @@ void Vantrelle::resizeEvent(QResizeEvent* event) {
 
 void Vantrelle::on_sys_info_loaded(SysInfoExtractor* extractor) {
     sys_info_ = extractor;
-    if (!extractor) return;
+    if (!extractor || !ribbon) return;
     ribbon->update_system_info_display(extractor);
+    if (overview_page) overview_page->update_system_info_display(extractor);
 }
 
 void Vantrelle::handle_tray_action(int action) {

@@ -26,6 +26,7 @@ class AppRibbon;
 class BottomRibbon;
 class BusyOverlay;
 class LeftSidebar;
+class OverviewPage;
 class SysInfoExtractor;
 class SysInfoWorker;
 class TelemetryConsentDialog;
@@ -78,7 +79,7 @@ public:
     LeftSidebar* sidebar = nullptr;
     QWidget* right_sidebar = nullptr;
     BusyOverlay* busy_overlay = nullptr;
-    Page* overview_page = nullptr;
+    OverviewPage* overview_page = nullptr;
 
     bool is_loaded() const { return loaded_; }
     bool transition_running() const { return !anims_.empty(); }

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/shell_open.h"
+
 class QAction;
 class QVBoxLayout;
 
@@ -39,7 +41,7 @@ public:
     static constexpr int ICON_SIZE = 18;
 
     // Hands an address to the desktop's default handler; false when it could not.
-    using UrlOpener = std::function<bool(const std::string&)>;
+    using UrlOpener = platform::UrlOpener;
 
     explicit RightSidebar(QWidget* parent = nullptr);
 

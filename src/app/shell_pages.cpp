@@ -2,6 +2,7 @@
 
 #include "pages/backup_page.h"
 #include "pages/cleaner_page.h"
+#include "pages/overview_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/restore_page.h"
 #include "pages/scan_page.h"
@@ -25,7 +26,9 @@ void register_shell_pages() {
     });
 }
 
-Page* make_overview_page(Database*, BottomRibbon*, APIClient*) { return new PlaceholderPage("Overview"); }
+OverviewPage* make_overview_page(Database* database, BottomRibbon* bottom_ribbon, APIClient* api_client) {
+    return new OverviewPage(database, bottom_ribbon, api_client);
+}
 
 Page* make_settings_page(Database* database, BottomRibbon* bottom_ribbon) {
     return new SettingsPage(database, bottom_ribbon);

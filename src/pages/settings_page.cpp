@@ -5,6 +5,9 @@
 #include <QVBoxLayout>
 
 #include "core/qt_text.h"
+#include "pages/setting_pages/about_settings.h"
+#include "pages/setting_pages/drivers_settings.h"
+#include "pages/setting_pages/general_settings.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/styles/styles.h"
 
@@ -23,7 +26,6 @@ QWidget* empty_tab() {
 
 SettingsPage::SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWidget* parent)
     : Page(parent), bottom_ribbon_(bottom_ribbon) {
-    (void)database;
     setObjectName(QStringLiteral("ContentArea"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -35,11 +37,11 @@ SettingsPage::SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWid
     tabs->tabBar()->setUsesScrollButtons(false);
 
     restore_tab = empty_tab();
-    tabs->addTab(empty_tab(), QStringLiteral("General"));
-    tabs->addTab(empty_tab(), QStringLiteral("Drivers"));
+    tabs->addTab(new GeneralSettings(database), QStringLiteral("General"));
+    tabs->addTab(new DriversSettings(database), QStringLiteral("Drivers"));
     tabs->addTab(restore_tab, QStringLiteral("Restore Point"));
     tabs->addTab(empty_tab(), QStringLiteral("Schedule"));
-    tabs->addTab(empty_tab(), QStringLiteral("About"));
+    tabs->addTab(new AboutSettings, QStringLiteral("About"));
     layout->addWidget(tabs);
 
     // Connected only now: the first tab becoming current while they were added starts nothing.

@@ -6,57 +6,17 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include <fmt/format.h>
-
 #include <stdexcept>
 
 #include "base/assets.h"
 #include "base/config.h"
 #include "core/qt_text.h"
+#include "core/report_values.h"
 #include "ui/picture_cache.h"
 
 namespace quorvane {
 
-namespace {
-
-
-const nlohmann::json& entry(const nlohmann::json& batch, const char* key) {
-    static const nlohmann::json empty = nlohmann::json::object();
-    if (batch.is_object()) {
-        const auto it = batch.find(key);
-        if (it != batch.end() && it->is_object()) {
-            return *it;
-        }
-    }
-    return empty;
-}
-
-std::string text_field(const nlohmann::json& component, const char* key, const std::string& fallback) {
-    const auto it = component.find(key);
-    if (it == component.end() || it->is_null()) {
-        return fallback;
-    }
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
-// A total in gigabytes: whole numbers as they are, fractions shortest with at
-// least one digit after the point (16.0, 15.9, 15.89).
-std::string gigabytes(const nlohmann::json& ram) {
-    const auto it = ram.find("total_gb");
-    if (it == ram.end() || it->is_null()) {
-        return "0";
-    }
-    if (it->is_number_float()) {
-        std::string s = fmt::format("{}", it->get<double>());
-        if (s.find_first_of(".eEn") == std::string::npos) {
-            s += ".0";
-        }
-        return s;
-    }
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
-}  // namespace
+namespace rv = report_values;
 
 AppRibbon::AppRibbon(QWidget* parent) : QFrame(parent) {
     setObjectName("AppRibbon");
@@ -115,12 +75,12 @@ QString AppRibbon::get_system_info() const {
             throw std::runtime_error("no system report");
         }
         const nlohmann::json batch = report_({"os", "cpu", "ram"});
-        const nlohmann::json& os = entry(batch, "os");
-        const nlohmann::json& cpu = entry(batch, "cpu");
-        const nlohmann::json& ram = entry(batch, "ram");
-        const std::string os_part = text_field(os, "edition", "") + " (" + text_field(os, "arch", "") + ")";
-        const std::string cpu_part = text_field(cpu, "name", "Unknown CPU");
-        const std::string ram_part = gigabytes(ram) + " GB RAM";
+        const nlohmann::json& os = rv::component(batch, "os");
+        const nlohmann::json& cpu = rv::component(batch, "cpu");
+        const nlohmann::json& ram = rv::component(batch, "ram");
+        const std::string os_part = rv::text_field(os, "edition", "") + " (" + rv::text_field(os, "arch", "") + ")";
+        const std::string cpu_part = rv::text_field(cpu, "name", "Unknown CPU");
+        const std::string ram_part = rv::gigabytes(ram) + " GB RAM";
         return to_qstring(os_part + "  |  " + cpu_part + "  |  " + ram_part);
     } catch (const std::exception& e) {
         return QStringLiteral("System Info Unreachable: ") + QString::fromUtf8(e.what());

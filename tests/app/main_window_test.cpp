@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "pages/overview_page.h"
 
 #include <gtest/gtest.h>
 
@@ -320,7 +321,7 @@ TEST_F(MainWindowTest, SlotPagesReachTheWindowThroughTheirSignals) {
     emit window->overview_page->scan_clicked();
     EXPECT_TRUE(window->transition_running());
     EXPECT_TRUE(wait_until([&] { return window->stack->currentIndex() == AppPages::SCAN; }));
-    EXPECT_EQ(navigator_of(window->overview_page), window.get());
+    EXPECT_EQ(navigator_of(window->overview_page), static_cast<Navigator*>(window.get()));
 }
 
 // Uses the window's store until it is asked to stop, then writes one last row.

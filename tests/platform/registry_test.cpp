@@ -74,3 +74,30 @@ TEST(RegistryWithoutRoot, ReadsAndWritesNothing) {
     EXPECT_FALSE(registry_get_value(HKLM, "SOFTWARE\\X", "Y"));
     EXPECT_FALSE(registry_set_value(HKLM, "SOFTWARE\\X", "Y", "z"));
 }
+
+TEST_F(RegistryTest, KeysAreOpenedNeverCreatedAndADeniedKeyRefusesWriting) {
+    constexpr auto HKCU = RegistryHive::CurrentUser;
+    const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    std::string error;
+    // A root without a registry file holds a fresh profile's Run key.
+    auto key = RegistryKey::open(HKCU, run, RegistryAccess::AllAccess, &error);
+    ASSERT_TRUE(key) << error;
+    ASSERT_TRUE(key->set_string("App", "\"/opt/app\"", &error)) << error;
+    EXPECT_EQ(registry_get_value(HKCU, run, "app"), "\"/opt/app\"");
+    EXPECT_TRUE(key->delete_value("App", &error));
+    EXPECT_TRUE(key->delete_value("App", &error)) << "a missing value counts as deleted";
+
+    EXPECT_FALSE(RegistryKey::open(HKCU, "Software\\Nowhere", RegistryAccess::AllAccess, &error));
+    EXPECT_EQ(error, "The system cannot find the file specified.");
+    EXPECT_FALSE(registry_get_value(HKCU, "Software\\Nowhere", "x"));
+
+    const std::string locked = R"({"HKEY_CURRENT_USER": {"Software\\Microsoft\\Windows\\CurrentVersion\\Run": {"A": "1"}},
+        "knobs": {"access_denied": ["hkey_current_user\\software\\microsoft\\windows\\currentversion\\run"]}})";
+    quorvane::test::write_file(root / "registry.json", locked);
+    EXPECT_FALSE(RegistryKey::open(HKCU, run, RegistryAccess::AllAccess, &error));
+    EXPECT_EQ(error, "Access is denied.");
+    auto reader = RegistryKey::open(HKCU, run, RegistryAccess::Read, &error);
+    ASSERT_TRUE(reader);
+    EXPECT_FALSE(reader->set_string("B", "2", &error));
+    EXPECT_EQ(quorvane::test::read_file(root / "registry.json"), locked);
+}

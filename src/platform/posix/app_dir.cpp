@@ -12,4 +12,10 @@ std::string get_app_dir() {
     return std::filesystem::current_path(ec).string();
 }
 
+std::string get_app_executable() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
 }  // namespace quorvane

@@ -50,6 +50,31 @@ std::optional<json> load(const std::filesystem::path& file) {
     return doc;
 }
 
+// What a root without a registry file holds: the keys of a fresh profile.
+json fresh_profile() {
+    return {{"HKEY_CURRENT_USER", {{"Software\\Microsoft\\Windows\\CurrentVersion\\Run", json::object()}}}};
+}
+
+const char* const kNotFound = "The system cannot find the file specified.";
+const char* const kDenied = "Access is denied.";
+
+bool key_exists(json& doc, RegistryHive hive, const std::string& key) {
+    json* h = find_member(doc, hive_name(hive));
+    json* k = h ? find_member(*h, normal_key(key)) : nullptr;
+    return k && k->is_object();
+}
+
+bool write_denied(const json& doc, RegistryHive hive, const std::string& key) {
+    const auto knobs = doc.find("knobs");
+    if (knobs == doc.end() || !knobs->is_object()) return false;
+    const auto denied = knobs->find("access_denied");
+    if (denied == knobs->end() || !denied->is_array()) return false;
+    const std::string wanted = lower(std::string(hive_name(hive)) + "\\" + normal_key(key));
+    for (const auto& entry : *denied)
+        if (entry.is_string() && lower(normal_key(entry.get<std::string>())) == wanted) return true;
+    return false;
+}
+
 class FileLock {
 public:
     explicit FileLock(const std::filesystem::path& path)
@@ -83,6 +108,13 @@ bool write_atomically(const std::filesystem::path& file, const std::string& text
     return true;
 }
 
+// The registry as it stands: the file, or a fresh profile without one.
+std::optional<json> current(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return ec ? std::nullopt : std::optional<json>(fresh_profile());
+    return load(file);
+}
+
 // Runs `change` on the parsed registry under the lock and writes the result.
 template <typename Change>
 bool modify(Change change) {
@@ -92,12 +124,9 @@ bool modify(Change change) {
     std::filesystem::create_directories(file->parent_path(), ec);
     FileLock lock(file->string() + ".lock");
     if (!lock.held()) return false;
-    json doc = json::object();
-    if (std::filesystem::exists(*file, ec)) {
-        auto loaded = load(*file);
-        if (!loaded) return false;  // never overwrite a file we cannot read
-        doc = std::move(*loaded);
-    }
+    auto loaded = current(*file);
+    if (!loaded) return false;  // never overwrite a file we cannot read
+    json doc = std::move(*loaded);
     if (!change(doc)) return true;
     return write_atomically(*file, doc.dump(2));
 }
@@ -151,6 +180,48 @@ bool registry_delete_value(RegistryHive hive, const std::string& key, const std:
         }
         return false;
     });
+}
+
+std::optional<RegistryKey> RegistryKey::open(RegistryHive hive, const std::string& key, RegistryAccess access,
+                                             std::string* error) {
+    const auto fail = [error](const char* why) -> std::optional<RegistryKey> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    const auto file = registry_file();
+    if (!file) return fail(kNotFound);
+    auto doc = current(*file);
+    if (!doc) return fail("The registry cannot be read.");
+    if (!key_exists(*doc, hive, key)) return fail(kNotFound);
+    if (access == RegistryAccess::AllAccess && write_denied(*doc, hive, key)) return fail(kDenied);
+    return RegistryKey(hive, key, access);
+}
+
+bool RegistryKey::set_string(const std::string& name, const std::string& value, std::string* error) {
+    const char* why = nullptr;
+    const bool ok = access_ == RegistryAccess::AllAccess && modify([&](json& doc) {
+        json* h = find_member(doc, hive_name(hive_));
+        json* k = h ? find_member(*h, normal_key(key_)) : nullptr;
+        if (!k || !k->is_object()) {
+            why = kNotFound;  // removed since it was opened
+            return false;
+        }
+        if (json* v = find_member(*k, name)) *v = value;
+        else (*k)[name] = value;
+        return true;
+    }) && why == nullptr;
+    if (!ok && error) *error = why ? why : access_ == RegistryAccess::AllAccess ? "The registry cannot be written." : kDenied;
+    return ok;
+}
+
+bool RegistryKey::delete_value(const std::string& name, std::string* error) {
+    if (access_ != RegistryAccess::AllAccess) {
+        if (error) *error = kDenied;
+        return false;
+    }
+    if (registry_delete_value(hive_, key_, name)) return true;
+    if (error) *error = "The registry cannot be written.";
+    return false;
 }
 
 }  // namespace quorvane::platform

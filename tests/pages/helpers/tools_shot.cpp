@@ -1,0 +1,128 @@
+// Opens the main window on the current display as a user would, waits for its
+// start-up and the system report, and saves what the Overview and each built
+// Settings tab show: <out>/overview.png, general.png, drivers.png, about.png,
+// and the Ignore list tab alone in a window of the page area's size as
+// ignore.png. It writes what the pages show to <out>/pages.json (values, and
+// every text that does not fit, per picture) and prints the window-relative
+// rectangles of their parts, one "name x y w h" per line.
+//
+// Usage: tools_shot <out folder> <store folder> <client base> <CA bundle>
+
+#include <QApplication>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/main_window.h"
+#include "base/app_state.h"
+#include "core/database/database.h"
+#include "pages/overview_page.h"
+#include "pages/setting_pages/ignore_drivers_settings.h"
+#include "pages/settings_page.h"
+#include "ui/busy_overlay.h"
+#include "ui/fonts.h"
+#include "ui/resources.h"
+#include "ui/styles/styles.h"
+
+#include "support/text_fit.h"
+#include "support/window_shot.h"
+
+using namespace quorvane;
+
+namespace {
+
+bool wait_for(const std::function<bool()>& done, int ms, const char* what) {
+    if (QTest::qWaitFor(done, ms)) return true;
+    std::fprintf(stderr, "timed out: %s\n", what);
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ui::load_resources();
+    QApplication app(argc, argv);
+    ui::install_font_substitutions();
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: tools_shot <out> <store folder> <client base> <CA bundle>\n");
+        return 2;
+    }
+    const std::filesystem::path out(argv[1]);
+    ShellSetup setup;
+    setup.store.db_path = std::filesystem::path(argv[2]) / "system.bin";
+    setup.api_base = argv[3];
+    setup.ca_bundle = argv[4];
+    {
+        Database store(setup.store);
+        store.set_bool(AppDbSettings::FIRST_RUN, false);  // no consent dialog over the page
+        store.close();
+    }
+
+    Vantrelle window(false, std::nullopt, setup);
+    styles::apply_dark_theme(&window);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) ||
+        !wait_for([&] { return window.is_loaded() && !window.busy_overlay->isVisible(); }, 60000, "start-up"))
+        return 1;
+    OverviewPage* overview = window.overview_page;
+    if (!overview || !wait_for([&] { return OverviewPage::row_value(overview->sys_row)->text() != "Loading..."; },
+                               60000, "the system report"))
+        return 1;
+    QTest::qWait(300);
+
+    nlohmann::json shown;
+    auto& values = shown["overview"];
+    for (auto [name, row] : {std::pair{"system", overview->sys_row}, std::pair{"processor", overview->proc_row},
+                             std::pair{"graphics", overview->gfx_row}, std::pair{"memory", overview->ram_row},
+                             std::pair{"storage", overview->storage_row}, std::pair{"board", overview->mb_row}}) {
+        values[name] = OverviewPage::row_value(row)->text().toStdString();
+        values[std::string(name) + "_drawn"] = OverviewPage::row_value(row)->elided_text().toStdString();
+    }
+    values["storage_tip"] = OverviewPage::row_value(overview->storage_row)->toolTip().toStdString();
+    values["status"] = overview->status_text_label->text().toStdString();
+    // The hardware values are cut with an ellipsis by design, and shown whole in their tooltips.
+    std::vector<std::string> cut;
+    for (const auto& entry : test::cut_labels(overview)) {
+        bool elided = false;
+        for (ElidedLabel* label : overview->findChildren<ElidedLabel*>())
+            elided |= entry.rfind(label->text().toStdString() + ": ", 0) == 0;
+        if (!elided) cut.push_back(entry);
+    }
+    shown["cut"]["overview"] = cut;
+    if (!test::save_window_grab(window, (out / "overview.png").c_str())) return 1;
+    test::print_rect("overview", overview, &window);
+    test::print_rect("main_card", overview->main_card, &window);
+    test::print_rect("right_panel", overview->right_panel, &window);
+    test::print_rect("status_text", overview->status_text_label, &window);
+    test::print_rect("sys_row", overview->sys_row, &window);
+
+    window.open_sidebar_page(AppPages::SETTINGS);
+    auto* settings = qobject_cast<SettingsPage*>(window.stack->widget(AppPages::SETTINGS));
+    if (!settings) return 1;
+    for (auto [tab, name] : {std::pair{AppSettingsTabs::GENERAL, "general"}, std::pair{AppSettingsTabs::DRIVER, "drivers"},
+                             std::pair{AppSettingsTabs::ABOUT, "about"}}) {
+        settings->tabs->setCurrentIndex(tab);
+        QTest::qWait(300);
+        shown["cut"][name] = test::cut_labels(settings->tabs->currentWidget(), true);
+        if (!test::save_window_grab(window, (out / (std::string(name) + ".png")).c_str())) return 1;
+        test::print_rect(name, settings->tabs->currentWidget(), &window);
+    }
+
+    IgnoreDriversSettings ignore;
+    ignore.setStyleSheet(styles::settings_pg_style());
+    ignore.setAttribute(Qt::WA_StyledBackground);
+    ignore.resize(settings->tabs->currentWidget()->size());
+    if (!test::show_and_settle(ignore)) return 1;
+    shown["cut"]["ignore"] = test::cut_labels(&ignore, true);
+    if (!test::save_window_grab(ignore, (out / "ignore.png").c_str())) return 1;
+
+    std::ofstream(out / "pages.json") << shown.dump(2);
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,90 @@
+// The Overview and the Settings tabs as a user meets them, in the main window
+// on a real X server, on an injected machine: the system report reaches the
+// Overview through the window, and no text of these pages is cut off.
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/backend_fixture.h"
+#include "support/screenshot_checks.h"
+#include "support/simulated_user.h"
+#include "support/temp_dir.h"
+
+namespace quorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ToolsScreenshot : public ::testing::Test {
+protected:
+    ToolsScreenshot() {
+        put("/proc/sys/kernel/ostype", "Linux\n");
+        put("/proc/sys/kernel/hostname", "overview-pc\n");
+        put("/proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
+        put("/proc/sys/kernel/version", "#1 SMP Debian\n");
+        put("/proc/sys/kernel/arch", "x86_64\n");
+        put("/proc/cpuinfo", "processor\t: 0\nmodel name\t: Overview CPU @ 3.00GHz\ncpu MHz\t\t: 3000.0\n"
+                             "physical id\t: 0\ncore id\t\t: 0\n\n");
+        put("/proc/meminfo", "MemTotal:       16777216 kB\nMemFree:  1000 kB\nMemAvailable:    4194304 kB\n");
+        put("/proc/mounts", "/dev/sda1 / ext4 rw,relatime 0 0\n");
+        put("/etc/os-release", "NAME=\"Debian GNU/Linux\"\n");
+    }
+    void put(const std::string& absolute, const std::string& text) {
+        const fs::path path = host.path() / absolute.substr(1);
+        fs::create_directories(path.parent_path());
+        test::write_file(path, text);
+    }
+    std::map<std::string, std::string> env() const {
+        std::map<std::string, std::string> vars{{"HOME", user.profile.string()}, {"QRVN_HOST_ROOT", host.path().string()}};
+        for (const char* name : {"QRVN_SIM_ROOT", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "TEMP", "TMP", "SystemRoot"})
+            vars[name] = std::getenv(name);
+        return vars;
+    }
+
+    test::TempDir out;
+    test::TempDir host;
+    test::BackendProcess backend;
+    test::SimulatedUser user;
+};
+
+TEST_F(ToolsScreenshot, OverviewAndSettingsTabsShowTheirTextsWhole) {
+    const auto result = test::run_screenshot_program(
+        "tools_shot", {out.path().string(), (user.root / "store").string(), backend.client_base(), backend.ca_bundle()},
+        env());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const auto shown = nlohmann::json::parse(test::read_file(out / "pages.json"));
+    std::printf("%s\n", shown.dump(2).c_str());
+
+    // The report of the injected machine reached the Overview through the window.
+    const auto& values = shown["overview"];
+    EXPECT_EQ(values["processor"], "Overview CPU @ 3.00GHz");
+    EXPECT_TRUE(values["system"].get<std::string>().ends_with(" (64-bit)")) << values["system"];
+    EXPECT_EQ(values["memory"].get<std::string>().rfind("16.0 GB ", 0), 0u) << values["memory"];
+    EXPECT_EQ(values["status"], "No scan performed yet");
+    for (const char* whole : {"processor", "memory", "storage"})
+        EXPECT_EQ(values[std::string(whole) + "_drawn"], values[whole]) << whole << " fits its row";
+    for (const char* page : {"overview", "general", "drivers", "about", "ignore"})
+        EXPECT_EQ(shown["cut"][page], nlohmann::json::array()) << page << ": " << shown["cut"][page].dump(2);
+
+    const auto rects = test::parse_rects(result.out);
+    const QImage overview(QString::fromStdString((out / "overview.png").string()));
+    ASSERT_EQ(overview.size(), QSize(1100, 640));
+    EXPECT_TRUE(test::has_colour(overview, rects.at("status_text"), QColor("#f5c45c"), 40)) << "status text";
+    EXPECT_TRUE(test::has_colour(overview, rects.at("right_panel"), QColor("#111827"), 2)) << "right panel";
+    EXPECT_TRUE(test::has_colour(overview, rects.at("main_card"), QColor("#1e293b"), 2)) << "main card";
+    const QImage general(QString::fromStdString((out / "general.png").string()));
+    EXPECT_TRUE(test::has_colour(general, rects.at("general"), QColor("#1e293b"), 2)) << "section cards";
+    const QImage about(QString::fromStdString((out / "about.png").string()));
+    EXPECT_TRUE(test::has_colour(about, rects.at("about"), QColor("#ff8c00"), 40)) << "legal warning";
+}
+
+}  // namespace
+}  // namespace quorvane
