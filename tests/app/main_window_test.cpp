@@ -80,7 +80,8 @@ TEST_F(MainWindowTest, ForwardSwitchSlidesAndFadesThenRests) {
     EXPECT_TRUE(window->sidebar->shield()->isVisible());
     EXPECT_EQ(window->sidebar->currentRow(), AppPages::BACKUP);
     EXPECT_NE(qobject_cast<QGraphicsOpacityEffect*>(overview->graphicsEffect()), nullptr);
-    pump_for(150);
+    // Mid-slide, however long the first frames take on a loaded machine.
+    ASSERT_TRUE(wait_until([&] { return overview->x() < 0 || !window->transition_running(); }));
     EXPECT_LT(overview->x(), 0);
     EXPECT_GT(backup->x(), 0);
     ASSERT_TRUE(wait_until([&] { return !window->transition_running(); }));
