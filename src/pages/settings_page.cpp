@@ -8,21 +8,12 @@
 #include "pages/setting_pages/about_settings.h"
 #include "pages/setting_pages/drivers_settings.h"
 #include "pages/setting_pages/general_settings.h"
+#include "pages/setting_pages/restore_point_settings.h"
+#include "pages/setting_pages/schedule_settings.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/styles/styles.h"
 
 namespace quorvane {
-
-namespace {
-
-// The slot of a tab still to come.
-QWidget* empty_tab() {
-    auto* tab = new QWidget;
-    tab->setObjectName(QStringLiteral("SettingsContent"));
-    return tab;
-}
-
-}  // namespace
 
 SettingsPage::SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWidget* parent)
     : Page(parent), bottom_ribbon_(bottom_ribbon) {
@@ -36,11 +27,12 @@ SettingsPage::SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWid
     tabs->tabBar()->setExpanding(true);
     tabs->tabBar()->setUsesScrollButtons(false);
 
-    restore_tab = empty_tab();
+    restore_tab = new RestorePointSettings(database);
+    connect(restore_tab, &RestorePointSettings::busy_changed, this, &Page::busy_changed);
     tabs->addTab(new GeneralSettings(database), QStringLiteral("General"));
     tabs->addTab(new DriversSettings(database), QStringLiteral("Drivers"));
     tabs->addTab(restore_tab, QStringLiteral("Restore Point"));
-    tabs->addTab(empty_tab(), QStringLiteral("Schedule"));
+    tabs->addTab(new ScheduleSettings(database), QStringLiteral("Schedule"));
     tabs->addTab(new AboutSettings, QStringLiteral("About"));
     layout->addWidget(tabs);
 
@@ -56,7 +48,7 @@ void SettingsPage::set_bottom_status(const StatusMessage& message) {
 
 void SettingsPage::on_tab_changed(int index) {
     // The Restore Point tab loads its list each time it becomes current.
-    (void)index;
+    if (index == AppSettingsTabs::RESTORE) restore_tab->start_loading();
 }
 
 void SettingsPage::showEvent(QShowEvent* event) {

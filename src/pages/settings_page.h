@@ -12,6 +12,7 @@ namespace quorvane {
 
 class BottomRibbon;
 class Database;
+class RestorePointSettings;
 
 class SettingsPage : public Page {
     Q_OBJECT
@@ -25,8 +26,7 @@ public:
 
     // A direct child of the page, so the right menu panel finds it.
     QTabWidget* tabs = nullptr;
-    // Slot of the Restore Point tab.
-    QWidget* restore_tab = nullptr;
+    RestorePointSettings* restore_tab = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

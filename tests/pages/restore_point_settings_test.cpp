@@ -1,4 +1,4 @@
-#include "pages/restore_point_settings.h"
+#include "pages/setting_pages/restore_point_settings.h"
 
 #include <gtest/gtest.h>
 

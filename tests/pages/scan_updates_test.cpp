@@ -26,7 +26,7 @@
 #include "pages/outdated_drivers_view.h"
 #include "pages/scan_fixture.h"
 #include "pages/update_views.h"
-#include "pages/restore_point_settings.h"
+#include "pages/setting_pages/restore_point_settings.h"
 #include "base/dates.h"
 #include "support/driver_packages.h"
 

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "core/database/database.h"
-#include "pages/restore_point_settings.h"
-#include "pages/schedule_settings.h"
+#include "pages/setting_pages/restore_point_settings.h"
+#include "pages/setting_pages/schedule_settings.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
 #include "ui/styles/common_pages.h"

@@ -1,4 +1,4 @@
-#include "pages/schedule_settings.h"
+#include "pages/setting_pages/schedule_settings.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
