@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "app/window_fixture.h"
+#include "pages/setting_pages/restore_point_settings.h"
 #include "ui/bottom_ribbon.h"
 
 namespace quorvane {
