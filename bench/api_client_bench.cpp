@@ -113,7 +113,8 @@ BENCHMARK(BM_SignedPost)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 void BM_BuildSignedHeaders(benchmark::State& state) {
     auto& s = setup();
     const std::string body = serialize_json_body(s.payload(1));
-    for (auto _ : state) benchmark::DoNotOptimize(s.client->_build_headers(true, "POST", "/api/client/add-machine", body));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.client->_build_headers(true, "POST", "/api/client/add-machine", body));
 }
 BENCHMARK(BM_BuildSignedHeaders)->Unit(benchmark::kMicrosecond);
 

@@ -127,7 +127,9 @@ void BM_FolderSize(benchmark::State& state) {
 }
 
 void BM_DuSb(benchmark::State& state) {
-    timed_runs(state, measuring.baseline, false, [] { return spawn_quietly({"du", "-sb", machine().target.string()}); });
+    timed_runs(state, measuring.baseline, false, [] {
+        return spawn_quietly({"du", "-sb", machine().target.string()});
+    });
 }
 
 void BM_ClearFolder(benchmark::State& state) {
@@ -157,7 +159,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (measuring.ours > 0 && measuring.baseline > 0)
-        std::printf("folder size / du -sb (best of each): %.2f (goal: at most 1.50)\n", measuring.ours / measuring.baseline);
+        std::printf("folder size / du -sb (best of each): %.2f (goal: at most 1.50)\n",
+                    measuring.ours / measuring.baseline);
     if (emptying.ours > 0 && emptying.baseline > 0)
         std::printf("clear folder / find -delete (best of each): %.2f (goal: at most 1.50)\n",
                     emptying.ours / emptying.baseline);

@@ -48,14 +48,16 @@ struct Setup {
                 out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
             }
         }
-        test::write_catalogue(dir / "catalogue", {{{{"driver_id", "big"}, {"device_ids", nlohmann::json::array()}}, package}});
-        backend = std::make_unique<test::BackendProcess>(std::vector<std::string>{"--catalogue", (dir / "catalogue").string()});
+        test::write_catalogue(dir / "catalogue",
+                              {{{{"driver_id", "big"}, {"device_ids", nlohmann::json::array()}}, package}});
+        backend = std::make_unique<test::BackendProcess>(
+            std::vector<std::string>{"--catalogue", (dir / "catalogue").string()});
         keys.make_keys();
         client = std::make_unique<APIClient>(backend->client_base(), keys, backend->ca_bundle());
         client->set_min_request_interval(0);
-        const auto answer = client->post(ApiPaths::ADD_MACHINE_ENDPOINT,
-                                         nlohmann::ordered_json{{"public_key", *keys.public_pem},
-                                                                {"machine_uuid", std::string(64, 'e')}});
+        const auto answer = client->post(
+            ApiPaths::ADD_MACHINE_ENDPOINT,
+            nlohmann::ordered_json{{"public_key", *keys.public_pem}, {"machine_uuid", std::string(64, 'e')}});
         if (!answer.ok) throw std::runtime_error("enrolment failed: " + answer.body.dump());
         keys.key_id = answer.body["machine_id"].get<std::string>();
         record = test::package_record(package, "BENCH\\0", "Bench package", "1.0");
@@ -97,9 +99,10 @@ void BM_Curl(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         wait_for_next_second();
-        std::vector<std::string> command{"curl", "-sS", "--fail", "--cacert", s.backend->ca_bundle(), "-o",
-                                         (out / "big.bin").string()};
-        for (const auto& [name, value] : s.client->_build_headers(true, "GET", APIClient::signed_path_for(endpoint), ""))
+        std::vector<std::string> command{
+            "curl", "-sS", "--fail", "--cacert", s.backend->ca_bundle(), "-o", (out / "big.bin").string()};
+        for (const auto& [name, value] :
+             s.client->_build_headers(true, "GET", APIClient::signed_path_for(endpoint), ""))
             command.insert(command.end(), {"-H", name + ": " + value});
         command.push_back(s.backend->client_base() + endpoint);
         state.ResumeTiming();

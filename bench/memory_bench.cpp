@@ -29,8 +29,10 @@ Memory memory_of(pid_t pid) {
     std::string unit;
     while (in >> name) {
         if (name == "Rss:" && in >> kb >> unit) m.rss_mb = kb / 1024;
-        else if (name == "Pss:" && in >> kb >> unit) m.pss_mb = kb / 1024;
-        else in.ignore(1 << 12, '\n');
+        else if (name == "Pss:" && in >> kb >> unit)
+            m.pss_mb = kb / 1024;
+        else
+            in.ignore(1 << 12, '\n');
     }
     return m;
 }

@@ -59,7 +59,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         const auto& s = run_scratch();
-        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "QRVN_STARTUP_TRACE=1",
+        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
+                                        "QRVN_STARTUP_TRACE=1",
                                         "APPDATA=" + (s / "AppData" / "Roaming").string(),
                                         "LOCALAPPDATA=" + (s / "AppData" / "Local").string(),
                                         "QRVN_RUNTIME_DIR=" + (s / "run").string(),

@@ -77,7 +77,8 @@ void BM_PlainLabelRows(benchmark::State& state) {
     for (auto _ : state) {
         auto list = std::make_unique<QWidget>();
         auto* column = new QVBoxLayout(list.get());
-        for (int i = 0; i < rows; ++i) column->addWidget(new QLabel(QStringLiteral("Intel(R) Device Controller %1").arg(i)));
+        for (int i = 0; i < rows; ++i)
+            column->addWidget(new QLabel(QStringLiteral("Intel(R) Device Controller %1").arg(i)));
         benchmark::DoNotOptimize(list.get());
         state.PauseTiming();
         list.reset();
@@ -89,8 +90,18 @@ void BM_PlainLabelRows(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainLabelRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
-BENCHMARK(BM_ResultsList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_PlainLabelRows)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ResultsList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

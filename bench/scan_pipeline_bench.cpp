@@ -20,8 +20,8 @@ struct Inventory {
 };
 
 Inventory make_inventory(int n) {
-    ordered_json signed_list = ordered_json::array(), registry = ordered_json::array(),
-                 devices = ordered_json::array(), entities = ordered_json::array();
+    ordered_json signed_list = ordered_json::array(), registry = ordered_json::array(), devices = ordered_json::array(),
+                 entities = ordered_json::array();
     for (int i = 0; i < n; ++i) {
         char id[96];
         std::snprintf(id, sizeof id, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_86941043&REV_10\\3&11583659&0&%X", 0x8000 + i % 64,
@@ -41,7 +41,8 @@ Inventory make_inventory(int n) {
                            {"Class", cls ? ordered_json(cls) : ordered_json(nullptr)},
                            {"FriendlyName", "Friendly " + std::to_string(i)},
                            {"Caption", "Caption"}});
-        entities.push_back({{"DeviceID", id}, {"HardwareID", {hw, hw + "&REV_10"}}, {"CompatibleID", {"PCI\\CC_0300"}}});
+        entities.push_back(
+            {{"DeviceID", id}, {"HardwareID", {hw, hw + "&REV_10"}}, {"CompatibleID", {"PCI\\CC_0300"}}});
     }
     Inventory inv;
     inv.outputs[DriverScanner::SIGNED_DRIVERS_SCRIPT] = signed_list.dump();

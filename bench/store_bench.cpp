@@ -81,9 +81,9 @@ void plain_insert_loop(benchmark::State& state, bool encrypted) {
                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)",
                              -1, &insert, nullptr),
           db);
-    const char* columns[] = {"driver_id",      "hardware_id", "device_id", "device_name", "category",
-                             "installed_version", "latest_version", "driver_date", "publisher", "update_date",
-                             "update_status"};
+    const char* columns[] = {"driver_id", "hardware_id",       "device_id",      "device_name",
+                             "category",  "installed_version", "latest_version", "driver_date",
+                             "publisher", "update_date",       "update_status"};
     for (auto _ : state) {
         state.PauseTiming();
         check(sqlite3_exec(db, "DELETE FROM system_drivers", nullptr, nullptr, nullptr), db);

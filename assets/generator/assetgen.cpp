@@ -125,9 +125,7 @@ double ease_out(double t) {
     return 1.0 - std::pow(1.0 - t, 3.0);
 }
 
-double phase(int frame, int from, int to) {
-    return std::clamp(double(frame - from) / double(to - from), 0.0, 1.0);
-}
+double phase(int frame, int from, int to) { return std::clamp(double(frame - from) / double(to - from), 0.0, 1.0); }
 
 QPainterPath gear_path(QPointF centre, double outer, double inner, int teeth, double angle_deg) {
     QPainterPath path;
@@ -280,7 +278,7 @@ struct Animation {
 };
 
 const Animation kAnimations[] = {
-    {"engine", 300, 180, engine_frame}, {"tick", 256, 82, tick_frame},     {"cross", 256, 82, cross_frame},
+    {"engine", 300, 180, engine_frame},  {"tick", 256, 82, tick_frame},     {"cross", 256, 82, cross_frame},
     {"caution", 256, 62, caution_frame}, {"status", 128, 70, status_frame},
 };
 

@@ -20,7 +20,8 @@ const std::array<Flag, 5>& flags() {
     static const std::array<Flag, 5> table{{
         {AppValidArgs::ARGS_AUTO_SCAN, "Run scan automatically in background", 0},
         {AppValidArgs::ARGS_BACKUP, "Open/trigger backup from tray menu", IpcProtocol::TRAY_ACTION_BACKUP},
-        {AppValidArgs::ARGS_CHECK_UPDATES, "Trigger update check from tray menu", IpcProtocol::TRAY_ACTION_CHECK_UPDATES},
+        {AppValidArgs::ARGS_CHECK_UPDATES, "Trigger update check from tray menu",
+         IpcProtocol::TRAY_ACTION_CHECK_UPDATES},
         {AppValidArgs::ARGS_SETTINGS, "Open settings from tray menu", IpcProtocol::TRAY_ACTION_SETTINGS},
         {AppValidArgs::ARGS_SCAN_SUMMARY, "Open the scan results page", IpcProtocol::TRAY_ACTION_SCAN_SUMMARY},
     }};
@@ -73,8 +74,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         }
         if (name == HELP_LONG && eq != std::string::npos) {
             result.outcome = CommandLine::Outcome::UsageError;
-            result.text = usage_line() + "\n" + Config::APP_NAME + ": error: argument -h/--help: ignored explicit argument '" +
-                          arg.substr(eq + 1) + "'\n";
+            result.text = usage_line() + "\n" + Config::APP_NAME +
+                          ": error: argument -h/--help: ignored explicit argument '" + arg.substr(eq + 1) + "'\n";
             return result;
         }
     }

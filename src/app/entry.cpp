@@ -126,7 +126,8 @@ void notify_tray_on_exit(Vantrelle* window) {
         const User32& user32 = configure_ipc_argtypes();
         const auto hwnd = user32.FindWindowW(IpcProtocol::TRAY_WINDOW_CLASS, std::nullopt);
         if (!hwnd) return;
-        user32.PostMessageW(hwnd, exit_on_close ? IpcProtocol::WM_EXIT_TRAY_APP : IpcProtocol::WM_MAIN_APP_CLOSED, 0, 0);
+        user32.PostMessageW(hwnd, exit_on_close ? IpcProtocol::WM_EXIT_TRAY_APP : IpcProtocol::WM_MAIN_APP_CLOSED, 0,
+                            0);
     } catch (const std::exception& e) {
         spdlog::error("Failed to notify tray app on close: {}", e.what());
     }

@@ -14,7 +14,6 @@ namespace quorvane {
 
 namespace {
 
-
 const QString TOGGLE_EXPANDED = QString::fromUtf8("\u2630");
 const QString TOGGLE_COLLAPSED = QString::fromUtf8("\u203a");
 

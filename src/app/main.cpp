@@ -68,8 +68,9 @@ int main(int argc, char* argv[]) {
 
     configure_ipc_argtypes();
     const std::filesystem::path app_dir = get_app_dir();
-    const auto notifier = std::make_shared<const VerifiedExecutable>(verify_companion(
-        companion_exe(app_dir, Config::TRAY_APP_EXE), companion_sig(app_dir, Config::TRAY_APP_EXE), "Tray application"));
+    const auto notifier = std::make_shared<const VerifiedExecutable>(
+        verify_companion(companion_exe(app_dir, Config::TRAY_APP_EXE), companion_sig(app_dir, Config::TRAY_APP_EXE),
+                         "Tray application"));
     verify_companion(companion_exe(app_dir, Config::MIRKWELL_EXE), companion_sig(app_dir, Config::MIRKWELL_EXE),
                      "Crash reporter");
     AfterFirstPaint after_first_paint;
@@ -122,9 +123,8 @@ int main(int argc, char* argv[]) {
     // an unhandled error through the crash hook to the reporter.
     if (const char* text = std::getenv("QRVN_TEST_THROW_IN_SLOT")) {
         const std::string message = text;
-        QObject::connect(&window, &Vantrelle::heavy_components_loaded, &window, [message] {
-            QTimer::singleShot(0, [message] { throw std::runtime_error(message); });
-        });
+        QObject::connect(&window, &Vantrelle::heavy_components_loaded, &window,
+                         [message] { QTimer::singleShot(0, [message] { throw std::runtime_error(message); }); });
     }
     window.show();
     // The overlay comes up at once; the chain itself waits for the heavy load.

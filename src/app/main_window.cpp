@@ -59,7 +59,8 @@ Vantrelle::Vantrelle(bool is_auto_scan, std::optional<int> pending, ShellSetup s
         // shows its frame: the heavy load then follows the first paint.
         // A window that never paints (minimised) is loaded a second later all the same.
         if (!isVisible() || first_frame_painted_) load_heavy_components_guarded();
-        else QTimer::singleShot(1000, this, &Vantrelle::load_heavy_components_guarded);
+        else
+            QTimer::singleShot(1000, this, &Vantrelle::load_heavy_components_guarded);
     });
 }
 
@@ -116,10 +117,10 @@ void Vantrelle::center_window() {
 }
 
 void Vantrelle::prefetch_shell_pictures() {
-    std::vector<ui::PictureRequest> pictures{{to_qstring(assets::APP_ICON_24_PNG), QSize()},
-                                             {to_qstring(assets::APP_ICON_48_PNG), QSize()},
-                                             {to_qstring(assets::RS_SETTINGS_ICON),
-                                              QSize(RightSidebar::ICON_SIZE, RightSidebar::ICON_SIZE)}};
+    std::vector<ui::PictureRequest> pictures{
+        {to_qstring(assets::APP_ICON_24_PNG), QSize()},
+        {to_qstring(assets::APP_ICON_48_PNG), QSize()},
+        {to_qstring(assets::RS_SETTINGS_ICON), QSize(RightSidebar::ICON_SIZE, RightSidebar::ICON_SIZE)}};
     for (const auto& item : MENU_ITEMS()) pictures.push_back({to_qstring(item.second), QSize(24, 24)});
     ui::prefetch_pictures(pictures);
 }
@@ -178,9 +179,7 @@ void Vantrelle::init_ui_shell() {
     busy_overlay->hide();
 }
 
-bool Vantrelle::auto_scan_setting() const {
-    return database && database->get_bool(AppDbSettings::AUTO_SCAN_LAUNCH);
-}
+bool Vantrelle::auto_scan_setting() const { return database && database->get_bool(AppDbSettings::AUTO_SCAN_LAUNCH); }
 
 void Vantrelle::load_heavy_components() {
     database_owner_ = std::make_unique<Database>(setup_.store);
@@ -206,11 +205,11 @@ void Vantrelle::load_heavy_components() {
                      ? make_scan_page(database, bottom_ribbon_, api_client, false)
                      : new PreScreen(stack, SCAN_CONFIG(), database, bottom_ribbon_, api_client);
     overview_page = overview;
-    for (Page* page : {static_cast<Page*>(overview), scan,
-                       static_cast<Page*>(new PreScreen(stack, BACKUP_CONFIG(), database, bottom_ribbon_, api_client)),
-                       static_cast<Page*>(new PreScreen(stack, RESTORE_CONFIG(), database, bottom_ribbon_, api_client)),
-                       static_cast<Page*>(new PreScreen(stack, CLEANER_CONFIG(), database, bottom_ribbon_, api_client)),
-                       settings}) {
+    for (Page* page :
+         {static_cast<Page*>(overview), scan,
+          static_cast<Page*>(new PreScreen(stack, BACKUP_CONFIG(), database, bottom_ribbon_, api_client)),
+          static_cast<Page*>(new PreScreen(stack, RESTORE_CONFIG(), database, bottom_ribbon_, api_client)),
+          static_cast<Page*>(new PreScreen(stack, CLEANER_CONFIG(), database, bottom_ribbon_, api_client)), settings}) {
         add_page(page);
     }
     connect(overview, &Page::scan_clicked, this, &Vantrelle::show_scan_view);
@@ -264,12 +263,23 @@ void Vantrelle::handle_tray_action(int action) {
     raise();
     activateWindow();
     switch (action) {
-        case IpcProtocol::TRAY_ACTION_RUN_SCAN: run_automatic_scan(); break;
-        case IpcProtocol::TRAY_ACTION_BACKUP: open_backup_page(); break;
-        case IpcProtocol::TRAY_ACTION_CHECK_UPDATES: open_check_updates(); break;
-        case IpcProtocol::TRAY_ACTION_SETTINGS: open_settings_page(); break;
-        case IpcProtocol::TRAY_ACTION_SCAN_SUMMARY: open_scan_summary_page(); break;
-        default: break;
+        case IpcProtocol::TRAY_ACTION_RUN_SCAN:
+            run_automatic_scan();
+            break;
+        case IpcProtocol::TRAY_ACTION_BACKUP:
+            open_backup_page();
+            break;
+        case IpcProtocol::TRAY_ACTION_CHECK_UPDATES:
+            open_check_updates();
+            break;
+        case IpcProtocol::TRAY_ACTION_SETTINGS:
+            open_settings_page();
+            break;
+        case IpcProtocol::TRAY_ACTION_SCAN_SUMMARY:
+            open_scan_summary_page();
+            break;
+        default:
+            break;
     }
 }
 
@@ -302,7 +312,8 @@ void Vantrelle::animate_stack_transition(int current_index, int next_index, int 
     incoming->show();
     incoming->raise();
 
-    auto make = [this, duration](QObject* target, const QByteArray& property, const QVariant& from, const QVariant& to) {
+    auto make = [this, duration](QObject* target, const QByteArray& property, const QVariant& from,
+                                 const QVariant& to) {
         auto* a = new QPropertyAnimation(target, property, this);
         a->setDuration(duration);
         a->setStartValue(from);

@@ -37,7 +37,7 @@ std::string installer_file_name(const nlohmann::json& version);
 struct InstallerDownload {
     nlohmann::json download_url;  // may be absent (null) or empty
     nlohmann::json version;
-    std::string checksum;         // expected SHA-256, lower-case hexadecimal
+    std::string checksum;  // expected SHA-256, lower-case hexadecimal
     Timeout timeout{10, 300};
     std::filesystem::path temp_parent;  // empty: the system's temporary folder
 };
@@ -50,8 +50,8 @@ struct InstallerDownloadHooks {
 struct InstallerDownloadOutcome {
     enum class Kind { Ready, Failed, Cancelled };
     Kind kind = Kind::Failed;
-    std::string error;                    // for the user, when failed
-    std::filesystem::path installer_path;  // when ready: inside `folder`
+    std::string error;                                  // for the user, when failed
+    std::filesystem::path installer_path;               // when ready: inside `folder`
     std::optional<platform::PrivateTempFolder> folder;  // when ready: a fresh folder only its owner can enter
 };
 

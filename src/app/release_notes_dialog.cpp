@@ -51,8 +51,7 @@ ReleaseNotesDialog::ReleaseNotesDialog(const QVariantMap& update_meta, QWidget* 
     release_notes_box->setReadOnly(true);
     release_notes_box->setPlainText("Your Version: " + to_qstring(Config::APP_VER) + "\n" +
                                     "New Version: " + text_of(update_meta, "version", "Unknown") + "\n" +
-                                    "Released: " + shown_release_date(update_meta) + "\n\n" +
-                                    "Release Notes:\n" +
+                                    "Released: " + shown_release_date(update_meta) + "\n\n" + "Release Notes:\n" +
                                     text_of(update_meta, "release_notes", "No release notes provided."));
     column->addWidget(release_notes_box);
     column->addStretch(1);
@@ -81,6 +80,5 @@ void ReleaseNotesDialog::closeEvent(QCloseEvent* event) {
     }
     QDialog::closeEvent(event);
 }
-
 
 }  // namespace quorvane

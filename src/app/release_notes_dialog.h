@@ -13,7 +13,6 @@ class QPushButton;
 
 namespace quorvane {
 
-
 class ReleaseNotesDialog : public UpdateDialogFrame {
     Q_OBJECT
 public:

@@ -114,8 +114,8 @@ RightSidebar::RightSidebar(QWidget* parent) : QFrame(parent), url_opener_(platfo
 
     const auto url = [this](const std::string& address) { return [this, address] { _open_url(address); }; };
     QStyle* s = style();
-    add_menu_item(create_action(QStringLiteral("Settings"), to_qstring(assets::RS_SETTINGS_ICON),
-                                [this] { open_settings(); }));
+    add_menu_item(
+        create_action(QStringLiteral("Settings"), to_qstring(assets::RS_SETTINGS_ICON), [this] { open_settings(); }));
     add_separator();
     add_menu_item(create_action(QStringLiteral("Check for updates"), s->standardIcon(QStyle::SP_BrowserReload),
                                 [this] { open_check_updates(); }));
@@ -124,8 +124,8 @@ RightSidebar::RightSidebar(QWidget* parent) : QFrame(parent), url_opener_(platfo
     add_menu_item(create_action(QStringLiteral("FAQs"), s->standardIcon(QStyle::SP_MessageBoxQuestion),
                                 url(WebLinks::SUPPORT_LINK)));
     add_separator();
-    add_menu_item(create_action(QStringLiteral("Website"), s->standardIcon(QStyle::SP_DriveNetIcon),
-                                url(WebLinks::HOME_PAGE)));
+    add_menu_item(
+        create_action(QStringLiteral("Website"), s->standardIcon(QStyle::SP_DriveNetIcon), url(WebLinks::HOME_PAGE)));
     add_menu_item(create_action(QStringLiteral("About Us"), s->standardIcon(QStyle::SP_MessageBoxInformation),
                                 [this] { open_about(); }));
     add_separator();

@@ -15,15 +15,18 @@ void register_shell_pages() {
     register_tool_page(ToolPage::Scan, [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions& o) {
         return make_scan_page(db, ribbon, client, o.auto_start);
     });
-    register_tool_page(ToolPage::Backup, [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
-        return new BackupPage(db, ribbon, client);
-    });
-    register_tool_page(ToolPage::Restore, [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
-        return new RestorePage(db, ribbon, client);
-    });
-    register_tool_page(ToolPage::Cleaner, [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
-        return new CleanerPage(db, ribbon, client);
-    });
+    register_tool_page(ToolPage::Backup,
+                       [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
+                           return new BackupPage(db, ribbon, client);
+                       });
+    register_tool_page(ToolPage::Restore,
+                       [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
+                           return new RestorePage(db, ribbon, client);
+                       });
+    register_tool_page(ToolPage::Cleaner,
+                       [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
+                           return new CleanerPage(db, ribbon, client);
+                       });
 }
 
 OverviewPage* make_overview_page(Database* database, BottomRibbon* bottom_ribbon, APIClient* api_client) {

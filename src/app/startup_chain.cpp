@@ -77,9 +77,8 @@ void Vantrelle::start_registration_check() {
         run_pending_tray_action();
         return;
     }
-    auto* worker = new RegistrationWorker(*api_client, [](const std::string& component) {
-        return SysInfoExtractor::instance().get(component);
-    });
+    auto* worker = new RegistrationWorker(
+        *api_client, [](const std::string& component) { return SysInfoExtractor::instance().get(component); });
     connect(worker, &RegistrationWorker::finished, this, &Vantrelle::on_registration_finished);
     registration_thread_.start(worker, "RegistrationThread");
 }

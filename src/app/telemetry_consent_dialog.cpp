@@ -17,7 +17,6 @@ namespace quorvane {
 
 namespace {
 
-
 const char* const DIALOG_STYLE = R"(
 QDialog { background: transparent; }
 QFrame#container { background-color: #0f1624; border: 1px solid #1d293b; border-radius: 8px; }

@@ -37,8 +37,12 @@ bool TrayMessageFilter::nativeEventFilter(const platform::ReceivedMessage& messa
     Vantrelle* window = provider_ ? provider_() : nullptr;
     if (!window) return false;
     switch (message.message) {
-        case IpcProtocol::WM_OPEN_PAGE: window->handle_tray_action(static_cast<int>(message.wparam)); break;
-        case IpcProtocol::WM_QUIT_MAIN_APP: window->close(); break;
+        case IpcProtocol::WM_OPEN_PAGE:
+            window->handle_tray_action(static_cast<int>(message.wparam));
+            break;
+        case IpcProtocol::WM_QUIT_MAIN_APP:
+            window->close();
+            break;
         case platform::WM_SHOWWINDOW_REQUEST:
             if (window->windowState() & Qt::WindowMinimized) {
                 window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -49,7 +53,8 @@ bool TrayMessageFilter::nativeEventFilter(const platform::ReceivedMessage& messa
             window->raise();
             window->activateWindow();
             break;
-        default: break;
+        default:
+            break;
     }
     return false;
 }

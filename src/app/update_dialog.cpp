@@ -19,7 +19,6 @@ namespace {
 
 constexpr int CANCEL_WAIT_MS = 2000;
 
-
 QString text_or(const QVariantMap& map, const char* key, const QString& fallback) {
     const QVariant value = map.value(key);
     return value.isValid() && !value.isNull() && !value.toString().isEmpty() ? value.toString() : fallback;
@@ -27,12 +26,13 @@ QString text_or(const QVariantMap& map, const char* key, const QString& fallback
 
 }  // namespace
 
-UpdateDialog::UpdateDialog(APIClient& client, int version_code, Database* store, QWidget* parent,
-                           UpdateWorkers workers)
-    : UpdateDialogFrame(parent, "UpdateDialog", "Check for Updates", QSize(420, 200), false, 15), api_client(client), current_version_code(version_code), database(store),
+UpdateDialog::UpdateDialog(APIClient& client, int version_code, Database* store, QWidget* parent, UpdateWorkers workers)
+    : UpdateDialogFrame(parent, "UpdateDialog", "Check for Updates", QSize(420, 200), false, 15),
+      api_client(client),
+      current_version_code(version_code),
+      database(store),
       workers_(std::move(workers)) {
-    if (!workers_.check)
-        workers_.check = [this] { return new UpdateCheckWorker(api_client, current_version_code); };
+    if (!workers_.check) workers_.check = [this] { return new UpdateCheckWorker(api_client, current_version_code); };
     if (!workers_.download) {
         workers_.download = [this](const QVariantMap& meta, bool mandatory) {
             return new UpdateDownloadWorker(api_client, meta.value("download_url"), meta.value("version"),
@@ -176,7 +176,8 @@ void UpdateDialog::_on_download_finished(bool ok, const QVariantMap& result) {
 
 void UpdateDialog::_log_downloaded(const QVariant& version) {
     if (database)
-        record_store_event(database, "Update " + version.toString().toStdString() + " downloaded successfully.", "INFO", "");
+        record_store_event(database, "Update " + version.toString().toStdString() + " downloaded successfully.", "INFO",
+                           "");
 }
 
 void UpdateDialog::_run_installer() {
@@ -240,6 +241,5 @@ void UpdateDialog::closeEvent(QCloseEvent* event) {
     _cancel_worker();
     QDialog::closeEvent(event);
 }
-
 
 }  // namespace quorvane

@@ -14,11 +14,15 @@ using json = nlohmann::json;
 json to_json(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return nullptr;
     switch (value.typeId()) {
-        case QMetaType::Bool: return value.toBool();
+        case QMetaType::Bool:
+            return value.toBool();
         case QMetaType::Int:
-        case QMetaType::LongLong: return value.toLongLong();
-        case QMetaType::Double: return value.toDouble();
-        default: return value.toString().toStdString();
+        case QMetaType::LongLong:
+            return value.toLongLong();
+        case QMetaType::Double:
+            return value.toDouble();
+        default:
+            return value.toString().toStdString();
     }
 }
 
@@ -57,7 +61,10 @@ void UpdateCheckWorker::work() {
 
 UpdateDownloadWorker::UpdateDownloadWorker(APIClient& client, const QVariant& url, const QVariant& new_version,
                                            const QString& expected_checksum, bool mandatory)
-    : api_client(client), download_url(url), version(new_version), checksum(expected_checksum),
+    : api_client(client),
+      download_url(url),
+      version(new_version),
+      checksum(expected_checksum),
       is_mandatory(mandatory) {}
 
 void UpdateDownloadWorker::work() {
@@ -65,11 +72,11 @@ void UpdateDownloadWorker::work() {
     emit status(to_qstring("Downloading update " + version_text(version_value) + "..."));
     emit progress(0);
     InstallerDownload request{to_json(download_url), version_value, checksum.toStdString(), timeout_, temp_parent_};
-    auto outcome = download_installer(api_client, request,
-                                            {[this](int percent) { emit progress(percent); },
-                                             [this] { return is_cancelled(); }});
+    auto outcome = download_installer(
+        api_client, request, {[this](int percent) { emit progress(percent); }, [this] { return is_cancelled(); }});
     switch (outcome.kind) {
-        case InstallerDownloadOutcome::Kind::Cancelled: return;
+        case InstallerDownloadOutcome::Kind::Cancelled:
+            return;
         case InstallerDownloadOutcome::Kind::Failed:
             emit finished(false, to_variant_map(json{{"error", outcome.error}}));
             return;

@@ -28,7 +28,8 @@ std::vector<std::string> split_command_words(const std::string& text) {
                     break;
                 }
                 // Inside double quotes a backslash escapes only these.
-                if (text[i] == '\\' && i + 1 < text.size() && std::string_view("\\\"$`\n").find(text[i + 1]) != std::string_view::npos)
+                if (text[i] == '\\' && i + 1 < text.size() &&
+                    std::string_view("\\\"$`\n").find(text[i + 1]) != std::string_view::npos)
                     ++i;
                 word.push_back(text[i]);
             }
@@ -87,7 +88,8 @@ std::string decode_utf8_replacing(std::string_view bytes) {
         std::size_t len = 0;
         unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
         if (c < 0x80) len = 1;
-        else if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
         else if (c >= 0xE0 && c <= 0xEF) {
             len = 3;
             if (c == 0xE0) lo = 0xA0;

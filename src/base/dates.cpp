@@ -139,8 +139,8 @@ std::string get_currrent_date(const std::string& pattern, std::chrono::system_cl
 std::string formatDateTime(const std::string& text, bool include_time) {
     if (text.empty()) return "";
     static constexpr std::array<std::string_view, 10> kPatterns = {
-        "%d-%m-%Y %I:%M %p", "%d-%m-%Y %H:%M",   "%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M",    "%Y-%m-%d %I:%M %p",
-        "%Y-%m-%dT%H:%M:%S", "%Y-%m-%d",         "%d/%m/%Y %I:%M %p", "%d/%m/%Y %H:%M",    "%d/%m/%Y"};
+        "%d-%m-%Y %I:%M %p", "%d-%m-%Y %H:%M", "%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M", "%Y-%m-%d %I:%M %p",
+        "%Y-%m-%dT%H:%M:%S", "%Y-%m-%d",       "%d/%m/%Y %I:%M %p", "%d/%m/%Y %H:%M", "%d/%m/%Y"};
     for (const auto pattern : kPatterns) {
         if (const auto dt = parse(text, pattern)) return include_time ? render_day_and_time(*dt) : render_day(*dt);
     }

@@ -30,11 +30,16 @@ ApiResult failure(const std::string& text) { return {false, nlohmann::json{{"err
 
 std::string failure_text(HttpFailure failure) {
     switch (failure) {
-        case HttpFailure::Tls: return TEXT_TLS;
-        case HttpFailure::Timeout: return TEXT_TIMEOUT;
-        case HttpFailure::Connection: return TEXT_UNREACHABLE;
-        case HttpFailure::Aborted: return TEXT_CANCELED;
-        default: return TEXT_FAILED;
+        case HttpFailure::Tls:
+            return TEXT_TLS;
+        case HttpFailure::Timeout:
+            return TEXT_TIMEOUT;
+        case HttpFailure::Connection:
+            return TEXT_UNREACHABLE;
+        case HttpFailure::Aborted:
+            return TEXT_CANCELED;
+        default:
+            return TEXT_FAILED;
     }
 }
 
@@ -45,9 +50,7 @@ std::string status_line(const HttpTransfer& transfer) {
     return text;
 }
 
-std::string as_text(const nlohmann::json& value) {
-    return value.is_string() ? value.get<std::string>() : value.dump();
-}
+std::string as_text(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
 // Whole seconds with optional sign and blanks around; nothing for any other form.
 std::optional<long long> parse_whole_seconds(const std::string& value) {
@@ -131,8 +134,11 @@ std::string APIClient::default_ca_bundle() {
 }
 
 APIClient::APIClient(std::string base_url, ClientStore& database, std::string ca_bundle)
-    : base_url_(std::move(base_url)), database_(database), ca_bundle_(std::move(ca_bundle)),
-      session_(std::make_unique<HttpSession>(ca_bundle_)), clock_(monotonic_seconds) {
+    : base_url_(std::move(base_url)),
+      database_(database),
+      ca_bundle_(std::move(ca_bundle)),
+      session_(std::make_unique<HttpSession>(ca_bundle_)),
+      clock_(monotonic_seconds) {
     while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
 }
 
@@ -144,7 +150,8 @@ std::string APIClient::signed_path_for(const std::string& endpoint) {
 
 std::string APIClient::server_url(const std::string& point) const {
     const std::string& suffix = ApiPaths::API_START_POINT;
-    if (base_url_.size() >= suffix.size() && base_url_.compare(base_url_.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (base_url_.size() >= suffix.size() &&
+        base_url_.compare(base_url_.size() - suffix.size(), suffix.size(), suffix) == 0)
         return base_url_.substr(0, base_url_.size() - suffix.size()) + point;
     return ApiPaths::_SAFE_SERVER + point;
 }
@@ -356,7 +363,8 @@ void APIClient::sync_clock_offset() {
         } else if (field->is_number_float() && std::isfinite(field->get<double>()) &&
                    std::fabs(field->get<double>()) < 9e15) {
             server_time = static_cast<long long>(std::trunc(field->get<double>()));
-        } else if (const auto parsed = field->is_string() ? parse_whole_seconds(field->get<std::string>()) : std::nullopt;
+        } else if (const auto parsed = field->is_string() ? parse_whole_seconds(field->get<std::string>())
+                                                          : std::nullopt;
                    parsed && field->get<std::string>().find_first_of("+- \t") == std::string::npos) {
             server_time = *parsed;
         } else {

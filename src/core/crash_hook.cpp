@@ -141,7 +141,8 @@ ErrorDescription describe_exception(std::exception_ptr error) {
         description.kind = demangled(typeid(e).name());
         description.message = e.what();
     } catch (...) {
-        if (const std::type_info* type = abi::__cxa_current_exception_type()) description.kind = demangled(type->name());
+        if (const std::type_info* type = abi::__cxa_current_exception_type())
+            description.kind = demangled(type->name());
     }
     return description;
 }

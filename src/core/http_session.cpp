@@ -301,9 +301,7 @@ std::string HttpTransfer::redirect_url() const {
     return url;
 }
 
-HttpSession::HttpSession(std::string ca_bundle) : ca_bundle_(std::move(ca_bundle)) {
-    static CurlGlobal global;
-}
+HttpSession::HttpSession(std::string ca_bundle) : ca_bundle_(std::move(ca_bundle)) { static CurlGlobal global; }
 
 HttpSession::~HttpSession() {
     for (CURLM* cache : idle_caches_) curl_multi_cleanup(cache);
@@ -324,7 +322,8 @@ CURLM* HttpSession::acquire_cache() {
 void HttpSession::release_cache(CURLM* cache) {
     std::lock_guard lock(pool_mutex_);
     if (idle_caches_.size() < MAX_IDLE_CACHES) idle_caches_.push_back(cache);
-    else curl_multi_cleanup(cache);
+    else
+        curl_multi_cleanup(cache);
 }
 
 std::unique_ptr<HttpTransfer> HttpSession::open(HttpRequest request) {
@@ -372,9 +371,9 @@ std::unique_ptr<HttpTransfer> HttpSession::open_with_retries(HttpRequest request
             // Signed requests never leave the server they were signed for.
             const auto target_origin = origin_of(target);
             const bool allowed = target_origin && start_origin &&
-                                 (request.same_origin_redirects ? *target_origin == *start_origin
-                                                                : target_origin->scheme == "http" ||
-                                                                      target_origin->scheme == "https");
+                                 (request.same_origin_redirects
+                                      ? *target_origin == *start_origin
+                                      : target_origin->scheme == "http" || target_origin->scheme == "https");
             if (!allowed) {
                 transfer->fail(HttpFailure::Other, request.same_origin_redirects
                                                        ? "redirect to another origin refused: " + target

@@ -50,7 +50,7 @@ public:
 
     void open();
     size_t read(char* out, size_t size);  // 0 at the end or after a failure
-    bool read_all(std::string& out);       // false on a failure (see failure())
+    bool read_all(std::string& out);      // false on a failure (see failure())
 
     HttpFailure failure() const { return failure_; }
     bool body_too_large() const { return body_too_large_; }  // the answer passed max_buffered_body

@@ -20,7 +20,8 @@ std::string public_key_text(ClientStore& store) {
         if (!stored) {
             auto [protected_private, public_pem] = generate_key_pair();
             // A pair that did not reach the store would enrol a key the machine cannot sign with.
-            if (!store.save_keys(public_pem, protected_private)) throw EnrolmentError("the new key pair was not stored");
+            if (!store.save_keys(public_pem, protected_private))
+                throw EnrolmentError("the new key pair was not stored");
             stored = store.fetch_public_key_pem();
             if (!stored) throw EnrolmentError("the stored public key cannot be read back");
         }

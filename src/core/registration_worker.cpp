@@ -41,7 +41,8 @@ void RegistrationWorker::run_once() {
         spdlog::error("Machine registration failed with an unknown error.");
     }
     if (enrolled) emit finished(true, QVariant(QString::fromStdString(machine_id)));
-    else emit finished(false, QVariant());
+    else
+        emit finished(false, QVariant());
 }
 
 }  // namespace quorvane

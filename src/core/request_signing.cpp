@@ -19,16 +19,22 @@ std::string base64_encode(std::string_view data) {
     return out;
 }
 
-std::string canonical_request_text(std::string_view method, std::string_view signed_path,
-                                   std::string_view timestamp, std::string_view body_sha256) {
+std::string canonical_request_text(std::string_view method, std::string_view signed_path, std::string_view timestamp,
+                                   std::string_view body_sha256) {
     std::string text;
     text.reserve(method.size() + signed_path.size() + timestamp.size() + body_sha256.size() + 3);
-    text.append(method).append("\n").append(signed_path).append("\n").append(timestamp).append("\n").append(body_sha256);
+    text.append(method)
+        .append("\n")
+        .append(signed_path)
+        .append("\n")
+        .append(timestamp)
+        .append("\n")
+        .append(body_sha256);
     return text;
 }
 
-HeaderList signature_headers(EVP_PKEY* key, std::string_view method, std::string_view signed_path,
-                             long long timestamp, std::string_view body) {
+HeaderList signature_headers(EVP_PKEY* key, std::string_view method, std::string_view signed_path, long long timestamp,
+                             std::string_view body) {
     const std::string stamp = std::to_string(timestamp);
     const std::string digest = sha256_hex(body);
     const std::string signature = ed25519_sign(key, canonical_request_text(method, signed_path, stamp, digest));

@@ -21,12 +21,12 @@ std::string serialize_json_body(const nlohmann::ordered_json& data);
 std::string base64_encode(std::string_view data);
 
 // METHOD \n path \n timestamp \n body digest, no final line feed.
-std::string canonical_request_text(std::string_view method, std::string_view signed_path,
-                                   std::string_view timestamp, std::string_view body_sha256);
+std::string canonical_request_text(std::string_view method, std::string_view signed_path, std::string_view timestamp,
+                                   std::string_view body_sha256);
 
 // X-Timestamp, X-Signature and X-Body-SHA256 for a request signed at `timestamp`.
-HeaderList signature_headers(EVP_PKEY* key, std::string_view method, std::string_view signed_path,
-                             long long timestamp, std::string_view body);
+HeaderList signature_headers(EVP_PKEY* key, std::string_view method, std::string_view signed_path, long long timestamp,
+                             std::string_view body);
 
 // Clock offset from one time query: server time minus the estimated moment it was asked.
 long long compute_clock_offset(long long sent_at, long long received_at, long long server_time);

@@ -4,9 +4,7 @@
 
 namespace quorvane {
 
-SysInfoWorker::SysInfoWorker(QObject* parent) : QThread(parent) {
-    qRegisterMetaType<quorvane::SysInfoExtractor*>();
-}
+SysInfoWorker::SysInfoWorker(QObject* parent) : QThread(parent) { qRegisterMetaType<quorvane::SysInfoExtractor*>(); }
 
 void SysInfoWorker::run() {
     SysInfoExtractor* extractor = nullptr;

@@ -37,7 +37,8 @@ SysReport os_section(const platform::OsFacts& os, const std::optional<platform::
     if (lower(os.system) == "windows") {
         try {
             const auto dot = os.version.rfind('.');
-            const int build = os.version.empty() ? 0 : std::stoi(os.version.substr(dot == std::string::npos ? 0 : dot + 1));
+            const int build = os.version.empty() ? 0
+                                                 : std::stoi(os.version.substr(dot == std::string::npos ? 0 : dot + 1));
             edition = build >= 22000 ? "Windows 11" : "Windows " + os.release;
         } catch (...) {
             edition = "Windows " + os.release;
@@ -88,7 +89,8 @@ SysReport ram_section(const std::optional<platform::ManagementClasses>& wmi) {
     std::string type = "DDR";
     if (wmi) {
         try {
-            static const std::map<int, std::string> types = {{20, "DDR"}, {21, "DDR2"}, {24, "DDR3"}, {26, "DDR4"}, {34, "DDR5"}};
+            static const std::map<int, std::string> types = {
+                {20, "DDR"}, {21, "DDR2"}, {24, "DDR3"}, {26, "DDR4"}, {34, "DDR5"}};
             if (const auto code = wmi->memory_type_code(); code && types.count(*code)) type = types.at(*code);
         } catch (...) {
         }
@@ -163,7 +165,7 @@ SysReport gpu_section(const std::optional<platform::ManagementClasses>& wmi) {
             g["name"] = or_fallback(v.name.value_or(""), "Unknown GPU");
             g["driver_version"] = v.driver_version && !v.driver_version->empty() ? *v.driver_version : "Unknown";
             g["vram_gb"] = v.adapter_ram && *v.adapter_ram > 0 ? SysReport(gb(static_cast<double>(*v.adapter_ram)))
-                                                              : SysReport("Unknown/Dynamic");
+                                                               : SysReport("Unknown/Dynamic");
             g["video_architecture"] = v.video_architecture ? SysReport(*v.video_architecture) : SysReport(nullptr);
             g["video_processor"] = v.video_processor && !v.video_processor->empty() ? *v.video_processor : "Unknown";
             gpus.push_back(std::move(g));
@@ -186,7 +188,8 @@ SysReport system_section() {
             if (doc.is_object()) {
                 const auto text = [&](const char* key, const std::string& fallback) {
                     const auto it = doc.find(key);
-                    return it != doc.end() && it->is_string() ? or_fallback(it->get<std::string>(), fallback) : fallback;
+                    return it != doc.end() && it->is_string() ? or_fallback(it->get<std::string>(), fallback)
+                                                              : fallback;
                 };
                 maker = text("Manufacturer", "Generic");
                 model = text("Model", "Unknown");
@@ -285,9 +288,14 @@ SysReport SysInfoExtractor::get_batch(const std::vector<std::string>& components
 }
 
 SysReport SysInfoExtractor::get_full_report() const {
-    static const std::vector<std::pair<std::string, std::string>> names = {
-        {"Host", "host"}, {"OS_Information", "os_information"}, {"Processor", "processor"}, {"RAM", "ram"},
-        {"Disks", "disks"}, {"Motherboard", "motherboard"},     {"GPU", "gpu"},             {"System", "system"}};
+    static const std::vector<std::pair<std::string, std::string>> names = {{"Host", "host"},
+                                                                           {"OS_Information", "os_information"},
+                                                                           {"Processor", "processor"},
+                                                                           {"RAM", "ram"},
+                                                                           {"Disks", "disks"},
+                                                                           {"Motherboard", "motherboard"},
+                                                                           {"GPU", "gpu"},
+                                                                           {"System", "system"}};
     std::lock_guard lock(mutex_);
     SysReport out = SysReport::object();
     for (const auto& [shown, key] : names) out[shown] = _cached_report.value(key, SysReport());

@@ -61,7 +61,8 @@ void WorkerThread::start(Worker* worker, const QString& name) {
     QObject::connect(thread_.get(), &QThread::started, worker, &Worker::run);
     // Direct: the thread ends as soon as the run is over, whatever the GUI thread does.
     QThread* thread = thread_.get();
-    QObject::connect(worker, &Worker::run_ended, worker, [thread] { thread->quit(); }, Qt::DirectConnection);
+    QObject::connect(
+        worker, &Worker::run_ended, worker, [thread] { thread->quit(); }, Qt::DirectConnection);
     if (std::find(owners().begin(), owners().end(), this) == owners().end()) owners().push_back(this);
     thread_->start();
 }
@@ -83,8 +84,8 @@ void stop_all_worker_threads() {
 }
 
 int running_worker_threads() {
-    return static_cast<int>(std::count_if(owners().begin(), owners().end(),
-                                          [](const WorkerThread* owner) { return owner->is_running(); }));
+    return static_cast<int>(
+        std::count_if(owners().begin(), owners().end(), [](const WorkerThread* owner) { return owner->is_running(); }));
 }
 
 }  // namespace quorvane

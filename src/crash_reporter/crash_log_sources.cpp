@@ -22,13 +22,19 @@ ordered_json text_value(const SqlValue& value) {
 
 const std::vector<LogSource>& SOURCES() {
     static const std::vector<LogSource> sources{
-        {TABLE_CRASH_LOGS, "id", {"id", "timestamp", "error_message"}, "crash_logs.json",
+        {TABLE_CRASH_LOGS,
+         "id",
+         {"id", "timestamp", "error_message"},
+         "crash_logs.json",
          [](const Row& row) {
              return ordered_json{{"log_id", id_value(row[0])},
                                  {"timestamp", text_value(row[1])},
                                  {"error_details", text_value(row[2])}};
          }},
-        {TABLE_SYSTEM_LOGS, "id", {"id", "timestamp", "log_level", "error_message"}, "system_logs.json",
+        {TABLE_SYSTEM_LOGS,
+         "id",
+         {"id", "timestamp", "log_level", "error_message"},
+         "system_logs.json",
          [](const Row& row) {
              return ordered_json{{"log_id", id_value(row[0])},
                                  {"timestamp", text_value(row[1])},

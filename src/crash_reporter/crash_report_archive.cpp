@@ -89,9 +89,8 @@ std::string MemoryZip::finish() {
 
 std::string build_log_folder_archive(const std::filesystem::path& folder) {
     MemoryZip archive;
-    platform::for_each_regular_file(folder, [&](const platform::TreeFile& file) {
-        archive.add(file.relative_path, file.bytes, file.modified);
-    });
+    platform::for_each_regular_file(
+        folder, [&](const platform::TreeFile& file) { archive.add(file.relative_path, file.bytes, file.modified); });
     return archive.finish();
 }
 

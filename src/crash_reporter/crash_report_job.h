@@ -22,9 +22,9 @@ struct CrashReportEvents {
 struct CrashReportOutcome {
     enum class Kind { Sent, NothingToSend, Failed, Stopped };
     Kind kind = Kind::Failed;
-    int records = 0;       // unsent rows packed, both tables together
-    long long bytes = 0;   // size of the whole archive
-    std::string error;     // for Failed: the text meant for the user
+    int records = 0;      // unsent rows packed, both tables together
+    long long bytes = 0;  // size of the whole archive
+    std::string error;    // for Failed: the text meant for the user
 };
 
 class CrashReportJob {

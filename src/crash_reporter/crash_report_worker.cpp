@@ -44,7 +44,8 @@ void CrashReportWorker::work() {
     APIClient client(target_.base_url.empty() ? ApiPaths::API_BASE_URL : target_.base_url, *database,
                      target_.ca_bundle.empty() ? APIClient::default_ca_bundle() : target_.ca_bundle);
     CrashReportJob job(*database, client,
-                       target_.logs_dir.empty() ? std::filesystem::path(AppConstants::LOGS_DIR_PATH) : target_.logs_dir);
+                       target_.logs_dir.empty() ? std::filesystem::path(AppConstants::LOGS_DIR_PATH)
+                                                : target_.logs_dir);
     // The job is reachable by a stop request exactly while it exists.
     struct Registration {
         CrashReportWorker& worker;

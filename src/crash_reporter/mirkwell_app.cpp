@@ -220,8 +220,7 @@ void MirkwellApp::_on_worker_progress(int percent) {
 void MirkwellApp::on_success(int /*records*/, int bytes) {
     if (_report_stopped) return;
     progress_bar->setValue(100);
-    if (bytes > 0)
-        _show_status("Crash Report Submitted", "The diagnostic information was sent successfully.");
+    if (bytes > 0) _show_status("Crash Report Submitted", "The diagnostic information was sent successfully.");
     else
         _show_status("Nothing to send", "There is no diagnostic data to send.");
     cancel_btn->setEnabled(false);

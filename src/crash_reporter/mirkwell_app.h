@@ -16,7 +16,6 @@ class QCloseEvent;
 
 namespace quorvane {
 
-
 class MirkwellApp : public QWidget {
     Q_OBJECT
 public:

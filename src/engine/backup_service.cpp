@@ -158,7 +158,8 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
     auto file_progress = [&](std::size_t done, std::size_t total) {
         progress(50 + static_cast<int>(std::floor(static_cast<double>(done) / static_cast<double>(total) * 40.0)));
     };
-    BackupArchiveResult archive = write_backup_archive(temp_root->path(), backup_root, name_for, metadata, file_progress);
+    BackupArchiveResult archive =
+        write_backup_archive(temp_root->path(), backup_root, name_for, metadata, file_progress);
     if (!archive.ok) {
         outcome.error = archive.error;
         return outcome;

@@ -23,9 +23,9 @@ bool matches_oem_inf_pattern(const std::string& inf_name);
 std::string backup_group_name(const std::string& name);
 
 struct BackupOutcome {
-    bool ok = false;               // an archive was written
+    bool ok = false;  // an archive was written
     std::filesystem::path archive_path;
-    std::string error;             // why the run failed, or what it could not export
+    std::string error;                        // why the run failed, or what it could not export
     std::vector<std::string> failed_exports;  // "<INF name>: <reason>"
     // Ticked drivers that could not go into the archive: "<name> (<why>)".
     std::vector<std::string> skipped;
@@ -45,7 +45,7 @@ public:
         ToolRunner run_tool;
         std::filesystem::path temp_parent;  // empty: the system's temporary folder
         std::function<std::chrono::system_clock::time_point()> now;
-        std::function<int()> draw_number;   // 100..999
+        std::function<int()> draw_number;  // 100..999
     };
 
     explicit DriverBackupService(Options options);

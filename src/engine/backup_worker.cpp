@@ -20,9 +20,9 @@ void DriverBackupWorker::work() {
     std::string failure;
     try {
         DriverBackupService service({run_tool_, temp_parent_, {}, {}});
-        BackupOutcome outcome = service.run(
-            drivers_, backup_root_,
-            {[this](int p) { emit progress(p); }, [this](const std::string& s) { emit status(QString::fromStdString(s)); }});
+        BackupOutcome outcome = service.run(drivers_, backup_root_,
+                                            {[this](int p) { emit progress(p); },
+                                             [this](const std::string& s) { emit status(QString::fromStdString(s)); }});
         if (outcome.complete()) {
             emit finished(QString::fromStdString(outcome.archive_path.string()));
             return;
@@ -30,7 +30,8 @@ void DriverBackupWorker::work() {
         if (outcome.ok) {
             spdlog::warn("Driver backup incomplete: {}", outcome.error);
             log_event_(outcome.error, "WARNING", "DriverBackupWorker.run");
-            emit incomplete(QString::fromStdString(outcome.archive_path.string()), QString::fromStdString(outcome.error));
+            emit incomplete(QString::fromStdString(outcome.archive_path.string()),
+                            QString::fromStdString(outcome.error));
             return;
         }
         failure = outcome.error;

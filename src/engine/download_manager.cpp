@@ -166,9 +166,8 @@ long long content_length(const ApiStream& stream) {
 }  // namespace
 
 std::optional<std::string> safe_package_file_name(const std::string& file_name) {
-    std::string name = file_name.substr(file_name.find_last_of("/\\") == std::string::npos
-                                            ? 0
-                                            : file_name.find_last_of("/\\") + 1);
+    std::string name =
+        file_name.substr(file_name.find_last_of("/\\") == std::string::npos ? 0 : file_name.find_last_of("/\\") + 1);
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) name.erase(0, 2);
     if (name.empty() || name == "." || name == "..") return std::nullopt;
     for (const unsigned char c : name) {
@@ -249,7 +248,8 @@ void DownloadManager::fetch(const json& record, const fs::path& part, const std:
         std::vector<char> buffer = sha.empty_buffer();
         const std::size_t n = stream->read(buffer.data(), buffer.size());
         if (n == 0) break;
-        if (std::fwrite(buffer.data(), 1, n, file.get()) != n) throw std::runtime_error("cannot write " + part.string());
+        if (std::fwrite(buffer.data(), 1, n, file.get()) != n)
+            throw std::runtime_error("cannot write " + part.string());
         sha.add(std::move(buffer), n);
         received += static_cast<long long>(n);
         if (total > 0) {
@@ -286,7 +286,8 @@ std::pair<json, fs::path> DownloadManager::_download_single(const json& record, 
         const auto it = std::find_if(state.active_names.begin(), state.active_names.end(),
                                      [&](const auto& entry) { return entry.first == key; });
         if (it != state.active_names.end()) it->second = name;
-        else state.active_names.emplace_back(key, name);
+        else
+            state.active_names.emplace_back(key, name);
         _emit_current_driver(state, current_driver_cb);
     }
     struct Leave {
@@ -312,7 +313,8 @@ std::pair<json, fs::path> DownloadManager::_download_single(const json& record, 
         fetch(record, part, key, state, actual);
         const std::string expected = record_text(record, "sha256");
         if (actual != lower(expected))
-            throw std::runtime_error("SHA256 mismatch for " + name + "\nExpected: " + expected + "\nActual:   " + actual);
+            throw std::runtime_error("SHA256 mismatch for " + name + "\nExpected: " + expected +
+                                     "\nActual:   " + actual);
         fs::rename(part, target);
         log("Successfully downloaded and verified: " + name, "success");
         _update_progress(state, key, 100);
@@ -324,7 +326,7 @@ std::pair<json, fs::path> DownloadManager::_download_single(const json& record, 
 }
 
 DownloadManager::TaskOutcome DownloadManager::_download_task(const json& record, ProgressState& state,
-                                                         const CurrentDriverFn& current_driver_cb) {
+                                                             const CurrentDriverFn& current_driver_cb) {
     TaskOutcome outcome;
     try {
         outcome.result = _download_single(record, state, current_driver_cb);

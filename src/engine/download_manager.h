@@ -24,7 +24,7 @@ class Database;
 
 struct DownloadResult {
     std::vector<std::pair<nlohmann::json, std::filesystem::path>> success;  // in finishing order
-    std::vector<nlohmann::json> failed;                                      // in finishing order
+    std::vector<nlohmann::json> failed;                                     // in finishing order
 };
 
 // The last path component of a package's file name, or nothing when that is not
@@ -41,7 +41,8 @@ public:
     DownloadManager(APIClient* api_client, std::filesystem::path download_dir, int workers = 2,
                     UpdateLogFn log_cb = nullptr, Database* database = nullptr);
 
-    DownloadResult download_all(const std::vector<nlohmann::json>& records, const CurrentDriverFn& current_driver_cb = nullptr,
+    DownloadResult download_all(const std::vector<nlohmann::json>& records,
+                                const CurrentDriverFn& current_driver_cb = nullptr,
                                 const StepPercentFn& progress_cb = nullptr, const UnitsFn& total_cb = nullptr);
 
     APIClient* const api_client;
@@ -67,8 +68,10 @@ public:
 
     static std::string _driver_key(const nlohmann::json& record);
     // Runs on a pool thread; afterwards gives back that thread's store connection.
-    TaskOutcome _download_task(const nlohmann::json& record, ProgressState& state, const CurrentDriverFn& current_driver_cb);
-    std::pair<nlohmann::json, std::filesystem::path> _download_single(const nlohmann::json& record, ProgressState& state,
+    TaskOutcome _download_task(const nlohmann::json& record, ProgressState& state,
+                               const CurrentDriverFn& current_driver_cb);
+    std::pair<nlohmann::json, std::filesystem::path> _download_single(const nlohmann::json& record,
+                                                                      ProgressState& state,
                                                                       const CurrentDriverFn& current_driver_cb);
     static void _update_progress(ProgressState& state, const std::string& key, int percent);
     static void _emit_current_driver(ProgressState& state, const CurrentDriverFn& current_driver_cb);

@@ -15,7 +15,7 @@ struct Driver {
     std::string device_id;
     std::vector<std::string> hardware_ids;  // hardware ids, then compatible ids
     OptText driver_version;
-    OptText driver_date;                    // "%d-%m-%Y", UTC day
+    OptText driver_date;  // "%d-%m-%Y", UTC day
     OptText provider;
     OptText manufacturer;
     OptText pnp_class;

@@ -16,9 +16,7 @@ bool holds_inf_file(const fs::path& folder) {
     return false;
 }
 
-std::string first_line(const std::string& text) {
-    return trimmed(std::string_view(text).substr(0, text.find('\n')));
-}
+std::string first_line(const std::string& text) { return trimmed(std::string_view(text).substr(0, text.find('\n'))); }
 
 }  // namespace
 
@@ -31,9 +29,9 @@ DriverExport export_driver_package(const ToolRunner& run_tool, const std::string
         outcome.failure = "Cannot create the export folder for " + inf_name + ": " + ec.message();
         return outcome;
     }
-    const ToolResult tool = run_tool ? run_tool({"pnputil", "/export-driver", inf_name, folder.string()},
-                                                PNPUTIL_TIMEOUT_SECONDS, {})
-                                     : ToolResult::failed(std::make_exception_ptr(std::runtime_error("no command runner")));
+    const ToolResult tool =
+        run_tool ? run_tool({"pnputil", "/export-driver", inf_name, folder.string()}, PNPUTIL_TIMEOUT_SECONDS, {})
+                 : ToolResult::failed(std::make_exception_ptr(std::runtime_error("no command runner")));
     if (tool.timed_out()) {
         outcome.ends_backup = true;
         outcome.failure = "Exporting " + inf_name + " timed out after " + std::to_string(PNPUTIL_TIMEOUT_SECONDS) +
@@ -42,8 +40,8 @@ DriverExport export_driver_package(const ToolRunner& run_tool, const std::string
         outcome.failure = tool.error();
     } else if (tool.exit_code() != 0) {
         const std::string detail = first_line(tool.detail());
-        outcome.failure =
-            "pnputil exit code " + std::to_string(tool.exit_code()) + (detail.empty() ? "" : " (" + detail + ")");
+        outcome.failure = "pnputil exit code " + std::to_string(tool.exit_code()) +
+                          (detail.empty() ? "" : " (" + detail + ")");
     } else if (!holds_inf_file(folder)) {
         outcome.failure = "pnputil wrote no INF file";
     } else {

@@ -125,14 +125,15 @@ void DriverScanService::execute() {
         const auto updates = answer.body.find("updates");
         updates_text = updates == answer.body.end() ? std::string("[]") : to_json_text(*updates);
         const auto st = answer.body.find("status");
-        if (st != answer.body.end() && !st->is_null()) status_text = st->is_string() ? st->get<std::string>() : st->dump();
+        if (st != answer.body.end() && !st->is_null())
+            status_text = st->is_string() ? st->get<std::string>() : st->dump();
         return true;
     });
 
     if (stopping()) return;
     _run_step<std::int64_t>("Step 5: Saving scan to database", [&] {
-        return _smooth_call<std::int64_t>([&] { return ops_.insert_scan(payload_text, status_text, updates_text); },
-                                          85, 100, header_text_, "Comparing versions and compatibility...", 0.2,
+        return _smooth_call<std::int64_t>([&] { return ops_.insert_scan(payload_text, status_text, updates_text); }, 85,
+                                          100, header_text_, "Comparing versions and compatibility...", 0.2,
                                           _STEP5_DURATION_ESTIMATE);
     });
 
@@ -146,8 +147,8 @@ void DriverScanService::fail(const std::exception& error) {
     if (step) kind = step->cause_kind;
     const auto* api = dynamic_cast<const ScanApiError*>(&error);
     const std::string message = error.what();
-    const std::string trace = "  in DriverScanWorker.run" + std::string(step ? ", " + message.substr(0, message.find(']') + 1) : "") +
-                              ": " + kind;
+    const std::string trace = "  in DriverScanWorker.run" +
+                              std::string(step ? ", " + message.substr(0, message.find(']') + 1) : "") + ": " + kind;
 
     spdlog::error("Driver scan failed: {}\n{}", message, trace);
     try {
@@ -156,8 +157,8 @@ void DriverScanService::fail(const std::exception& error) {
                                   "DriverScanWorker.run -> error_type=" + kind);
     } catch (...) {
     }
-    const std::string user_message =
-        api && api->user_message && !api->user_message->empty() ? *api->user_message : GENERIC_SCAN_ERROR_MSG;
+    const std::string user_message = api && api->user_message && !api->user_message->empty() ? *api->user_message
+                                                                                             : GENERIC_SCAN_ERROR_MSG;
     if (reports_.error) reports_.error();
     if (reports_.show_error) reports_.show_error("Driver Scan Error", user_message);
 }

@@ -138,7 +138,8 @@ T DriverScanService::_run_step(const std::string& step_name, const std::function
         const std::string kind = error_kind(e);
         throw ScanStepError("[" + step_name + "] " + kind + ": " + e.what(), std::current_exception(), kind);
     } catch (...) {
-        throw ScanStepError("[" + step_name + "] UnknownError: unknown error", std::current_exception(), "UnknownError");
+        throw ScanStepError("[" + step_name + "] UnknownError: unknown error", std::current_exception(),
+                            "UnknownError");
     }
 }
 

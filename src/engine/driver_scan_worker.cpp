@@ -48,7 +48,8 @@ void DriverScanWorker::work() {
     reports.finished = [this] { emit finished(); };
 
     DriverScanService service(std::move(ops), std::move(reports), target_category);
-    header_text = target_category ? to_qstring("Scanning " + *target_category + " Drivers...") : QStringLiteral("Scanning...");
+    header_text = target_category ? to_qstring("Scanning " + *target_category + " Drivers...")
+                                  : QStringLiteral("Scanning...");
     service.run();
 }
 

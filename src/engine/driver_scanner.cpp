@@ -79,8 +79,9 @@ std::vector<std::string> queryable(const std::vector<std::string>& ids) {
     out.reserve(ids.size());
     for (const auto& id : ids) {
         if (id.find('\0') == std::string::npos) out.push_back(id);
-        else spdlog::warn("Device id {} cannot be queried (it holds a NUL byte); its properties are left out.",
-                          id.substr(0, id.find('\0')) + "\\0...");
+        else
+            spdlog::warn("Device id {} cannot be queried (it holds a NUL byte); its properties are left out.",
+                         id.substr(0, id.find('\0')) + "\\0...");
     }
     return out;
 }
@@ -197,8 +198,8 @@ DriverScanner::JsonList DriverScanner::parse_query_output(const std::string& nam
     if (blank) {
         // A PowerShell that failed without output has not told us "no devices".
         if (output.returncode != 0)
-            throw DriverScanError(name + " query failed with exit code " + std::to_string(output.returncode) +
-                                  ": " + output.err.substr(0, 500));
+            throw DriverScanError(name + " query failed with exit code " + std::to_string(output.returncode) + ": " +
+                                  output.err.substr(0, 500));
         return {};
     }
     json doc;
@@ -209,8 +210,7 @@ DriverScanner::JsonList DriverScanner::parse_query_output(const std::string& nam
                               "): " + output.out.substr(0, 200));
     }
     if (doc.is_object()) return {std::move(doc)};
-    if (!doc.is_array())
-        throw DriverScanError(name + " query returned JSON that is neither an object nor a list");
+    if (!doc.is_array()) throw DriverScanError(name + " query returned JSON that is neither an object nor a list");
     JsonList list;
     list.reserve(doc.size());
     for (auto& item : doc) {
@@ -278,7 +278,8 @@ DriverScanner::HardwareIdMap DriverScanner::_get_bulk_hardware_ids(std::vector<s
         std::vector<std::string> ids = text_list(object, "HardwareID");
         for (auto& compatible : text_list(object, "CompatibleID")) ids.push_back(std::move(compatible));
         if (ids.empty()) incomplete.push_back(*id);
-        else map[upper(*id)] = std::move(ids);
+        else
+            map[upper(*id)] = std::move(ids);
     }
     return map;
 }
@@ -324,8 +325,10 @@ std::vector<Driver> DriverScanner::_parse_drivers(const JsonList& signed_drivers
         d.hardware_ids = hw != hardware_ids.end() && !hw->second.empty() ? hw->second : text_list(object, "HardwareID");
         d.name = nonempty(record.better_name) ? *record.better_name : *device_name;
         if (nonempty(record.true_version)) d.driver_version = record.true_version;
-        else if (!object.contains("DriverVersion")) d.driver_version = "Unknown";
-        else d.driver_version = text_of(object, "DriverVersion");
+        else if (!object.contains("DriverVersion"))
+            d.driver_version = "Unknown";
+        else
+            d.driver_version = text_of(object, "DriverVersion");
         d.inf_name = nonempty(record.true_inf) ? record.true_inf : text_of(object, "InfName");
         d.driver_date = _format_driver_date(object.contains("DriverDate") ? object["DriverDate"] : json());
         d.provider = object.contains("DriverProviderName") ? text_of(object, "DriverProviderName") : OptText("Unknown");

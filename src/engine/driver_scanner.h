@@ -31,8 +31,8 @@ public:
         OptText true_version;
         OptText true_inf;
     };
-    using ClassMap = std::unordered_map<std::string, ClassRecord>;                  // upper-cased instance id
-    using HardwareIdMap = std::unordered_map<std::string, std::vector<std::string>>; // upper-cased device id
+    using ClassMap = std::unordered_map<std::string, ClassRecord>;                    // upper-cased instance id
+    using HardwareIdMap = std::unordered_map<std::string, std::vector<std::string>>;  // upper-cased device id
     using JsonList = std::vector<nlohmann::json>;
 
     static inline const std::string _UTF8_PREFIX = "[Console]::OutputEncoding = [System.Text.Encoding]::UTF8; ";

@@ -12,7 +12,7 @@ namespace quorvane {
 class InstallOrderResolver {
 public:
     static inline const std::map<std::string, int> PRIORITY{
-        {"Chipset", 1}, {"System Devices", 1}, {"Storage", 2}, {"Graphics", 3},
+        {"Chipset", 1}, {"System Devices", 1}, {"Storage", 2},   {"Graphics", 3},
         {"Display", 3}, {"Network", 4},        {"Bluetooth", 5}, {"Audio", 6},
     };
     static constexpr int DEFAULT_RANK = 99;

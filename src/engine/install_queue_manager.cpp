@@ -33,7 +33,11 @@ void require_driver_id(const std::string& driver_id) {
 
 InstallQueueManager::InstallQueueManager(InstallerService* installer_, RollbackService* rollback_,
                                          RestartManager* restart_manager_, Database* db_, UpdateLogFn log_cb_)
-    : installer(installer_), rollback(rollback_), restart_manager(restart_manager_), db(db_), log_cb(std::move(log_cb_)) {}
+    : installer(installer_),
+      rollback(rollback_),
+      restart_manager(restart_manager_),
+      db(db_),
+      log_cb(std::move(log_cb_)) {}
 
 void InstallQueueManager::log(const std::string& message, const std::string& level) const {
     if (log_cb) log_cb(message, level);
@@ -59,9 +63,9 @@ std::string InstallQueueManager::live_device_script(const std::string& id) {
 std::optional<json> InstallQueueManager::get_live_device_info(const std::string& id) {
     if (id.empty()) return std::nullopt;
     try {
-        const ToolResult ran = run_tool(
-            {"powershell.exe", "-NoProfile", "-NonInteractive", "-Command", live_device_script(id)}, LIVE_LOOKUP_TIMEOUT,
-            {});
+        const ToolResult ran =
+            run_tool({"powershell.exe", "-NoProfile", "-NonInteractive", "-Command", live_device_script(id)},
+                     LIVE_LOOKUP_TIMEOUT, {});
         ran.rethrow_failure();
         const CommandResult& result = ran.result;
         if (result.returncode != 0 || trimmed(result.out).empty()) return std::nullopt;
@@ -90,8 +94,9 @@ void InstallQueueManager::_mark_driver_updated(json& record) {
     const json device_ids = record.value("affected_device_ids", json::array());
     const bool merged = devices.is_array() && device_ids.is_array() && devices.size() > 1 &&
                         devices.size() == device_ids.size();
-    const std::string old_name =
-        merged && devices[0].is_string() ? devices[0].get<std::string>() : record_text(record, "device_name", "Unknown Device");
+    const std::string old_name = merged && devices[0].is_string()
+                                     ? devices[0].get<std::string>()
+                                     : record_text(record, "device_name", "Unknown Device");
     std::string current = old_name;
     if (const auto info = get_live_device_info(driver_id)) {
         const std::string live_name = trimmed(info->contains("Name") ? text_of((*info)["Name"]) : "");
@@ -101,7 +106,8 @@ void InstallQueueManager::_mark_driver_updated(json& record) {
             record["device_name"] = live_name;
         }
         const std::string live_version = trimmed(info->contains("Version") ? text_of((*info)["Version"]) : "");
-        const std::string expected = trimmed(record.contains("latest_version") ? text_of(record["latest_version"]) : "");
+        const std::string expected =
+            trimmed(record.contains("latest_version") ? text_of(record["latest_version"]) : "");
         if (!live_version.empty() && !expected.empty() && live_version != expected)
             log("[" + current + "] reports driver version " + live_version + " after install (expected " + expected +
                     "). A restart may be needed.",
@@ -117,7 +123,8 @@ void InstallQueueManager::_mark_driver_updated(json& record) {
     }
 }
 
-InstallQueueResult InstallQueueManager::install_all(const PackageList& packages, const CurrentDriverFn& current_driver_cb,
+InstallQueueResult InstallQueueManager::install_all(const PackageList& packages,
+                                                    const CurrentDriverFn& current_driver_cb,
                                                     const StepPercentFn& progress_cb, const UnitsFn& total_cb) {
     const int n = static_cast<int>(packages.size());
     log("Processing installation pipeline execution for " + std::to_string(n) + " software units...", "info");
@@ -158,14 +165,15 @@ InstallQueueResult InstallQueueManager::install_all(const PackageList& packages,
             const std::string reason = *outcome.fail_reason;
             log("Installation failed on module [" + name + "]: " + reason, "error");
             record_store_event(db, reason, "ERROR",
-                                 "InstallQueueManager.install_all -> device=" + name + ", error_type=" + error_type);
+                               "InstallQueueManager.install_all -> device=" + name + ", error_type=" + error_type);
             json failed = record;
             failed["fail_reason"] = reason;
             result.failed.push_back(std::move(failed));
             _safe_db("log_driver_update", [&] {
                 require_driver_id(driver_id);
-                db->log_driver_update(driver_id, old_version, new_version, "failed",
-                                      to_json_text(ordered{{"device_name", name}, {"package_path", package_path}, {"error", reason}}));
+                db->log_driver_update(
+                    driver_id, old_version, new_version, "failed",
+                    to_json_text(ordered{{"device_name", name}, {"package_path", package_path}, {"error", reason}}));
             });
         } else {
             if (outcome.reboot_required) record["reboot_required"] = true;
@@ -174,11 +182,12 @@ InstallQueueResult InstallQueueManager::install_all(const PackageList& packages,
             try {
                 _mark_driver_updated(record);
                 require_driver_id(driver_id);
-                db->log_driver_update(driver_id, old_version, new_version, "success",
-                                      to_json_text(ordered{{"device_name", name},
-                                                        {"package_path", package_path},
-                                                        {"published_inf", outcome.oem_name.value_or("N/A (EXE installation)")},
-                                                        {"reboot_required", outcome.reboot_required}}));
+                db->log_driver_update(
+                    driver_id, old_version, new_version, "success",
+                    to_json_text(ordered{{"device_name", name},
+                                         {"package_path", package_path},
+                                         {"published_inf", outcome.oem_name.value_or("N/A (EXE installation)")},
+                                         {"reboot_required", outcome.reboot_required}}));
             } catch (const std::exception& e) {
                 spdlog::error("Install succeeded but DB bookkeeping failed for {}: {}", name, e.what());
                 log("Installed [" + name + "], but recording the result locally failed: " + e.what(), "warning");

@@ -50,7 +50,7 @@ public:
     RestartManager* restart_manager;
     Database* db;
     UpdateLogFn log_cb;
-    double pause_seconds = 0.3;  // after each package
+    double pause_seconds = 0.3;             // after each package
     ToolRunner run_tool = run_tool_hidden;  // runs the live-device lookup
 
 private:

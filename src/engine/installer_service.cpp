@@ -57,7 +57,8 @@ InstallResult InstallerService::install_driver(const json& record, const fs::pat
     const fs::path path = fs::absolute(package_path);
     const std::string inf_name = record_text(record, "inf_name");
     if (!inf_name.empty())
-        log("Original driver package on record for this device: " + inf_name + " (HWID: " + record_driver_id(record) + ")",
+        log("Original driver package on record for this device: " + inf_name + " (HWID: " + record_driver_id(record) +
+                ")",
             "info");
     if (!verify_driver_package(record, path))
         throw InstallError("SHA256 verification failed for " + record_text(record, "device_name", "Unknown Driver"));
@@ -98,7 +99,8 @@ InstallResult InstallerService::_install_exe(const json& record, const fs::path&
     log("Invoking background process driver update execution: " + file + " " + shown, "info");
     try {
         std::string error;
-        if (!platform::make_program_startable(path, &error)) throw std::runtime_error("cannot start " + file + ": " + error);
+        if (!platform::make_program_startable(path, &error))
+            throw std::runtime_error("cannot start " + file + ": " + error);
         std::vector<std::string> command{path.string()};
         command.insert(command.end(), switches.begin(), switches.end());
         CommandOptions options;
@@ -113,7 +115,8 @@ InstallResult InstallerService::_install_exe(const json& record, const fs::path&
         if (result.returncode == 0) return {true, std::nullopt, std::nullopt, false};
         std::string reason = "Exit code " + std::to_string(result.returncode) + ".";
         if (!trimmed(result.err).empty()) reason += " stderr: " + tool.detail();
-        else if (!trimmed(result.out).empty()) reason += " stdout: " + tool.detail();
+        else if (!trimmed(result.out).empty())
+            reason += " stdout: " + tool.detail();
         log("EXE install failed for " + file + ": " + reason, "error");
         return {false, std::nullopt, reason, false};
     } catch (const std::exception& e) {
@@ -252,7 +255,8 @@ InstallResult InstallerService::_install_cab(const json& /*record*/, const fs::p
     listed.rethrow_failure();
     const CommandResult& listing = listed.result;
     if (listing.returncode != 0) {
-        const std::string reason = "Failed to list CAB file (exit code " + std::to_string(listing.returncode) + "): " + file;
+        const std::string reason = "Failed to list CAB file (exit code " + std::to_string(listing.returncode) +
+                                   "): " + file;
         log(reason, "error");
         return {false, std::nullopt, reason, false};
     }
@@ -281,7 +285,8 @@ InstallResult InstallerService::_install_cab(const json& /*record*/, const fs::p
     expanded.rethrow_failure();
     const CommandResult& result = expanded.result;
     if (result.returncode != 0) {
-        const std::string reason = "Failed to expand CAB file (exit code " + std::to_string(result.returncode) + "): " + file;
+        const std::string reason = "Failed to expand CAB file (exit code " + std::to_string(result.returncode) +
+                                   "): " + file;
         log(reason, "error");
         return {false, std::nullopt, reason, false};
     }
@@ -291,7 +296,8 @@ InstallResult InstallerService::_install_cab(const json& /*record*/, const fs::p
         total += fs::file_size(found, ec);
         if (ends_with_lower(found.filename(), ".inf") && path_inside(folder, found)) infs.push_back(found);
     }
-    if (total > UnzipLimits{}.max_total_bytes) throw InstallError("Archive unpacks to more than the allowed size: " + file);
+    if (total > UnzipLimits{}.max_total_bytes)
+        throw InstallError("Archive unpacks to more than the allowed size: " + file);
     if (infs.empty()) {
         const std::string reason = "No INF manifest found inside CAB: " + file;
         log(reason, "error");

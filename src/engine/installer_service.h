@@ -37,7 +37,7 @@ public:
 
 class InstallerService {
 public:
-    static inline const std::set<std::string> ALLOWED_SILENT_FLAGS{"-s",     "/S",      "/s",          "/qn",
+    static inline const std::set<std::string> ALLOWED_SILENT_FLAGS{"-s",     "/S",      "/s",         "/qn",
                                                                    "/quiet", "/silent", "/verysilent"};
     static constexpr double PNPUTIL_TIMEOUT = 900;
     static constexpr double EXE_TIMEOUT = 900;

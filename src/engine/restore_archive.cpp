@@ -36,7 +36,8 @@ std::vector<fs::path> find_package_infs(const fs::path& root, const std::string&
     for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!fs::is_regular_file(it->symlink_status(ec))) continue;
-        if (lower(it->path().extension().string()) == ".inf" && path_inside(root, it->path())) out.push_back(it->path());
+        if (lower(it->path().extension().string()) == ".inf" && path_inside(root, it->path()))
+            out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -59,13 +60,15 @@ std::optional<nlohmann::ordered_json> BackupArchiveReader::read_metadata(Metadat
         return std::nullopt;
     };
     const SafeZip::Member* member = zip_.find(BACKUP_METADATA_NAME);
-    if (!member || member->is_folder) return set_error(MetadataErrorKind::Missing, "The archive holds no metadata.json");
+    if (!member || member->is_folder)
+        return set_error(MetadataErrorKind::Missing, "The archive holds no metadata.json");
     UnzipError why;
     const auto text = zip_.read(*member, MAX_METADATA_BYTES, &why);
     if (!text) return set_error(MetadataErrorKind::Invalid, why.text);
     nlohmann::ordered_json metadata = nlohmann::ordered_json::parse(*text, nullptr, false);
     if (metadata.is_discarded()) return set_error(MetadataErrorKind::Invalid, "metadata.json is not valid JSON");
-    if (!metadata.is_object()) return set_error(MetadataErrorKind::Invalid, "metadata.json does not hold a JSON object");
+    if (!metadata.is_object())
+        return set_error(MetadataErrorKind::Invalid, "metadata.json does not hold a JSON object");
     return metadata;
 }
 

@@ -88,8 +88,9 @@ bool RestorePointService::create_restore_point(const std::string& name) {
         environment["DRV_RP_NAME"] = name;
         options.environment = std::move(environment);
         log("Requesting Windows Volume Shadow Copy platform execution (takes 30-90s)...", "info");
-        const ToolResult ran = run_tool(
-            {"powershell.exe", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script()}, timeout_seconds, options);
+        const ToolResult ran =
+            run_tool({"powershell.exe", "-NoProfile", "-ExecutionPolicy", "Bypass", "-Command", script()},
+                     timeout_seconds, options);
         ran.rethrow_failure();
         const CommandResult& result = ran.result;
         const auto line = _parse_json_line(result.out);
@@ -108,7 +109,8 @@ bool RestorePointService::create_restore_point(const std::string& name) {
                 log("System Restore Point configured cleanly.", "success");
             return true;
         }
-        const std::string stage = line->contains("stage") && (*line)["stage"].is_string() ? (*line)["stage"].get<std::string>() : "unknown";
+        const std::string stage =
+            line->contains("stage") && (*line)["stage"].is_string() ? (*line)["stage"].get<std::string>() : "unknown";
         const std::string message = line->contains("message") && (*line)["message"].is_string()
                                         ? (*line)["message"].get<std::string>()
                                         : "No further detail available.";

@@ -40,9 +40,8 @@ std::string local_time_text(const std::string& cim) {
 
 std::string restore_point_type_text(std::int64_t code) {
     static const std::map<std::int64_t, std::string> names{
-        {0, "Application Install"}, {1, "Application Uninstall"}, {7, "System"},
-        {10, "Device Driver Install"}, {12, "Modify Settings"}, {13, "Cancelled Operation"},
-        {16, "Manual"}, {17, "Windows Update"}};
+        {0, "Application Install"}, {1, "Application Uninstall"}, {7, "System"},  {10, "Device Driver Install"},
+        {12, "Modify Settings"},    {13, "Cancelled Operation"},  {16, "Manual"}, {17, "Windows Update"}};
     const auto it = names.find(code);
     return it != names.end() ? it->second : std::to_string(code);
 }
@@ -52,8 +51,8 @@ std::vector<RestorePointRecord> restore_point_records(const std::vector<platform
     for (const auto& instance : instances) {
         RestorePointRecord record;
         record.time = local_time_text(instance.CreationTime);
-        record.description =
-            instance.Description == "Scheduled Checkpoint" ? "Automatic Restore Point" : instance.Description;
+        record.description = instance.Description == "Scheduled Checkpoint" ? "Automatic Restore Point"
+                                                                            : instance.Description;
         record.type = instance.RestorePointType;
         record.sequence = instance.SequenceNumber;
         records.push_back(std::move(record));
@@ -82,10 +81,14 @@ std::pair<bool, std::string> delete_restore_point(std::int64_t sequence) {
         if (!removal.library_found)
             return {false, "System Restore components (srclient.dll) are missing from this Windows installation."};
         switch (removal.code) {
-            case 0: return {true, "Success"};
-            case 5: return {false, "Access Denied: Please run as Administrator."};
-            case 1150: return {false, "System Restore is disabled or service is not responding."};
-            default: return {false, "Windows Error: " + std::to_string(removal.code)};
+            case 0:
+                return {true, "Success"};
+            case 5:
+                return {false, "Access Denied: Please run as Administrator."};
+            case 1150:
+                return {false, "System Restore is disabled or service is not responding."};
+            default:
+                return {false, "Windows Error: " + std::to_string(removal.code)};
         }
     } catch (const std::exception& e) {
         return {false, std::string("System Error: ") + e.what()};

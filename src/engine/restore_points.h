@@ -32,8 +32,8 @@ using RestorePointQuery = std::function<platform::WmiRestorePointQuery()>;
 
 // The listing: empty when the query or a record fails, with one WARNING row
 // ("WMI Error: ...", context "Restore Point Loader") written through `database`.
-std::vector<RestorePointRecord> list_restore_points(Database* database,
-                                                    const RestorePointQuery& query = platform::query_system_restore_points);
+std::vector<RestorePointRecord> list_restore_points(
+    Database* database, const RestorePointQuery& query = platform::query_system_restore_points);
 
 // Removes one point: (true, "Success"), or false with the text to show.
 std::pair<bool, std::string> delete_restore_point(std::int64_t sequence);

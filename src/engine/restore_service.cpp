@@ -48,7 +48,8 @@ std::pair<int, std::string> DriverRestoreService::execute_pnputil(const fs::path
     if (!options_.run_tool) return {-1, "no command runner"};
     const ToolResult tool =
         options_.run_tool({"pnputil", "/add-driver", inf.string(), "/install"}, PNPUTIL_TIMEOUT_SECONDS, {});
-    if (tool.timed_out()) return {-1, "pnputil timed out after " + std::to_string(PNPUTIL_TIMEOUT_SECONDS) + " seconds"};
+    if (tool.timed_out())
+        return {-1, "pnputil timed out after " + std::to_string(PNPUTIL_TIMEOUT_SECONDS) + " seconds"};
     if (!tool.ran()) return {-1, tool.error()};
     std::string text = tool.result.out;
     if (!tool.result.err.empty()) text += (text.empty() ? "" : "\n") + tool.result.err;

@@ -25,8 +25,7 @@ DriverRestoreWorker::DriverRestoreWorker(Database* database, std::vector<std::st
         create_restore_ = database_->get_bool(AppDbSettings::RESTORE_POINT_CREATION);
     } catch (const std::exception& e) {
         // Unreadable setting: restore without a point rather than not at all.
-        log_event_("Cannot read the restore point setting: " + std::string(e.what()), "WARNING",
-                  "DriverRestoreWorker");
+        log_event_("Cannot read the restore point setting: " + std::string(e.what()), "WARNING", "DriverRestoreWorker");
     }
 }
 
@@ -63,7 +62,8 @@ void DriverRestoreWorker::work() {
         DriverRestoreService::Options options;
         options.run_tool = run_tool_;
         options.is_admin = [] { return is_admin(); };
-        if (create_restore_) options.create_restore_point = [this] { return restore.create_restore_point(Config::APP_NAME); };
+        if (create_restore_)
+            options.create_restore_point = [this] { return restore.create_restore_point(Config::APP_NAME); };
         options.log_event = log_event_;
         options.temp_parent = temp_parent_;
         options.running = &is_running_;

@@ -22,9 +22,9 @@ class APIClient;
 class DriverRestoreWorker : public Worker {
     Q_OBJECT
 public:
-    DriverRestoreWorker(Database* database, std::vector<std::string> selected_driver_names, std::filesystem::path zip_path,
-                        nlohmann::ordered_json metadata_json, APIClient* api_client = nullptr,
-                        QObject* parent = nullptr);
+    DriverRestoreWorker(Database* database, std::vector<std::string> selected_driver_names,
+                        std::filesystem::path zip_path, nlohmann::ordered_json metadata_json,
+                        APIClient* api_client = nullptr, QObject* parent = nullptr);
 
     // Clears the run flag; the run ends before the next driver. Any thread.
     void stop() { request_stop(); }

@@ -24,7 +24,8 @@ bool RollbackService::rollback_driver(const std::string& published_inf) {
     result.rethrow_failure();
     if (result.exit_code() != 0) {
         const std::string detail = trimmed(result.result.err);
-        log("Windows Deployment Engine failed to roll back package: " + published_inf + ". Details: " + detail, "error");
+        log("Windows Deployment Engine failed to roll back package: " + published_inf + ". Details: " + detail,
+            "error");
         return false;
     }
     log("Rollback process completed for driver package: " + published_inf, "success");

@@ -87,14 +87,17 @@ std::optional<SafeZip> SafeZip::open(const fs::path& zip_path, const UnzipLimits
         return std::nullopt;
     };
     std::error_code ec;
-    if (!fs::exists(zip_path, ec)) return refuse(UnzipFault::Unreadable, {}, "The archive does not exist: " + zip_path.string());
-    if (!fs::is_regular_file(zip_path, ec)) return refuse(UnzipFault::Unreadable, {}, "The archive is not a file: " + zip_path.string());
+    if (!fs::exists(zip_path, ec))
+        return refuse(UnzipFault::Unreadable, {}, "The archive does not exist: " + zip_path.string());
+    if (!fs::is_regular_file(zip_path, ec))
+        return refuse(UnzipFault::Unreadable, {}, "The archive is not a file: " + zip_path.string());
 
     auto impl = std::make_unique<Impl>();
     impl->limits = limits;
     int code = 0;
     impl->za = zip_open(zip_path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!impl->za) return refuse(UnzipFault::Unreadable, {}, "Not a readable zip archive (" + zip_open_error(code) + ")");
+    if (!impl->za)
+        return refuse(UnzipFault::Unreadable, {}, "Not a readable zip archive (" + zip_open_error(code) + ")");
     const zip_int64_t count = zip_get_num_entries(impl->za, 0);
     if (count < 0) return refuse(UnzipFault::Unreadable, {}, "Not a readable zip archive");
     if (static_cast<std::uint64_t>(count) > limits.max_entries)
@@ -108,7 +111,8 @@ std::optional<SafeZip> SafeZip::open(const fs::path& zip_path, const UnzipLimits
             return refuse(UnzipFault::Unreadable, {}, "Unreadable member " + std::to_string(i) + " in the archive");
         const std::string raw = st.name;
         if (auto reason = unsafe_member_reason(raw); !reason.empty())
-            return refuse(UnzipFault::UnsafeName, raw, "Unsafe member name \"" + raw + "\" in the archive (" + reason + ")");
+            return refuse(UnzipFault::UnsafeName, raw,
+                          "Unsafe member name \"" + raw + "\" in the archive (" + reason + ")");
         Member m;
         m.index = i;
         m.name = normalised(raw);
@@ -133,7 +137,8 @@ std::optional<SafeZip> SafeZip::open(const fs::path& zip_path, const UnzipLimits
         if (m.size > limits.max_total_bytes)
             return refuse(UnzipFault::TooLarge, raw, "Member \"" + raw + "\" unpacks to more than the size limit");
         if (m.size > limits.ratio_floor_bytes && m.size / std::max<std::uint64_t>(packed, 1) > limits.max_ratio)
-            return refuse(UnzipFault::TooLarge, raw, "Member \"" + raw + "\" unpacks to an implausible size (a zip bomb?)");
+            return refuse(UnzipFault::TooLarge, raw,
+                          "Member \"" + raw + "\" unpacks to an implausible size (a zip bomb?)");
         impl->members.push_back(std::move(m));
     }
     return SafeZip(std::move(impl));
@@ -187,7 +192,9 @@ bool SafeZip::extract(const fs::path& dest, const std::function<bool(const Membe
         if (m.is_folder) continue;
 
         zip_file_t* in = zip_fopen_index(impl_->za, m.index, 0);
-        if (!in) return fail(error, UnzipFault::Corrupt, m.name, "Cannot read \"" + m.name + "\": " + zip_strerror(impl_->za));
+        if (!in)
+            return fail(error, UnzipFault::Corrupt, m.name,
+                        "Cannot read \"" + m.name + "\": " + zip_strerror(impl_->za));
         std::FILE* out = std::fopen(target.c_str(), "wbx");  // new, and never through a link
         if (!out) {
             zip_fclose(in);

@@ -32,7 +32,18 @@ std::string unsafe_member_reason(const std::string& name);
 bool path_inside(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // What went wrong, for callers that word their own failures.
-enum class UnzipFault { Unreadable, UnsafeName, Link, NotPlainFile, Encrypted, Duplicate, TooMany, TooLarge, Corrupt, Write };
+enum class UnzipFault {
+    Unreadable,
+    UnsafeName,
+    Link,
+    NotPlainFile,
+    Encrypted,
+    Duplicate,
+    TooMany,
+    TooLarge,
+    Corrupt,
+    Write
+};
 
 struct UnzipError {
     UnzipFault fault = UnzipFault::Unreadable;

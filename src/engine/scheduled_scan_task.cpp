@@ -33,7 +33,8 @@ std::string boundary_time(const std::string& time) {
     char tail = 0;
     const int parts = std::sscanf(time.c_str(), "%d:%d:%d%c", &h, &m, &s, &tail);
     if (parts == 2 && time.find(':', time.find(':') + 1) == std::string::npos) s = 0;
-    else if (parts != 3) throw std::invalid_argument("the schedule's time is not a time: " + time);
+    else if (parts != 3)
+        throw std::invalid_argument("the schedule's time is not a time: " + time);
     if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59)
         throw std::invalid_argument("the schedule's time is out of range: " + time);
     char text[16];
@@ -70,10 +71,11 @@ ScheduledTaskPlan schedule_task_plan(const json& record, const std::string& toda
     if (!record.is_object() || record.value("enabled", json(false)) != json(true)) return plan;
     const std::string type = text_member(record, "type");
     platform::TaskTrigger trigger;
-    trigger.type = type == "daily" ? platform::TaskTrigger::DAILY
+    trigger.type = type == "daily"    ? platform::TaskTrigger::DAILY
                    : type == "weekly" ? platform::TaskTrigger::WEEKLY
                                       : platform::TaskTrigger::TIME;
-    if (trigger.type == platform::TaskTrigger::WEEKLY) trigger.days_of_week = schedule_day_mask(record.value("days", json::array()));
+    if (trigger.type == platform::TaskTrigger::WEEKLY)
+        trigger.days_of_week = schedule_day_mask(record.value("days", json::array()));
     const auto date = record.find("date");
     const std::string day = date != record.end() && date->is_string() ? date->get<std::string>() : today;
     trigger.start_boundary = day + "T" + boundary_time(text_member(record, "time"));
@@ -110,8 +112,8 @@ std::optional<fs::path> ScheduledScanTask::get_install_path_from_registry() {
     const std::string exe = platform::native_executable_name(Config::APP_EXE_NAME);
     for (const auto hive : {platform::RegistryHive::LocalMachine, platform::RegistryHive::CurrentUser}) {
         for (const char* key : KEYS) {
-            const auto location = platform::registry_get_value(hive, std::string(key) + "\\" + AppConstants::APP_REG_NAME,
-                                                               "InstallLocation");
+            const auto location = platform::registry_get_value(
+                hive, std::string(key) + "\\" + AppConstants::APP_REG_NAME, "InstallLocation");
             if (!location || location->empty()) continue;
             const auto folder = location_folder(*location);
             if (!folder) continue;
@@ -156,10 +158,9 @@ bool ScheduledScanTask::update_windows_scheduler(const json& schedule) {
             return false;
         }
         const ScheduledTaskPlan plan = schedule_task_plan(schedule, get_currrent_date("%Y-%m-%d"), *program);
-        const auto registered =
-            platform::register_scheduled_task(ROOT_FOLDER, AppConstants::TASK_SCH_NAME, plan.definition,
-                                              platform::TASK_CREATE_OR_UPDATE,
-                                              platform::TaskDefinition::LOGON_INTERACTIVE_TOKEN);
+        const auto registered = platform::register_scheduled_task(ROOT_FOLDER, AppConstants::TASK_SCH_NAME,
+                                                                  plan.definition, platform::TASK_CREATE_OR_UPDATE,
+                                                                  platform::TaskDefinition::LOGON_INTERACTIVE_TOKEN);
         if (!registered.ok()) {
             log("COM Error: " + status_text(registered), "WARNING");
             return false;

@@ -64,7 +64,8 @@ public:
     // Measures one item: a target or one of `browsers`; 0 for any other name.
     std::int64_t item_size(const std::string& name, const BrowserPaths& browsers, const StopRequested& stop = {}) const;
     // Frees one item by the same rule; the bytes freed.
-    std::int64_t clean_item(const std::string& name, const BrowserPaths& browsers, const StopRequested& stop = {}) const;
+    std::int64_t clean_item(const std::string& name, const BrowserPaths& browsers,
+                            const StopRequested& stop = {}) const;
     // Frees the named items in order; names of no item are skipped.
     std::int64_t clean_selected(const std::vector<std::string>& selected_items, const StopRequested& stop = {}) const;
 

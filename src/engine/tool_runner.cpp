@@ -49,7 +49,8 @@ std::string ToolResult::detail() const {
     return trimmed(std::string_view(text).substr(0, 500));
 }
 
-ToolResult run_tool_hidden(const std::vector<std::string>& argv, double timeout_seconds, const CommandOptions& options) {
+ToolResult run_tool_hidden(const std::vector<std::string>& argv, double timeout_seconds,
+                           const CommandOptions& options) {
     try {
         ToolResult tool;
         tool.result = run_subprocess_cmd(argv, timeout_seconds, options);

@@ -14,8 +14,8 @@ namespace quorvane {
 
 // Exit codes of pnputil and of setup programs that are not failures.
 struct ToolExitCodes {
-    static constexpr int REBOOT_REQUIRED = 3010;    // done; Windows must restart to finish
-    static constexpr int NO_DEVICE_UPDATED = 259;   // added to the driver store, but no device took it
+    static constexpr int REBOOT_REQUIRED = 3010;   // done; Windows must restart to finish
+    static constexpr int NO_DEVICE_UPDATED = 259;  // added to the driver store, but no device took it
 };
 
 inline constexpr int PNPUTIL_TIMEOUT_SECONDS = 120;
@@ -45,8 +45,8 @@ struct ToolResult {
     }
 };
 
-using ToolRunner =
-    std::function<ToolResult(const std::vector<std::string>& argv, double timeout_seconds, const CommandOptions& options)>;
+using ToolRunner = std::function<ToolResult(const std::vector<std::string>& argv, double timeout_seconds,
+                                            const CommandOptions& options)>;
 
 // The hidden command runner (run_subprocess_cmd) as a ToolRunner.
 ToolResult run_tool_hidden(const std::vector<std::string>& argv, double timeout_seconds,

@@ -80,8 +80,8 @@ std::string _sanitize_path_component(const std::string& value) {
 UpdateController::UpdateController(Database* database_, APIClient* api_client_, UpdateLogFn log_cb_)
     : api_client(api_client_), database(database_), log_cb(std::move(log_cb_)) {
     create_restore = database->get_bool("restore_point_creation", false);
-    download_manager = std::make_unique<DownloadManager>(api_client, database->get_setting("download_path").value_or(""),
-                                                         2, log_cb, database);
+    download_manager = std::make_unique<DownloadManager>(
+        api_client, database->get_setting("download_path").value_or(""), 2, log_cb, database);
     installer = std::make_unique<InstallerService>(log_cb);
     rollback = std::make_unique<RollbackService>(log_cb);
     restore = std::make_unique<RestorePointService>(log_cb, database);
@@ -129,14 +129,16 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
             }
             const std::string name = text_or(record_text(item, "device_name"), "Unknown_Driver");
             const std::string category = text_or(record_text(item, "category"), "Unknown_Category");
-            driver_list.push_back(ordered{{"name", name}, {"category", category}, {"inf_name", inf}, {"device_id", id}});
+            driver_list.push_back(
+                ordered{{"name", name}, {"category", category}, {"inf_name", inf}, {"device_id", id}});
             auto group = std::find_if(groups.begin(), groups.end(), [&](const InfGroup& g) { return g.inf == inf; });
             if (group == groups.end()) groups.push_back({inf, {name}});
-            else group->names.push_back(name);
+            else
+                group->names.push_back(name);
         }
         if (groups.empty()) {
             log("Backup aborted: No valid drivers found to export.", "warning");
-                return false;
+            return false;
         }
 
         const int units = static_cast<int>(groups.size()) + 1;
@@ -153,9 +155,10 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
             const fs::path export_folder = fs::absolute(temp / (safe_name + "_" + safe_inf)).lexically_normal();
             if (!path_inside(temp, export_folder)) {
                 log("Skipping " + display + ": unsafe export path detected (" + export_folder.string() + ")", "error");
-                record_store_event(database, "Blocked unsafe backup export path for driver '" + display + "' (inf='" +
-                                               group.inf + "'): " + export_folder.string(),
-                                           "ERROR", "UpdateController.backup_phase");
+                record_store_event(database,
+                                   "Blocked unsafe backup export path for driver '" + display + "' (inf='" + group.inf +
+                                       "'): " + export_folder.string(),
+                                   "ERROR", "UpdateController.backup_phase");
                 continue;
             }
             const DriverExport exported = export_driver_package(run_tool, group.inf, export_folder);
@@ -190,7 +193,8 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
         auto file_progress = [&](std::size_t k, std::size_t n) {
             guarded(progress.progress, n == 0 ? 100 : static_cast<int>(k * 100 / n));
         };
-        const BackupArchiveResult archive = write_backup_archive(temp, backup_folder, name_for, metadata, file_progress);
+        const BackupArchiveResult archive =
+            write_backup_archive(temp, backup_folder, name_for, metadata, file_progress);
         if (!archive.ok) throw std::runtime_error(archive.error);
 
         guarded(progress.progress, 100);

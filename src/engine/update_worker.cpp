@@ -27,11 +27,12 @@ std::string kind_of(const std::exception& e) {
 
 }  // namespace
 
-DriverUpdateWorker::DriverUpdateWorker(Database* database_, json drivers_, APIClient* api_client_, std::int64_t scan_id_,
-                                       QObject* parent)
+DriverUpdateWorker::DriverUpdateWorker(Database* database_, json drivers_, APIClient* api_client_,
+                                       std::int64_t scan_id_, QObject* parent)
     : Worker(parent), drivers(std::move(drivers_)), api_client(api_client_), database(database_), scan_id(scan_id_) {
     controller = std::make_unique<UpdateController>(
-        database, api_client, [this](const std::string& message, const std::string& level) { log_update(message, level); });
+        database, api_client,
+        [this](const std::string& message, const std::string& level) { log_update(message, level); });
 }
 
 void DriverUpdateWorker::log_update(const std::string& message, const std::string& level) {
@@ -71,7 +72,8 @@ void DriverUpdateWorker::work() {
         if (controller->backup_phase(updates, progress))
             log_update("System backup successfully archived. Moving to download step.", "success");
         else
-            log_update("Backup phase encountered issues or completed with warnings. Proceeding with caution...", "warning");
+            log_update("Backup phase encountered issues or completed with warnings. Proceeding with caution...",
+                       "warning");
 
         pause(pause_after_backup);
         emit switch_to_download_signal(drivers_map);
@@ -113,7 +115,7 @@ void DriverUpdateWorker::work() {
             } catch (const std::exception& e) {
                 spdlog::error("Could not store the update summary: {}", e.what());
                 record_store_event(database, std::string("Could not store the update summary: ") + e.what(), "ERROR",
-                                           "DriverUpdateWorker.run");
+                                   "DriverUpdateWorker.run");
             }
             emit finished_signal(to_variant_map(json(summary)));
         }
@@ -128,9 +130,13 @@ void DriverUpdateWorker::work() {
                         {"failed_details", ordered::array({ordered{{"device_name", "N/A"}, {"reason", e.what()}}})}};
         emit finished_signal(to_variant_map(json(summary)));
     } catch (...) {
-        ordered summary{{"total", total},          {"downloaded", 0}, {"download_failed", 0},
-                        {"installed", 0},          {"install_failed", 0},
-                        {"failed_details", ordered::array({ordered{{"device_name", "N/A"}, {"reason", "unknown error"}}})}};
+        ordered summary{
+            {"total", total},
+            {"downloaded", 0},
+            {"download_failed", 0},
+            {"installed", 0},
+            {"install_failed", 0},
+            {"failed_details", ordered::array({ordered{{"device_name", "N/A"}, {"reason", "unknown error"}}})}};
         emit finished_signal(to_variant_map(json(summary)));
     }
     try {

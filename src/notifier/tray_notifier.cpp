@@ -26,8 +26,10 @@ void copy_text(char16_t (&field)[N], const std::string& utf8) {
         char32_t cp = c;
         std::size_t len = 1;
         if (c >= 0xF0) cp = c & 0x07, len = 4;
-        else if (c >= 0xE0) cp = c & 0x0F, len = 3;
-        else if (c >= 0xC0) cp = c & 0x1F, len = 2;
+        else if (c >= 0xE0)
+            cp = c & 0x0F, len = 3;
+        else if (c >= 0xC0)
+            cp = c & 0x1F, len = 2;
         for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k) cp = cp << 6 | (utf8[i + k] & 0x3F);
         i += len;
         if (cp >= 0x10000) {
@@ -79,7 +81,9 @@ bool TrayNotifier::run() {
 
 bool TrayNotifier::setup_tray_icon() {
     const ui::HINSTANCE instance = ui::get_module_handle();
-    _rest_callback = [this](ui::HWND w, std::uint32_t m, ui::WPARAM wp, ui::LPARAM lp) { return wnd_proc(w, m, wp, lp); };
+    _rest_callback = [this](ui::HWND w, std::uint32_t m, ui::WPARAM wp, ui::LPARAM lp) {
+        return wnd_proc(w, m, wp, lp);
+    };
     std::string error;
     if (!ui::register_window_class(IpcProtocol::TRAY_WINDOW_CLASS, instance, &_rest_callback, &error)) {
         spdlog::error("Failed to register the tray window class: {}", error);
@@ -241,8 +245,8 @@ void TrayNotifier::show_context_menu(ui::HWND window) {
     append_item(Win32Const::ID_QUIT);
     ui::POINT cursor;
     ui::get_cursor_pos(cursor);
-    const int chosen = ui::track_popup_menu(menu, Win32Const::TPM_RETURNCMD | Win32Const::TPM_RIGHTBUTTON, cursor.x,
-                                            cursor.y, window);
+    const int chosen =
+        ui::track_popup_menu(menu, Win32Const::TPM_RETURNCMD | Win32Const::TPM_RIGHTBUTTON, cursor.x, cursor.y, window);
     ui::destroy_menu(menu);
     if (chosen > 0) ui::post_message(window, Win32Const::WM_COMMAND, static_cast<ui::WPARAM>(chosen), 0);
 }
@@ -258,7 +262,8 @@ void TrayNotifier::_measure_menu_item(win32::MEASUREITEMSTRUCT& mis) {
     ui::select_object(dc, previous);
     ui::release_dc(0, dc);
     mis.itemHeight = ITEM_HEIGHT;
-    mis.itemWidth = static_cast<std::uint32_t>(ICON_LEFT_PADDING + ICON_SIZE + ICON_TEXT_GAP + size.cx + TEXT_RIGHT_PADDING);
+    mis.itemWidth =
+        static_cast<std::uint32_t>(ICON_LEFT_PADDING + ICON_SIZE + ICON_TEXT_GAP + size.cx + TEXT_RIGHT_PADDING);
 }
 
 void TrayNotifier::_draw_menu_item(const win32::DRAWITEMSTRUCT& dis) {
@@ -285,7 +290,8 @@ void TrayNotifier::_draw_menu_item(const win32::DRAWITEMSTRUCT& dis) {
     const ui::HGDIOBJ previous = ui::select_object(dis.hDC, _menu_font);
     ui::set_bk_mode(dis.hDC, Win32Const::BKMODE_TRANSPARENT);
     ui::set_text_color(dis.hDC, foreground);
-    ui::draw_text(dis.hDC, text, -1, text_rect, Win32Const::DT_LEFT | Win32Const::DT_VCENTER | Win32Const::DT_SINGLELINE);
+    ui::draw_text(dis.hDC, text, -1, text_rect,
+                  Win32Const::DT_LEFT | Win32Const::DT_VCENTER | Win32Const::DT_SINGLELINE);
     ui::select_object(dis.hDC, previous);
 }
 

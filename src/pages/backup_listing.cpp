@@ -87,11 +87,12 @@ std::vector<CheckTreeGroup> restore_groups(const nlohmann::ordered_json& metadat
         if (!entry.is_object()) continue;
         const auto name = entry.find("name");
         const auto category = entry.find("category");
-        const std::string leaf =
-            name != entry.end() && name->is_string() ? name->get<std::string>() : std::string("Unknown");
+        const std::string leaf = name != entry.end() && name->is_string() ? name->get<std::string>()
+                                                                          : std::string("Unknown");
         std::string group = category != entry.end() && category->is_string() ? category->get<std::string>() : "";
         if (group.empty()) group = "Other";
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const CheckTreeGroup& g) { return g.category == group; });
+        auto it =
+            std::find_if(groups.begin(), groups.end(), [&](const CheckTreeGroup& g) { return g.category == group; });
         if (it == groups.end()) {
             groups.push_back({group, {leaf}});
         } else {

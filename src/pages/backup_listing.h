@@ -26,7 +26,7 @@ struct BackupListing {
 BackupListing list_backup_archives(const std::optional<std::string>& folder);
 
 struct BackupDetails {
-    QString date;          // "%d-%m-%Y %I:%M:%S %p", or "Unknown"
+    QString date;  // "%d-%m-%Y %I:%M:%S %p", or "Unknown"
     long long drivers = 0;
 };
 

@@ -148,7 +148,7 @@ void BackupPage::_on_scan_error(const QString& message) {
     // No list came: the page leaves its loading state with an empty tree and says why.
     const StoreEventLogger log_event(database);
     log_event("Driver list for backup could not be read: " + message.toStdString(), "WARNING",
-                               "DriverBkScanWorker.run");
+              "DriverBkScanWorker.run");
     drivers.clear();
     _populate_tree();
     _show_loading(false);
@@ -220,8 +220,8 @@ std::vector<Driver> BackupPage::get_selected_drivers() const {
 void BackupPage::on_start_backup() {
     auto selection = get_selected_drivers();
     if (selection.empty()) {
-        AppMessageBox::error(QStringLiteral("No Drivers Selected"), QStringLiteral("Please select at least one driver."),
-                             this);
+        AppMessageBox::error(QStringLiteral("No Drivers Selected"),
+                             QStringLiteral("Please select at least one driver."), this);
         return;
     }
     emit busy_changed(true);
@@ -256,8 +256,8 @@ void BackupPage::_on_backup_status(const QString& text) {
 
 void BackupPage::_on_backup_finished(const QString& archive_path) {
     set_bottom_status(AppBottomMsgs::BACKUP_SUCCESS);
-    AppMessageBox::success(QStringLiteral("Backup Complete"),
-                           QStringLiteral("Drivers backed up to:\n") + archive_path, this);
+    AppMessageBox::success(QStringLiteral("Backup Complete"), QStringLiteral("Drivers backed up to:\n") + archive_path,
+                           this);
     end_run();
 }
 

@@ -259,7 +259,8 @@ void CleanerPage::_populate_tree() {
         const auto found = std::find_if(scan_results.begin(), scan_results.end(),
                                         [&](const auto& entry) { return entry.first == names[i]; });
         const std::int64_t size = found == scan_results.end() ? 0 : found->second;
-        auto* box = _create_item_checkbox(to_qstring(names[i]) + " (" + to_qstring(SystemCleaner::format_size(size)) + ")");
+        auto* box =
+            _create_item_checkbox(to_qstring(names[i]) + " (" + to_qstring(SystemCleaner::format_size(size)) + ")");
         checkbox_grid->addWidget(box, static_cast<int>(i / 4), static_cast<int>(i % 4));
         item_checkboxes.emplace_back(names[i], box);
     }

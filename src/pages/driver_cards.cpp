@@ -57,8 +57,7 @@ QString card_driver_name(const nlohmann::json& record) {
 }
 
 DriverCardBase::DriverCardBase(QWidget* parent, const nlohmann::json* record)
-    : QWidget(parent),
-      driver_data(record && record->is_object() ? *record : nlohmann::json::object()) {
+    : QWidget(parent), driver_data(record && record->is_object() ? *record : nlohmann::json::object()) {
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground, true);
     setObjectName(QStringLiteral("CardOverlay"));
@@ -163,16 +162,17 @@ void DriverInfoModal::build_modal_card() {
     // One line whatever its length: a long name is cut at the card's edge, whole in its tooltip.
     name_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name_label->setToolTip(Qt::convertFromPlainText(name, Qt::WhiteSpaceNormal));
-    subtitle_label = text_label(
-        QStringLiteral("CATEGORY: ") + card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
-        QStringLiteral("color: #8ea1bb; font-size: 10px; font-weight: 700; letter-spacing: 0.5px; "
-                       "background: transparent;"));
+    subtitle_label =
+        text_label(QStringLiteral("CATEGORY: ") +
+                       card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
+                   QStringLiteral("color: #8ea1bb; font-size: 10px; font-weight: 700; letter-spacing: 0.5px; "
+                                  "background: transparent;"));
     title_column->addWidget(name_label);
     title_column->addWidget(subtitle_label);
-    column->addWidget(make_header(
-        60, 20, titles,
-        QStringLiteral("QFrame#CardHeader { background-color: #0f1624; border-top-left-radius: 10px; "
-                       "border-top-right-radius: 10px; }")));
+    column->addWidget(
+        make_header(60, 20, titles,
+                    QStringLiteral("QFrame#CardHeader { background-color: #0f1624; border-top-left-radius: 10px; "
+                                   "border-top-right-radius: 10px; }")));
 
     auto* separator = new QFrame;
     separator->setFrameShape(QFrame::HLine);
@@ -182,8 +182,9 @@ void DriverInfoModal::build_modal_card() {
 
     auto* body = new QFrame;
     body->setObjectName(QStringLiteral("CardBody"));
-    body->setStyleSheet(QStringLiteral("QFrame#CardBody { background-color: #0b1220; border: none; "
-                                       "border-radius: 0px; }"));
+    body->setStyleSheet(
+        QStringLiteral("QFrame#CardBody { background-color: #0b1220; border: none; "
+                       "border-radius: 0px; }"));
     auto* body_column = new QVBoxLayout(body);
     body_column->setContentsMargins(25, 20, 25, 20);
     body_column->setSpacing(15);
@@ -201,7 +202,8 @@ void DriverInfoModal::build_modal_card() {
     const QString value_style = QStringLiteral("color: #e8edf5; font-weight: normal;");
     const QString latest_style = QStringLiteral("color: #ff7517; font-weight: 700;");
     int col = 0;
-    for (const char* heading : {"VERSION", "CURRENT", "AVAILABLE"}) grid->addWidget(text_label(heading, heading_style), 0, col++);
+    for (const char* heading : {"VERSION", "CURRENT", "AVAILABLE"})
+        grid->addWidget(text_label(heading, heading_style), 0, col++);
     const QString na = QStringLiteral("N/A");
     const char* row_names[] = {"Driver Version", "Release Date", "Publisher"};
     for (int r = 0; r < 3; ++r) grid->addWidget(text_label(row_names[r], row_style), r + 1, 0);
@@ -221,8 +223,9 @@ void DriverInfoModal::build_modal_card() {
     auto* status_box = new QFrame;
     status_box->setObjectName(QStringLiteral("StatusBox"));
     status_box->setFixedHeight(32);
-    status_box->setStyleSheet(QStringLiteral("QFrame#StatusBox { background-color: #1a1512; border: 1px solid #3d2215; "
-                                             "border-radius: 6px; }"));
+    status_box->setStyleSheet(
+        QStringLiteral("QFrame#StatusBox { background-color: #1a1512; border: 1px solid #3d2215; "
+                       "border-radius: 6px; }"));
     auto* status_row = new QHBoxLayout(status_box);
     status_row->setContentsMargins(10, 0, 10, 0);
     status_row->addWidget(glyph_label(QStringLiteral("mdi6.alert-decagram"), QColor("#ff7517"), 14));
@@ -257,31 +260,34 @@ void DriverInfoModal::_on_quick_update_clicked() {
 
 // ---- The up-to-date driver's card ----------------------------------------------
 
-DriverUpToDateModal::DriverUpToDateModal(QWidget* parent, const nlohmann::json* record) : DriverCardBase(parent, record) {
+DriverUpToDateModal::DriverUpToDateModal(QWidget* parent, const nlohmann::json* record)
+    : DriverCardBase(parent, record) {
     build_modal_card();
     open(done_btn);
 }
 
 void DriverUpToDateModal::build_modal_card() {
     make_card(650, 400);
-    card->setStyleSheet(QStringLiteral("QWidget#MainCard { background-color: #0f1624; border: 1px solid #1d293b; "
-                                       "border-radius: 10px; } QLabel { background: transparent; color: #e8edf5; }"));
+    card->setStyleSheet(
+        QStringLiteral("QWidget#MainCard { background-color: #0f1624; border: 1px solid #1d293b; "
+                       "border-radius: 10px; } QLabel { background: transparent; color: #e8edf5; }"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     QLabel* title = text_label(QStringLiteral("Vantrelle \u2014 Driver Details"),
                                QStringLiteral("font-size: 14px; font-weight: 600; color: #e8edf5; border: none;"));
-    column->addWidget(make_header(
-        50, 15, title,
-        QStringLiteral("QFrame#CardHeader { background-color: #0f1624; border-top-left-radius: 10px; "
-                       "border-top-right-radius: 10px; border-bottom: 1px solid #29374a; } "
-                       "QLabel { border: none; color: #e8edf5; }")));
+    column->addWidget(
+        make_header(50, 15, title,
+                    QStringLiteral("QFrame#CardHeader { background-color: #0f1624; border-top-left-radius: 10px; "
+                                   "border-top-right-radius: 10px; border-bottom: 1px solid #29374a; } "
+                                   "QLabel { border: none; color: #e8edf5; }")));
 
     auto* content = new QFrame;
     content->setObjectName(QStringLiteral("CardContent"));
-    content->setStyleSheet(QStringLiteral("QFrame#CardContent { background-color: #0b1220; border: none; "
-                                          "border-bottom-left-radius: 10px; border-bottom-right-radius: 10px; }"));
+    content->setStyleSheet(
+        QStringLiteral("QFrame#CardContent { background-color: #0b1220; border: none; "
+                       "border-bottom-left-radius: 10px; border-bottom-right-radius: 10px; }"));
     auto* panels = new QHBoxLayout(content);
     panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(0);
@@ -289,8 +295,9 @@ void DriverUpToDateModal::build_modal_card() {
     auto* left = new QFrame;
     left->setObjectName(QStringLiteral("LeftPanel"));
     left->setFixedWidth(200);
-    left->setStyleSheet(QStringLiteral("QFrame#LeftPanel { background-color: #0b1220; border: none; "
-                                       "border-bottom-left-radius: 10px; }"));
+    left->setStyleSheet(
+        QStringLiteral("QFrame#LeftPanel { background-color: #0b1220; border: none; "
+                       "border-bottom-left-radius: 10px; }"));
     auto* left_column = new QVBoxLayout(left);
     left_column->setSpacing(15);
     left_column->setAlignment(Qt::AlignCenter);
@@ -302,9 +309,10 @@ void DriverUpToDateModal::build_modal_card() {
     disc_box->setAlignment(Qt::AlignCenter);
     disc_box->addWidget(glyph_label(QStringLiteral("mdi6.check-decagram"), QColor("#10b981"), 60), 0, Qt::AlignCenter);
     left_column->addWidget(disc, 0, Qt::AlignHCenter);
-    QLabel* pill = text_label(QStringLiteral("SECURE"),
-                              QStringLiteral("QLabel { background-color: #10b981; border-radius: 10px; padding: 4px 12px; "
-                                             "color: white; font-size: 10px; font-weight: 800; }"));
+    QLabel* pill =
+        text_label(QStringLiteral("SECURE"),
+                   QStringLiteral("QLabel { background-color: #10b981; border-radius: 10px; padding: 4px 12px; "
+                                  "color: white; font-size: 10px; font-weight: 800; }"));
     pill->setAlignment(Qt::AlignCenter);
     left_column->addWidget(pill, 0, Qt::AlignHCenter);
     left_column->addSpacing(10);
@@ -316,13 +324,15 @@ void DriverUpToDateModal::build_modal_card() {
 
     auto* right = new QFrame;
     right->setObjectName(QStringLiteral("RightPanel"));
-    right->setStyleSheet(QStringLiteral("QFrame#RightPanel { background-color: #0b1220; border: none; "
-                                        "border-bottom-right-radius: 10px; }"));
+    right->setStyleSheet(
+        QStringLiteral("QFrame#RightPanel { background-color: #0b1220; border: none; "
+                       "border-bottom-right-radius: 10px; }"));
     auto* right_column = new QVBoxLayout(right);
     right_column->setContentsMargins(30, 25, 30, 30);
     right_column->setSpacing(15);
-    category_label = text_label(card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
-                                QStringLiteral("color: #8ea1bb; font-size: 11px; font-weight: 700; letter-spacing: 0.5px;"));
+    category_label =
+        text_label(card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
+                   QStringLiteral("color: #8ea1bb; font-size: 11px; font-weight: 700; letter-spacing: 0.5px;"));
     right_column->addWidget(category_label);
     name_label = text_label(card_driver_name(driver_data), QStringLiteral("font-family: 'Segoe UI'; font-size: 15pt; "
                                                                           "font-weight: bold; color: #e8edf5;"));
@@ -331,8 +341,9 @@ void DriverUpToDateModal::build_modal_card() {
 
     auto* table = new QFrame;
     table->setObjectName(QStringLiteral("PropertyTable"));
-    table->setStyleSheet(QStringLiteral("QFrame#PropertyTable { background-color: #0f1624; border: 1px solid #1d293b; "
-                                        "border-radius: 8px; } QLabel { border: none; background: transparent; }"));
+    table->setStyleSheet(
+        QStringLiteral("QFrame#PropertyTable { background-color: #0f1624; border: 1px solid #1d293b; "
+                       "border-radius: 8px; } QLabel { border: none; background: transparent; }"));
     auto* grid = new QGridLayout(table);
     grid->setContentsMargins(20, 20, 20, 20);
     grid->setVerticalSpacing(12);
@@ -366,9 +377,10 @@ void DriverUpToDateModal::build_modal_card() {
     done_btn = new QPushButton(QStringLiteral("Done"));
     done_btn->setFixedSize(100, 36);
     done_btn->setCursor(Qt::PointingHandCursor);
-    done_btn->setStyleSheet(QStringLiteral("QPushButton { background-color: #1e293b; border: 1px solid #334155; "
-                                           "border-radius: 6px; color: #e8edf5; font-weight: 600; } "
-                                           "QPushButton:hover { background-color: #334155; }"));
+    done_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: #1e293b; border: 1px solid #334155; "
+                       "border-radius: 6px; color: #e8edf5; font-weight: 600; } "
+                       "QPushButton:hover { background-color: #334155; }"));
     connect(done_btn, &QPushButton::clicked, this, &DriverCardBase::close_modal);
     footer->addWidget(done_btn);
     right_column->addLayout(footer);

@@ -57,9 +57,10 @@ QPixmap status_icon(const QString& glyph, bool outdated) {
     static QHash<QString, QPixmap> drawn;
     const QString key = glyph + (outdated ? QStringLiteral("|outdated") : QStringLiteral("|current"));
     if (const auto it = drawn.constFind(key); it != drawn.cend()) return *it;
-    const QIcon icon = glyph_icon({{glyph, QColor("#FFFFFF")},
-                                   {outdated ? QStringLiteral("mdi6.alert-circle") : QStringLiteral("mdi6.check-circle"),
-                                    QColor(outdated ? "#f97316" : "#10b981"), 0.45, QPointF(0.3, 0.3)}});
+    const QIcon icon =
+        glyph_icon({{glyph, QColor("#FFFFFF")},
+                    {outdated ? QStringLiteral("mdi6.alert-circle") : QStringLiteral("mdi6.check-circle"),
+                     QColor(outdated ? "#f97316" : "#10b981"), 0.45, QPointF(0.3, 0.3)}});
     return drawn.insert(key, icon.pixmap(QSize(36, 36))).value();
 }
 
@@ -163,7 +164,8 @@ DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_w
     const QString name = text_of(driver_data, "device_name");
     const QString installed = text_of(driver_data, "installed_version");
     const QString latest = text_of(driver_data, "latest_version");
-    const QString glyph = to_qstring(DriverCategorizer::get_category_icon(text_of(driver_data, "category").toStdString()));
+    const QString glyph =
+        to_qstring(DriverCategorizer::get_category_icon(text_of(driver_data, "category").toStdString()));
     const QString version_text = is_outdated ? installed + QStringLiteral(" \u2192 ") + latest : latest;
     if (own_style) setStyleSheet(styles::driver_item_style());
 
@@ -175,7 +177,8 @@ DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_w
     checkbox->setFixedWidth(24);
     checkbox->setCursor(Qt::PointingHandCursor);
     if (is_outdated) row->addWidget(checkbox);
-    else checkbox->hide();
+    else
+        checkbox->hide();
 
     icon_label_ = new QLabel;
     icon_label_->setFixedSize(40, 40);

@@ -48,14 +48,10 @@ CombinedDriverRows combine_driver_rows(const json& updates, const json& driver_l
     std::unordered_map<std::string, std::size_t> position;
     for (const json& driver : driver_list) {
         const std::string id = text_field(driver, "device_id");
-        json row = {{"driver_id", field(driver, "device_id")},
-                    {"device_id", field(driver, "device_id")},
-                    {"hardware_id", first_hardware_id(driver)},
-                    {"device_name", field(driver, "device_name")},
-                    {"category", field(driver, "category")},
-                    {"publisher", field(driver, "provider")},
-                    {"driver_date", field(driver, "driver_date")},
-                    {"status", "active"}};
+        json row = {{"driver_id", field(driver, "device_id")},     {"device_id", field(driver, "device_id")},
+                    {"hardware_id", first_hardware_id(driver)},    {"device_name", field(driver, "device_name")},
+                    {"category", field(driver, "category")},       {"publisher", field(driver, "provider")},
+                    {"driver_date", field(driver, "driver_date")}, {"status", "active"}};
         const auto hit = id.empty() ? index.end() : index.find(upper(id));
         const bool outdated = hit != index.end();
         if (outdated) {

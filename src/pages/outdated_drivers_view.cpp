@@ -87,7 +87,8 @@ void OutdatedDriversView::_build_ui() {
         const bool whql = flag != update.end() && flag->is_boolean() && flag->get<bool>();
         const QString device_id = text_of(update, "device_id");
         if (!device_id.isEmpty()) whql_by_device_id.insert(device_id.toUpper(), whql);
-        else whql_map.insert(text_of(update, "device_name"), whql);
+        else
+            whql_map.insert(text_of(update, "device_name"), whql);
     }
 
     std::vector<const nlohmann::json*> outdated, current;
@@ -146,7 +147,8 @@ QFrame* OutdatedDriversView::_create_header(int outdated_count) {
 
     auto* icon = new QLabel;
     icon->setFixedSize(64, 64);
-    auto* movie = new QMovie(to_qstring(outdated_count == 0 ? assets::TICK_GIF : assets::CAUTION_GIF), QByteArray(), icon);
+    auto* movie =
+        new QMovie(to_qstring(outdated_count == 0 ? assets::TICK_GIF : assets::CAUTION_GIF), QByteArray(), icon);
     movie->setScaledSize(QSize(52, 52));
     icon->setMovie(movie);
     movie->start();

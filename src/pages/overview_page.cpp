@@ -73,8 +73,8 @@ OverviewSpecs overview_specs(const json& report) {
 
     std::vector<std::string> lines;
     for (const json& disk : disks) {
-        lines.push_back(rv::text_field(disk, "device", "Unknown") + " - " + rv::text_field(disk, "disk_type", "Unknown") +
-                        " (" + rv::gigabytes(disk) + " GB)");
+        lines.push_back(rv::text_field(disk, "device", "Unknown") + " - " +
+                        rv::text_field(disk, "disk_type", "Unknown") + " (" + rv::gigabytes(disk) + " GB)");
     }
     s.storage = to_qstring(disks.empty() ? std::string("Unknown")
                                          : rv::first_and_more(rv::text_field(disks.front(), "device", "Unknown") +
@@ -160,8 +160,7 @@ QFrame* OverviewPage::_create_spec_info_row(const QString& glyph, const QString&
     QFont title_font(QStringLiteral("Segoe UI"), 8);
     title_font.setBold(true);
     title_label->setFont(title_font);
-    title_label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(accent));
+    title_label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(accent));
     auto* value = new ElidedLabel(initial);
     QFont value_font(QStringLiteral("Segoe UI"), 8);
     value_font.setWeight(QFont::DemiBold);
@@ -224,18 +223,18 @@ void OverviewPage::_setup_left_panel() {
 
     specs_card = new QFrame;
     specs_card->setObjectName(QStringLiteral("SystemSpecsCard"));
-    specs_card->setStyleSheet(QStringLiteral(
-        "#SystemSpecsCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0F172A, "
-        "stop:0.5 #131C31, stop:1 #0F172A); border-radius: 14px; border: 1px solid #1E293B; }"));
+    specs_card->setStyleSheet(
+        QStringLiteral("#SystemSpecsCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0F172A, "
+                       "stop:0.5 #131C31, stop:1 #0F172A); border-radius: 14px; border: 1px solid #1E293B; }"));
     auto* specs_layout = new QHBoxLayout(specs_card);
     specs_layout->setContentsMargins(0, 0, 0, 0);
     specs_layout->setSpacing(0);
 
     auto* brand = new QFrame;
     brand->setFixedWidth(150);
-    brand->setStyleSheet(QStringLiteral(
-        "QFrame { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0A1120, stop:1 #0F172A); "
-        "border-top-left-radius: 14px; border-bottom-left-radius: 14px; border-right: none; }"));
+    brand->setStyleSheet(
+        QStringLiteral("QFrame { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0A1120, stop:1 #0F172A); "
+                       "border-top-left-radius: 14px; border-bottom-left-radius: 14px; border-right: none; }"));
     auto* brand_layout = new QVBoxLayout(brand);
     brand_layout->setContentsMargins(15, 20, 15, 20);
     brand_layout->setAlignment(Qt::AlignCenter);

@@ -100,8 +100,7 @@ private:
     QVBoxLayout* _create_stat_input(const QString& caption, QLabel* value_label);
     QFrame* _create_spec_info_row(const QString& glyph, const QString& accent, const QString& title,
                                   const QString& initial);
-    QFrame* _create_status_card(const QString& title, QLabel* count_label, const QString& glyph,
-                                const QString& accent);
+    QFrame* _create_status_card(const QString& title, QLabel* count_label, const QString& glyph, const QString& accent);
 
     Database* database_;
     BottomRibbon* bottom_ribbon_;

@@ -276,7 +276,8 @@ void RestorePage::on_backup_selected(QTreeWidgetItem* item, int) {
 
 void RestorePage::on_start_restore() {
     if (!metadata) {
-        AppMessageBox::error(QStringLiteral("No Backup Selected"), QStringLiteral("Please select a backup first."), this);
+        AppMessageBox::error(QStringLiteral("No Backup Selected"), QStringLiteral("Please select a backup first."),
+                             this);
         set_bottom_status(AppBottomMsgs::RESTORE_NOBACKUP_FILE);
         return;
     }

@@ -51,9 +51,9 @@ RestoreProgressView::RestoreProgressView(int total_drivers_count, QWidget* paren
         auto* row = new QHBoxLayout;
         row->addWidget(styled_label(caption, CAPTION_STYLE));
         row->addStretch();
-        percent = styled_label(QStringLiteral("0%"),
-                               QStringLiteral("font-size: 14px; font-weight: 700; color: %1;").arg(QLatin1String(colour)),
-                               Qt::AlignRight);
+        percent = styled_label(
+            QStringLiteral("0%"),
+            QStringLiteral("font-size: 14px; font-weight: 700; color: %1;").arg(QLatin1String(colour)), Qt::AlignRight);
         row->addWidget(percent);
         layout->addLayout(row);
     };
@@ -127,9 +127,9 @@ RestoreSuccessView::RestoreSuccessView(const std::vector<std::string>& drivers_r
         box->setStyleSheet(styles::reboot_box_style());
         auto* inner = new QVBoxLayout(box);
         inner->setContentsMargins(25, 20, 25, 20);
-        inner->addWidget(styled_label(QStringLiteral("A system restart is recommended to finalize the driver restoration."),
-                                      QStringLiteral("font-size: 14px; font-weight: 600; color: #fbbf24;"),
-                                      Qt::AlignHCenter));
+        inner->addWidget(
+            styled_label(QStringLiteral("A system restart is recommended to finalize the driver restoration."),
+                         QStringLiteral("font-size: 14px; font-weight: 600; color: #fbbf24;"), Qt::AlignHCenter));
         restart_btn = new QPushButton(QStringLiteral("Restart Now"));
         restart_btn->setFixedHeight(45);
         restart_btn->setCursor(Qt::PointingHandCursor);

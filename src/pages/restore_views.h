@@ -36,8 +36,8 @@ class RestoreSuccessView : public QWidget {
 public:
     // `drivers_restored`: the distinct drivers whose packages went in; `failed`:
     // how many chosen drivers could not be restored (a partly failed run).
-    RestoreSuccessView(const std::vector<std::string>& drivers_restored, bool reboot_required = false,
-                       int failed = 0, QWidget* parent = nullptr);
+    RestoreSuccessView(const std::vector<std::string>& drivers_restored, bool reboot_required = false, int failed = 0,
+                       QWidget* parent = nullptr);
 
     bool reboot_required;
     QMovie* tick_movie = nullptr;

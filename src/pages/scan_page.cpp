@@ -37,9 +37,10 @@ const QString FAILURE_TITLE_STYLE = QStringLiteral(
     "font-size: 20px; font-weight: 700; color: #ef4444; font-family: 'Segoe UI'; background: transparent;");
 
 QString button_style(const char* background, const char* text, const char* hover) {
-    return QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 6px; "
-                          "padding: 8px 20px; font-size: 13px; font-family: 'Segoe UI'; } "
-                          "QPushButton:hover { background-color: %3; }")
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: %2; border: none; border-radius: 6px; "
+               "padding: 8px 20px; font-size: 13px; font-family: 'Segoe UI'; } "
+               "QPushButton:hover { background-color: %3; }")
         .arg(QLatin1String(background), QLatin1String(text), QLatin1String(hover));
 }
 
@@ -272,7 +273,7 @@ void ScanPage::_store_scan_result(const QVariantMap& result) {
         current_scan_id = shown_before;
         AppState::CURRENT_SCAN_ID = shown_before_process_wide;
         emit global_signals().show_error(QVariantMap{{QStringLiteral("title"), QStringLiteral("Driver Scan Error")},
-                                                    {QStringLiteral("message"), to_qstring(GENERIC_SCAN_ERROR_MSG)}});
+                                                     {QStringLiteral("message"), to_qstring(GENERIC_SCAN_ERROR_MSG)}});
         _on_scan_error();
     }
 }
@@ -361,7 +362,7 @@ void ScanPage::fail_results(const std::string& what, const std::exception& error
     spdlog::error("{}{}", what, error.what());
     log_event(database, what + error.what(), "ERROR", "ScanPage._build_results_ui");
     emit global_signals().show_error(QVariantMap{{QStringLiteral("title"), QStringLiteral("Driver Scan Error")},
-                                                {QStringLiteral("message"), to_qstring(GENERIC_SCAN_ERROR_MSG)}});
+                                                 {QStringLiteral("message"), to_qstring(GENERIC_SCAN_ERROR_MSG)}});
     _show_scan_failed_ui();
 }
 
@@ -373,7 +374,8 @@ void ScanPage::_show_scan_failed_ui() {
     column->addStretch(3);
     column->addWidget(plain_label(QStringLiteral("Scan Failed"), FAILURE_TITLE_STYLE));
     column->addSpacing(8);
-    QLabel* message = plain_label(QStringLiteral("We couldn't complete your driver scan. Please try again."), PATH_STYLE);
+    QLabel* message =
+        plain_label(QStringLiteral("We couldn't complete your driver scan. Please try again."), PATH_STYLE);
     message->setWordWrap(true);
     column->addWidget(message);
     column->addSpacing(24);

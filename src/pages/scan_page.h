@@ -70,8 +70,7 @@ public:
     void set_bottom_status(const StatusMessage& message);
 
     // Writes the scan's driver rows in one batch; a store failure reaches the caller.
-    void build_combined_drivers(const nlohmann::json& updates, const nlohmann::json& driver_list,
-                                std::int64_t scan_id);
+    void build_combined_drivers(const nlohmann::json& updates, const nlohmann::json& driver_list, std::int64_t scan_id);
 
     // Selection of the results list's outdated rows.
     void _toggle_select_all(int state);

@@ -109,9 +109,9 @@ void ScanPage::start_update_single(const json& driver_row) {
         std::optional<json> entry = find_update_entry(updates, driver_row);
         if (!entry) {
             set_busy(false);
-            record_store_event(database,
-                               "Error: Could not find full data for " + single_update_name_ + " in scan_result['updates']",
-                               "WARNING", "Brellon Single");
+            record_store_event(
+                database, "Error: Could not find full data for " + single_update_name_ + " in scan_result['updates']",
+                "WARNING", "Brellon Single");
             return;
         }
         const std::optional<json> payload = database->get_scan_payload(current_scan_id);
@@ -152,9 +152,9 @@ void ScanPage::fail_update_start(const std::string& reason) {
     const std::string scrubbed = _sanitize(reason);
     spdlog::error("The driver update could not start: {}", scrubbed);
     set_busy(false);
-    emit global_signals().show_error(error_box(QStringLiteral("Driver Update Error"),
-                                               QStringLiteral("The driver update could not start: ") +
-                                                   to_qstring(scrubbed)));
+    emit global_signals().show_error(
+        error_box(QStringLiteral("Driver Update Error"),
+                  QStringLiteral("The driver update could not start: ") + to_qstring(scrubbed)));
 }
 
 void ScanPage::start_update_driver(const json& drivers) {
@@ -204,14 +204,15 @@ void ScanPage::start_update_driver(const json& drivers) {
     // A run that ends without its summary still ends the busy state.
     connect(run, &Worker::run_ended, this, [this, run] {
         if (worker() != run || run_finished_) return;
-        show_success_page({{QStringLiteral("total"), 0},
-                           {QStringLiteral("downloaded"), 0},
-                           {QStringLiteral("download_failed"), 0},
-                           {QStringLiteral("installed"), 0},
-                           {QStringLiteral("install_failed"), 0},
-                           {QStringLiteral("failed_details"),
-                            QVariantList{QVariantMap{{QStringLiteral("device_name"), QStringLiteral("N/A")},
-                                                     {QStringLiteral("reason"), QStringLiteral("the update run ended early")}}}}});
+        show_success_page(
+            {{QStringLiteral("total"), 0},
+             {QStringLiteral("downloaded"), 0},
+             {QStringLiteral("download_failed"), 0},
+             {QStringLiteral("installed"), 0},
+             {QStringLiteral("install_failed"), 0},
+             {QStringLiteral("failed_details"),
+              QVariantList{QVariantMap{{QStringLiteral("device_name"), QStringLiteral("N/A")},
+                                       {QStringLiteral("reason"), QStringLiteral("the update run ended early")}}}}});
     });
     set_view(View::Updating);
     update_thread_.start(run, QStringLiteral("DriverUpdateThread"));

@@ -21,7 +21,6 @@ namespace quorvane {
 
 namespace {
 
-
 QLabel* plain(const QString& text, const QString& style = {}) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -138,8 +137,7 @@ UpdateStepView::UpdateStepView(const StepViewLook& look, const QVariantMap&) : l
     current_driver_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(current_driver_label);
 
-    const QString caption_style =
-        QStringLiteral("font-size: 14px; font-weight: 600; color: #94a3b8; padding: 2px;");
+    const QString caption_style = QStringLiteral("font-size: 14px; font-weight: 600; color: #94a3b8; padding: 2px;");
     auto header_row = [&](const char* caption, QLabel* percent) {
         auto* row = new QHBoxLayout;
         QLabel* text = plain(QLatin1String(caption), caption_style);
@@ -151,17 +149,19 @@ UpdateStepView::UpdateStepView(const StepViewLook& look, const QVariantMap&) : l
         return row;
     };
 
-    task_percent_label = plain(QStringLiteral("0%"), QStringLiteral("font-size: 14px; padding: 2px; font-weight: %1; color: %2;")
-                                                         .arg(look.task_percent_weight)
-                                                         .arg(QLatin1String(look.task_percent_color)));
+    task_percent_label =
+        plain(QStringLiteral("0%"), QStringLiteral("font-size: 14px; padding: 2px; font-weight: %1; color: %2;")
+                                        .arg(look.task_percent_weight)
+                                        .arg(QLatin1String(look.task_percent_color)));
     column->addLayout(header_row(look.task_caption, task_percent_label));
     column->addSpacing(6);
     current_progress = step_bar(look.task_bar_style);
     column->addWidget(current_progress);
     column->addSpacing(look.gap_after_task_bar);
 
-    total_percent_label = plain(QStringLiteral("0%"), QStringLiteral("font-size: 14px; padding: 2px; font-weight: 700; color: %1;")
-                                                          .arg(QLatin1String(look.total_percent_color)));
+    total_percent_label =
+        plain(QStringLiteral("0%"), QStringLiteral("font-size: 14px; padding: 2px; font-weight: 700; color: %1;")
+                                        .arg(QLatin1String(look.total_percent_color)));
     column->addLayout(header_row(look.total_caption, total_percent_label));
     column->addSpacing(6);
     total_progress = step_bar(look.total_bar_style);
@@ -205,9 +205,9 @@ ConsoleLogWidget::ConsoleLogWidget(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(40, 0, 40, 20);
     column->setSpacing(0);
-    QLabel* header = plain(QStringLiteral("Activity Log"),
-                           QStringLiteral("font-size: 12px; font-weight: 700; color: #64748b; "
-                                          "text-transform: uppercase; padding: 4px 0px;"));
+    QLabel* header =
+        plain(QStringLiteral("Activity Log"), QStringLiteral("font-size: 12px; font-weight: 700; color: #64748b; "
+                                                             "text-transform: uppercase; padding: 4px 0px;"));
     // The style sheet cannot set capitals on a label: the font does.
     QFont caps = header->font();
     caps.setCapitalization(QFont::AllUppercase);
@@ -305,9 +305,10 @@ InstallSuccessView::InstallSuccessView(const QVariantMap& summary, int total_upd
         inside->setAlignment(Qt::AlignCenter);
         inside->setContentsMargins(20, 20, 20, 20);
         inside->setSpacing(10);
-        box_label = plain(all_updated ? QStringLiteral("\u2705 Your system is now up to date.")
-                                      : QStringLiteral("\u26a0\ufe0f Some updates are still pending. Please review and try again."),
-                          box_text_style.arg(QStringLiteral("white")));
+        box_label = plain(
+            all_updated ? QStringLiteral("\u2705 Your system is now up to date.")
+                        : QStringLiteral("\u26a0\ufe0f Some updates are still pending. Please review and try again."),
+            box_text_style.arg(QStringLiteral("white")));
         box_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         inside->addWidget(box_label, 0, Qt::AlignCenter);
     }
@@ -315,8 +316,8 @@ InstallSuccessView::InstallSuccessView(const QVariantMap& summary, int total_upd
     column->addSpacing(20);
 
     finish_btn = new QPushButton(reboot_required ? QStringLiteral("Close and Restart Later")
-                                 : all_updated  ? QStringLiteral("Return to Dashboard")
-                                                : QStringLiteral("Back to Scan Results"));
+                                 : all_updated   ? QStringLiteral("Return to Dashboard")
+                                                 : QStringLiteral("Back to Scan Results"));
     finish_btn->setCursor(Qt::PointingHandCursor);
     finish_btn->setFixedHeight(45);
     finish_btn->setMinimumWidth(220);

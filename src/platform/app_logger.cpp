@@ -24,14 +24,11 @@ namespace fs = std::filesystem;
 class UpperLevelFlag final : public spdlog::custom_flag_formatter {
 public:
     void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override {
-        static constexpr std::string_view names[] = {"TRACE", "DEBUG", "INFO", "WARNING",
-                                                     "ERROR", "CRITICAL", "OFF"};
+        static constexpr std::string_view names[] = {"TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "CRITICAL", "OFF"};
         const auto name = names[static_cast<int>(msg.level)];
         dest.append(name.data(), name.data() + name.size());
     }
-    std::unique_ptr<custom_flag_formatter> clone() const override {
-        return std::make_unique<UpperLevelFlag>();
-    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<UpperLevelFlag>(); }
 };
 
 std::unique_ptr<spdlog::formatter> make_formatter() {

@@ -26,8 +26,8 @@ struct CommandResult {
 struct CommandOptions {
     std::optional<Environment> environment;  // nothing: the caller's environment
     std::optional<std::string> working_dir;
-    std::optional<std::string> input;        // nothing: standard input is /dev/null
-    bool decode_utf8 = true;                 // false: the bytes as they came (line ends still normalised)
+    std::optional<std::string> input;          // nothing: standard input is /dev/null
+    bool decode_utf8 = true;                   // false: the bytes as they came (line ends still normalised)
     std::size_t max_output_bytes = 64u << 20;  // per stream; the rest is read and dropped
 };
 
@@ -59,8 +59,8 @@ CommandResult run_subprocess_cmd_text(const std::string& command, double timeout
                                       const CommandOptions& options);
 // (A template, so that a braced list such as {"cat"} always means the argument list.)
 template <typename Text>
-    requires std::convertible_to<const Text&, std::string_view>
-CommandResult run_subprocess_cmd(const Text& command, double timeout_seconds = 120, const CommandOptions& options = {}) {
+requires std::convertible_to<const Text&, std::string_view> CommandResult
+run_subprocess_cmd(const Text& command, double timeout_seconds = 120, const CommandOptions& options = {}) {
     return run_subprocess_cmd_text(std::string(std::string_view(command)), timeout_seconds, options);
 }
 

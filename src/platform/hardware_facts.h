@@ -12,10 +12,10 @@
 namespace quorvane::platform {
 
 struct CpuFacts {
-    std::optional<int> physical_cores;      // nothing when the platform cannot tell
+    std::optional<int> physical_cores;  // nothing when the platform cannot tell
     int logical_cores = 0;
-    std::optional<double> current_mhz;      // nothing when no clock is reported
-    std::string description;                // the processor's model text
+    std::optional<double> current_mhz;  // nothing when no clock is reported
+    std::string description;            // the processor's model text
 };
 // Throws std::runtime_error when /proc/cpuinfo cannot be read at all.
 CpuFacts cpu_facts();
@@ -72,9 +72,9 @@ struct ComputerSystemFacts {
 class ManagementClasses {
 public:
     static std::optional<ManagementClasses> open();
-    std::string os_caption() const;                       // PRETTY_NAME of /etc/os-release
-    std::string processor_name() const;                   // first processor's model name
-    std::optional<int> memory_type_code() const;          // SMBIOS code; nothing without a source
+    std::string os_caption() const;               // PRETTY_NAME of /etc/os-release
+    std::string processor_name() const;           // first processor's model name
+    std::optional<int> memory_type_code() const;  // SMBIOS code; nothing without a source
     std::vector<DiskDrive> disk_drives() const;
     BoardFacts base_board() const;
     ComputerSystemFacts computer_system() const;

@@ -13,8 +13,8 @@ std::filesystem::path system_temp_folder();
 
 // Creates a new folder "<prefix><random>" in `parent`, readable by the owner only.
 // Nothing when it cannot be created; `error` then says why.
-std::optional<std::filesystem::path> make_private_folder(const std::filesystem::path& parent,
-                                                         const std::string& prefix, std::string* error = nullptr);
+std::optional<std::filesystem::path> make_private_folder(const std::filesystem::path& parent, const std::string& prefix,
+                                                         std::string* error = nullptr);
 
 // Moves `from` to `to` only when nothing exists at `to`; an existing file is never
 // replaced. False with `error` set otherwise (`exists` tells the clash apart).

@@ -17,8 +17,8 @@ using Environment = std::map<std::string, std::string>;
 Environment current_environment();
 
 struct StartRequest {
-    std::vector<std::string> argv;            // argv[0] is the program (path, or name looked up on PATH)
-    std::optional<Environment> environment;   // nothing: inherit the caller's
+    std::vector<std::string> argv;           // argv[0] is the program (path, or name looked up on PATH)
+    std::optional<Environment> environment;  // nothing: inherit the caller's
     std::optional<std::string> working_dir;
     // When >= 0 the program is started from this open descriptor instead of
     // argv[0], so the bytes that run are the ones the descriptor was checked for.

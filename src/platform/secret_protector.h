@@ -20,8 +20,7 @@ public:
     // Keeps its master key in `key_folder`; made on first use, readable by the owner only.
     explicit SecretProtector(std::filesystem::path key_folder);
 
-    SecretResult protect(std::string_view data, std::string_view entropy,
-                         std::string_view description) const;
+    SecretResult protect(std::string_view data, std::string_view entropy, std::string_view description) const;
     SecretResult unprotect(std::string_view blob, std::string_view entropy) const;
 
     const std::filesystem::path& key_file() const { return key_file_; }

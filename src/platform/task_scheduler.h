@@ -15,7 +15,7 @@
 namespace quorvane::platform {
 
 struct TaskTrigger {
-    static constexpr int TIME = 1;    // once
+    static constexpr int TIME = 1;  // once
     static constexpr int DAILY = 2;
     static constexpr int WEEKLY = 3;
     int type = TIME;

@@ -87,7 +87,8 @@ WindowHandle find_verified_window(const std::string& title_or_class, const std::
     return hwnd;
 }
 
-void launch_main_app(const std::string& argument, std::optional<int> action, const std::optional<std::string>& app_dir) {
+void launch_main_app(const std::string& argument, std::optional<int> action,
+                     const std::optional<std::string>& app_dir) {
     if (!app_dir || app_dir->empty()) throw std::invalid_argument("launch_main_app requires app_dir");
     try {
         const User32& user32 = configure_ipc_argtypes();

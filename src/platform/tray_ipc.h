@@ -37,8 +37,7 @@ bool verify_window_owner(const WindowHandle& hwnd, const std::string& expected_e
 // The first window with this title (or class) whose owner passes the check;
 // an empty handle otherwise, with a warning when the owner was refused.
 WindowHandle find_verified_window(const std::string& title_or_class, const std::string& expected_exe_name,
-                                  const std::optional<std::string>& expected_dir = std::nullopt,
-                                  bool by_class = false);
+                                  const std::optional<std::string>& expected_dir = std::nullopt, bool by_class = false);
 
 // Brings a trusted running main program to the front and posts the action to
 // it, or starts the main program from `app_dir` with `argument`. Throws

@@ -97,9 +97,9 @@ HGDIOBJ select_object(HDC dc, HGDIOBJ object);
 // `text` is UTF-8; its length is counted in UTF-16 units, as Windows counts it.
 bool get_text_extent_point(HDC dc, std::string_view text, SIZE& size);
 HFONT create_font(int height, int width, int escapement, int orientation, int weight, std::uint32_t italic,
-                  std::uint32_t underline, std::uint32_t strike_out, std::uint32_t charset,
-                  std::uint32_t out_precision, std::uint32_t clip_precision, std::uint32_t quality,
-                  std::uint32_t pitch_and_family, const std::string& face);
+                  std::uint32_t underline, std::uint32_t strike_out, std::uint32_t charset, std::uint32_t out_precision,
+                  std::uint32_t clip_precision, std::uint32_t quality, std::uint32_t pitch_and_family,
+                  const std::string& face);
 bool delete_object(HGDIOBJ object);
 HBRUSH create_solid_brush(COLORREF colour);
 int fill_rect(HDC dc, const RECT& rect, HBRUSH brush);

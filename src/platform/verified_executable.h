@@ -22,8 +22,7 @@ public:
 
 private:
     friend std::optional<VerifiedExecutable> open_verified_executable(const std::filesystem::path&,
-                                                                      const std::filesystem::path&,
-                                                                      const std::string&);
+                                                                      const std::filesystem::path&, const std::string&);
     friend std::optional<VerifiedExecutable> open_digest_checked_executable(const std::filesystem::path&,
                                                                             const std::string&, int*);
     VerifiedExecutable(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}

@@ -69,8 +69,8 @@ void CircularProgressRing::setText(const QString& text) {
     update();
 }
 
-CircularProgressRing::Frame CircularProgressRing::frame_at(double value, const QString& text, bool hovered,
-                                                           QSizeF size, double t) {
+CircularProgressRing::Frame CircularProgressRing::frame_at(double value, const QString& text, bool hovered, QSizeF size,
+                                                           double t) {
     Frame f;
     const bool start = is_start_caption(text);
     f.look = start ? Look::Start : (text.isEmpty() ? Look::Percent : Look::Caption);

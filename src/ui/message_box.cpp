@@ -31,13 +31,9 @@ AppMessageBox::AppMessageBox(const QString& title, const QString& message, const
     animate_show();
 }
 
-QString AppMessageBox::accent() const {
-    return is_success() ? QStringLiteral("#2b7cff") : QStringLiteral("#e81123");
-}
+QString AppMessageBox::accent() const { return is_success() ? QStringLiteral("#2b7cff") : QStringLiteral("#e81123"); }
 
-QString AppMessageBox::hover() const {
-    return is_success() ? QStringLiteral("#1f5fd6") : QStringLiteral("#c50f1f");
-}
+QString AppMessageBox::hover() const { return is_success() ? QStringLiteral("#1f5fd6") : QStringLiteral("#c50f1f"); }
 
 QString AppMessageBox::frame_style() const {
     return QStringLiteral(R"(

@@ -4,9 +4,7 @@
 
 namespace quorvane {
 
-Navigator* navigator_of(const QWidget* widget) {
-    return widget ? dynamic_cast<Navigator*>(widget->window()) : nullptr;
-}
+Navigator* navigator_of(const QWidget* widget) { return widget ? dynamic_cast<Navigator*>(widget->window()) : nullptr; }
 
 Page::Page(QWidget* parent) : QWidget(parent) {}
 

@@ -46,8 +46,8 @@ protected:
 class PreScreen : public Page {
     Q_OBJECT
 public:
-    PreScreen(QStackedWidget* stack, const IntroConfig& config, Database* database, BottomRibbon* bottom_ribbon = nullptr,
-              APIClient* api_client = nullptr);
+    PreScreen(QStackedWidget* stack, const IntroConfig& config, Database* database,
+              BottomRibbon* bottom_ribbon = nullptr, APIClient* api_client = nullptr);
 
     // Builds the page at once, without animation, and makes it current.
     Page* skip_to_next_page(const PageOptions& options = {});

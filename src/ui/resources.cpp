@@ -5,9 +5,7 @@
 #include <mutex>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
-static void init_quorvane_assets() {
-    Q_INIT_RESOURCE(quorvane_assets);
-}
+static void init_quorvane_assets() { Q_INIT_RESOURCE(quorvane_assets); }
 
 namespace quorvane::ui {
 

@@ -31,13 +31,9 @@ void SpinningLoader::start() {
     rotation_->start();
 }
 
-void SpinningLoader::stop() {
-    rotation_->stop();
-}
+void SpinningLoader::stop() { rotation_->stop(); }
 
-bool SpinningLoader::is_running() const {
-    return rotation_->state() == QAbstractAnimation::Running;
-}
+bool SpinningLoader::is_running() const { return rotation_->state() == QAbstractAnimation::Running; }
 
 void SpinningLoader::set_opacity(int alpha) {
     color_.setAlpha(qBound(0, alpha, 255));

@@ -30,13 +30,15 @@ class CleanerEndToEnd : public ::testing::Test {
 protected:
     std::map<std::string, std::string> env() const {
         std::map<std::string, std::string> vars{{"HOME", user.profile.string()}};
-        for (const char* name : {"QRVN_SIM_ROOT", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "TEMP", "TMP", "SystemRoot"})
+        for (const char* name :
+             {"QRVN_SIM_ROOT", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "TEMP", "TMP", "SystemRoot"})
             vars[name] = std::getenv(name);
         return vars;
     }
     test::ChildResult run(const std::string& mode) {
         return test::run_screenshot_program(
-            "cleaner_shot", {out.path().string(), (user.root / "store").string(), backend.client_base(), backend.ca_bundle(), mode},
+            "cleaner_shot",
+            {out.path().string(), (user.root / "store").string(), backend.client_base(), backend.ca_bundle(), mode},
             env());
     }
     nlohmann::json shown() const { return nlohmann::json::parse(read_file(out / "page.json")); }

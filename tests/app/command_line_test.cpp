@@ -27,12 +27,9 @@ TEST_P(CommandLineTable, GivesOutcomeAndAction) {
 using O = CommandLine::Outcome;
 INSTANTIATE_TEST_SUITE_P(
     Flags, CommandLineTable,
-    ::testing::Values(Case{{}, O::Run, false, std::nullopt},
-                      Case{{"--auto-scan"}, O::Run, true, std::nullopt},
-                      Case{{"--backup"}, O::Run, false, 2},
-                      Case{{"--check-updates"}, O::Run, false, 3},
-                      Case{{"--settings"}, O::Run, false, 4},
-                      Case{{"--scan-summary"}, O::Run, false, 6},
+    ::testing::Values(Case{{}, O::Run, false, std::nullopt}, Case{{"--auto-scan"}, O::Run, true, std::nullopt},
+                      Case{{"--backup"}, O::Run, false, 2}, Case{{"--check-updates"}, O::Run, false, 3},
+                      Case{{"--settings"}, O::Run, false, 4}, Case{{"--scan-summary"}, O::Run, false, 6},
                       // the table's order decides, not the order given
                       Case{{"--settings", "--backup"}, O::Run, false, 2},
                       Case{{"--scan-summary", "--check-updates", "--settings"}, O::Run, false, 3},
@@ -49,9 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, UsageNamesDescriptionAndEveryHelpText) {
     const std::string usage = command_line_usage();
-    for (const char* part : {"Vantrelle", "Run scan automatically in background", "Open/trigger backup from tray menu",
-                             "Trigger update check from tray menu", "Open settings from tray menu", "--scan-summary",
-                             "-h, --help"}) {
+    for (const char* part :
+         {"Vantrelle", "Run scan automatically in background", "Open/trigger backup from tray menu",
+          "Trigger update check from tray menu", "Open settings from tray menu", "--scan-summary", "-h, --help"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     }
     EXPECT_NE(parse_command_line({"--backup=x"}).text.find("--backup"), std::string::npos);

@@ -47,7 +47,7 @@ TEST_F(ConsentDialog, OnlyYesStoresConsent) {
         seed("1", "seed");
         TelemetryConsentDialog dialog(&store);
         dialog.show();
-        QPushButton* button = std::string(c.way) == "yes" ? dialog.accept_btn
+        QPushButton* button = std::string(c.way) == "yes"  ? dialog.accept_btn
                               : std::string(c.way) == "no" ? dialog.decline_btn
                                                            : dialog.close_btn;
         button->click();

@@ -78,7 +78,8 @@ protected:
     }
 
     SimRoot sim;
-    BackendProcess backend{{"--catalogue", fs::path(SimRoot::sample_machine_file()).parent_path() / "sample_catalogue"}};
+    BackendProcess backend{
+        {"--catalogue", fs::path(SimRoot::sample_machine_file()).parent_path() / "sample_catalogue"}};
     Installation inst;
 };
 
@@ -117,7 +118,8 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     env["QRVN_API_BASE"] = backend.server_base();
     env["QRVN_CA_BUNDLE"] = backend.ca_bundle();
     env["QRVN_TEST_THROW_IN_SLOT"] = "an error of the day";
-    const int session = start_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/bin/sh", "-c", script}, env);
+    const int session =
+        start_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/bin/sh", "-c", script}, env);
     // A failed case ends the main program too (xvfb-run passes no signal on).
     struct End {
         int pid;

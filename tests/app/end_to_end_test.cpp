@@ -44,7 +44,8 @@ TEST(EndToEnd, ProgramComesUpEnrolsTakesASecondStartsActionAndShowsTheThemedWind
     env["DONE"] = done.string();
     env["QRVN_API_BASE"] = backend.server_base();
     env["QRVN_CA_BUNDLE"] = backend.ca_bundle();
-    const int pid = start_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/bin/sh", "-c", script}, env);
+    const int pid =
+        start_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/bin/sh", "-c", script}, env);
 
     ASSERT_TRUE(wait_for([&] { return enrolled(backend); }, std::chrono::seconds(60)))
         << inst.log_text() << backend.log() << backend.requests().dump();

@@ -44,8 +44,9 @@ TEST(Entry, TamperedCompanionsFailTheirSignatureCheck) {
         EXPECT_NE(result.err.find(std::string("Details: Critical component integrity check failed: ") + c.name),
                   std::string::npos)
             << c.file;
-        EXPECT_NE(inst.log_text().find(std::string("[CRITICAL] SECURITY ALERT: ") + c.name + " integrity check failed!"),
-                  std::string::npos)
+        EXPECT_NE(
+            inst.log_text().find(std::string("[CRITICAL] SECURITY ALERT: ") + c.name + " integrity check failed!"),
+            std::string::npos)
             << c.file;
     }
 }

@@ -13,9 +13,12 @@ namespace quorvane::test {
 
 class FakeWorker : public UpdateWorker {
 public:
-    FakeWorker(bool ok, QVariantMap result, std::shared_ptr<std::atomic<bool>> held,
-               QString status_text = "Working...", int percent = 40)
-        : ok_(ok), result_(std::move(result)), held_(std::move(held)), status_(std::move(status_text)),
+    FakeWorker(bool ok, QVariantMap result, std::shared_ptr<std::atomic<bool>> held, QString status_text = "Working...",
+               int percent = 40)
+        : ok_(ok),
+          result_(std::move(result)),
+          held_(std::move(held)),
+          status_(std::move(status_text)),
           percent_(percent) {}
 
 protected:

@@ -47,7 +47,8 @@ public:
     std::filesystem::path runtime() const { return tmp_ / "run"; }
     std::filesystem::path exe() const { return dir() / "Quorvane"; }
     std::map<std::string, std::string> env() const {
-        return {{"APPDATA", app_data().string()}, {"QRVN_RUNTIME_DIR", runtime().string()},
+        return {{"APPDATA", app_data().string()},
+                {"QRVN_RUNTIME_DIR", runtime().string()},
                 {"QT_QPA_PLATFORM", "offscreen"}};
     }
     // Everything the program logged to its daily file.

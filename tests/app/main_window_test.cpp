@@ -170,7 +170,6 @@ TEST_F(MainWindowTest, RightPanelSlidesInAndOut) {
     EXPECT_EQ(window->right_sidebar->x(), central->width());
 }
 
-
 TEST_F(MainWindowTest, PostedMessagesReachTheWindowThroughTheFilter) {
     test::TempDir runtime;
     const test::ScopedEnv env("QRVN_RUNTIME_DIR", runtime.path().string());
@@ -201,7 +200,6 @@ TEST_F(MainWindowTest, FilterIgnoresMessagesBeforeTheWindowExists) {
     EXPECT_FALSE(filter.nativeEventFilter({IpcProtocol::WM_OPEN_PAGE, 4, 0, 0}));
     EXPECT_FALSE(filter.nativeEventFilter({IpcProtocol::WM_QUIT_MAIN_APP, 0, 0, 0}));
 }
-
 
 TEST_F(MainWindowTest, ExitNoticeFollowsTheExitOnCloseSetting) {
     test::TempDir runtime;

@@ -18,8 +18,11 @@ using json = nlohmann::json;
 using CheckKind = UpdateCheckOutcome::Kind;
 
 TEST(UpdateCheckAnswer, ReadsEveryShape) {
-    const json info = {{"version", "1.2.0"}, {"download_url", "https://dl.example/setup.exe"},
-                       {"sha256_checksum", "  ABCDEF  "}, {"is_mandatory", 1}, {"release_notes", "Notes"},
+    const json info = {{"version", "1.2.0"},
+                       {"download_url", "https://dl.example/setup.exe"},
+                       {"sha256_checksum", "  ABCDEF  "},
+                       {"is_mandatory", 1},
+                       {"release_notes", "Notes"},
                        {"release_date", "2025-01-02"}};
     const struct {
         const char* name;
@@ -27,31 +30,55 @@ TEST(UpdateCheckAnswer, ReadsEveryShape) {
         CheckKind kind;
         json result;
     } cases[] = {
-        {"transport failure", {false, {{"error", "Server not reachable"}}}, CheckKind::Failed,
+        {"transport failure",
+         {false, {{"error", "Server not reachable"}}},
+         CheckKind::Failed,
          {{"error", "Server not reachable"}}},
-        {"failure without text", {false, json::object()}, CheckKind::Failed,
+        {"failure without text",
+         {false, json::object()},
+         CheckKind::Failed,
          {{"error", "Unable to reach the update server."}}},
         {"no success, message", {true, {{"message", "Maintenance"}}}, CheckKind::Failed, {{"error", "Maintenance"}}},
-        {"no success, empty message", {true, {{"success", false}, {"message", ""}}}, CheckKind::Failed,
+        {"no success, empty message",
+         {true, {{"success", false}, {"message", ""}}},
+         CheckKind::Failed,
          {{"error", "Update server returned an error."}}},
         {"up to date despite a filled update_info",
-         {true, {{"success", true}, {"update_available", false}, {"update_info", info}}}, CheckKind::UpToDate,
+         {true, {{"success", true}, {"update_available", false}, {"update_info", info}}},
+         CheckKind::UpToDate,
          {{"up_to_date", true}}},
-        {"update found", {true, {{"success", true}, {"update_available", true}, {"update_info", info}}},
+        {"update found",
+         {true, {{"success", true}, {"update_available", true}, {"update_info", info}}},
          CheckKind::UpdateFound,
-         {{"version", "1.2.0"}, {"download_url", "https://dl.example/setup.exe"}, {"sha256_checksum", "abcdef"},
-          {"is_mandatory", true}, {"release_notes", "Notes"}, {"release_date", "2025-01-02"}}},
-        {"update_info null", {true, {{"success", 1}, {"update_available", "yes"}, {"update_info", nullptr}}},
+         {{"version", "1.2.0"},
+          {"download_url", "https://dl.example/setup.exe"},
+          {"sha256_checksum", "abcdef"},
+          {"is_mandatory", true},
+          {"release_notes", "Notes"},
+          {"release_date", "2025-01-02"}}},
+        {"update_info null",
+         {true, {{"success", 1}, {"update_available", "yes"}, {"update_info", nullptr}}},
          CheckKind::UpdateFound,
-         {{"sha256_checksum", ""}, {"is_mandatory", false}, {"release_notes", "No release notes provided."},
+         {{"sha256_checksum", ""},
+          {"is_mandatory", false},
+          {"release_notes", "No release notes provided."},
           {"release_date", "Unknown"}}},
         {"empty release_date falls back to released",
-         {true, {{"success", true}, {"update_available", true},
-                 {"update_info", {{"version", "2"}, {"release_date", ""}, {"released", "2025-03-01"},
-                                  {"release_notes", ""}, {"is_mandatory", false}}}}},
+         {true,
+          {{"success", true},
+           {"update_available", true},
+           {"update_info",
+            {{"version", "2"},
+             {"release_date", ""},
+             {"released", "2025-03-01"},
+             {"release_notes", ""},
+             {"is_mandatory", false}}}}},
          CheckKind::UpdateFound,
-         {{"version", "2"}, {"sha256_checksum", ""}, {"is_mandatory", false},
-          {"release_notes", "No release notes provided."}, {"release_date", "2025-03-01"}}},
+         {{"version", "2"},
+          {"sha256_checksum", ""},
+          {"is_mandatory", false},
+          {"release_notes", "No release notes provided."},
+          {"release_date", "2025-03-01"}}},
     };
     for (const auto& c : cases) {
         const auto outcome = read_update_check_answer(c.answer);
@@ -151,8 +178,8 @@ TEST_F(InstallerDownloadTest, FailuresEndWithTheirTextAndLeaveNoFile) {
     const std::string interrupted = "The download was interrupted. Please try again.";
     const std::string verification = "The downloaded file failed verification. Please try again.";
     const std::string path = "/downloads/" + test::INSTALLER_NAME;
-    const std::string other_origin =
-        "https://localhost:" + std::to_string(backend.port()) + "/downloads/" + test::INSTALLER_NAME;
+    const std::string other_origin = "https://localhost:" + std::to_string(backend.port()) + "/downloads/" +
+                                     test::INSTALLER_NAME;
     const struct {
         const char* name;
         json fault;
@@ -163,26 +190,71 @@ TEST_F(InstallerDownloadTest, FailuresEndWithTheirTextAndLeaveNoFile) {
         std::string warning;
         int requests = 1;
     } cases[] = {
-        {"404", {{"mode", "status"}, {"status", 404}, {"body", "gone"}}, nullptr, "served", {10, 300}, not_started,
+        {"404",
+         {{"mode", "status"}, {"status", 404}, {"body", "gone"}},
+         nullptr,
+         "served",
+         {10, 300},
+         not_started,
          "Update download failed to start: HTTP 404"},
         {"short body", {{"mode", "short"}}, nullptr, "served", {10, 300}, interrupted, "Update download interrupted:"},
-        {"stalled body", {{"mode", "drip"}, {"interval_ms", 1500}}, nullptr, "served", {10, 0.5}, interrupted,
+        {"stalled body",
+         {{"mode", "drip"}, {"interval_ms", 1500}},
+         nullptr,
+         "served",
+         {10, 0.5},
+         interrupted,
          "Update download interrupted: Request timed out"},
-        {"redirect to another origin is followed", {{"mode", "redirect"}, {"status", 302}, {"location", other_origin}},
-         nullptr, "served", {10, 300}, "", "", 2},
-        {"other bytes", {{"mode", "status"}, {"status", 200}, {"body", "not the installer"},
-                         {"content_type", "application/octet-stream"}},
-         nullptr, "served", {10, 300}, verification,
+        {"redirect to another origin is followed",
+         {{"mode", "redirect"}, {"status", 302}, {"location", other_origin}},
+         nullptr,
+         "served",
+         {10, 300},
+         "",
+         "",
+         2},
+        {"other bytes",
+         {{"mode", "status"},
+          {"status", 200},
+          {"body", "not the installer"},
+          {"content_type", "application/octet-stream"}},
+         nullptr,
+         "served",
+         {10, 300},
+         verification,
          "Downloaded installer failed checksum verification. Expected " + sha256_hex(BYTES) + ", got " +
              sha256_hex("not the installer") + "."},
-        {"no expected checksum", nullptr, nullptr, "", {10, 300}, verification,
+        {"no expected checksum",
+         nullptr,
+         nullptr,
+         "",
+         {10, 300},
+         verification,
          "Downloaded installer failed checksum verification."},
-        {"relative address", nullptr, path, "served", {10, 300}, not_started,
-         "Update download failed to start: Request failed: not an absolute http(s) address", 0},
-        {"not a web address", nullptr, "file:///etc/passwd", "served", {10, 300}, not_started,
-         "Update download failed to start:", 0},
-        {"nothing listening", nullptr, "https://127.0.0.1:9/setup.exe", "served", {2, 300}, not_started,
-         "Update download failed to start: Server not reachable", 0},
+        {"relative address",
+         nullptr,
+         path,
+         "served",
+         {10, 300},
+         not_started,
+         "Update download failed to start: Request failed: not an absolute http(s) address",
+         0},
+        {"not a web address",
+         nullptr,
+         "file:///etc/passwd",
+         "served",
+         {10, 300},
+         not_started,
+         "Update download failed to start:",
+         0},
+        {"nothing listening",
+         nullptr,
+         "https://127.0.0.1:9/setup.exe",
+         "served",
+         {2, 300},
+         not_started,
+         "Update download failed to start: Server not reachable",
+         0},
         {"no address", nullptr, "", "served", {10, 300}, "No download URL available.", "", 0},
     };
     for (const auto& c : cases) {
@@ -208,7 +280,8 @@ TEST_F(InstallerDownloadTest, FailuresEndWithTheirTextAndLeaveNoFile) {
             EXPECT_TRUE(folders().empty()) << "a failed download leaves nothing behind";
         }
         if (c.warning.empty()) EXPECT_EQ(log.text().find("[warning]"), std::string::npos) << log.text();
-        else EXPECT_TRUE(log.contains("[warning] " + c.warning)) << log.text();
+        else
+            EXPECT_TRUE(log.contains("[warning] " + c.warning)) << log.text();
         EXPECT_FALSE(log.contains(temp.path().string())) << "no temporary path in the log";
         EXPECT_EQ(download_requests().size(), static_cast<size_t>(c.requests)) << "one attempt, no retries";
     }

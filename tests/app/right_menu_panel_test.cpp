@@ -80,8 +80,9 @@ TEST_F(RightMenuPanelTest, HeaderEntriesAndSeparatorsInOrder) {
     EXPECT_EQ(layout->contentsMargins(), QMargins(0, 0, 0, 0));
     EXPECT_EQ(layout->spacing(), 0);
     // header, six entries and three separators, then the stretch
-    const QStringList expected = {"header", "Settings", "-", "Check for updates", "Technical Support", "FAQs",
-                                  "-", "Website", "About Us", "-", "stretch"};
+    const QStringList expected = {"header", "Settings", "-",       "Check for updates", "Technical Support",
+                                  "FAQs",   "-",        "Website", "About Us",          "-",
+                                  "stretch"};
     ASSERT_EQ(layout->count(), expected.size());
     for (int i = 0; i < layout->count(); ++i) {
         QWidget* w = layout->itemAt(i)->widget();

@@ -47,9 +47,9 @@ TEST_F(SecondInstance, ForwardsEachFlagsActionAndExitsZero) {
         std::vector<std::string> args;
         std::optional<int> action;
     };
-    for (const Case& c : {Case{{"--backup"}, 2}, Case{{"--check-updates"}, 3}, Case{{"--settings"}, 4},
-                          Case{{"--scan-summary"}, 6}, Case{{"--backup", "--settings"}, 2},
-                          Case{{"--auto-scan"}, std::nullopt}, Case{{}, std::nullopt}}) {
+    for (const Case& c :
+         {Case{{"--backup"}, 2}, Case{{"--check-updates"}, 3}, Case{{"--settings"}, 4}, Case{{"--scan-summary"}, 6},
+          Case{{"--backup", "--settings"}, 2}, Case{{"--auto-scan"}, std::nullopt}, Case{{}, std::nullopt}}) {
         const auto result = inst.run(c.args);
         EXPECT_EQ(result.exit_code, 0) << result.err;
         const auto messages = drain(first);
@@ -73,7 +73,6 @@ TEST_F(SecondInstance, WithoutAWindowToFindItWarnsAndStillExitsZero) {
               std::string::npos)
         << inst.log_text();
 }
-
 
 // The tray's record once it shows the icon and has its menu font; null after 10 s.
 nlohmann::json wait_for_tray(const std::filesystem::path& record) {
@@ -115,7 +114,8 @@ TEST(NotifierStart, TheProgramStartsTheRealNotifierWithATokenOnlyWhenNoneRuns) {
 
     const auto window = platform::find_window(IpcProtocol::TRAY_WINDOW_CLASS, std::nullopt);
     ASSERT_TRUE(platform::post_message(window, IpcProtocol::WM_EXIT_TRAY_APP, 0, 0));
-    for (int i = 0; i < 1000 && std::filesystem::exists(lock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && std::filesystem::exists(lock); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(std::filesystem::exists(lock));
     ::unsetenv("QRVN_RUNTIME_DIR");
 }

@@ -60,7 +60,8 @@ protected:
         EXPECT_TRUE(window->busy_overlay->isVisible());
         QTimer loaded;
         QObject::connect(&loaded, &QTimer::timeout, [&] {
-            if (window->is_loaded() && !window->pending_action && !window->startup_chain_running()) QApplication::exit(0);
+            if (window->is_loaded() && !window->pending_action && !window->startup_chain_running())
+                QApplication::exit(0);
         });
         loaded.start(20);
         QTimer give_up;
@@ -75,7 +76,8 @@ protected:
     static constexpr int TIMED_OUT = -100;
     std::vector<Event> warnings(Vantrelle& window) {
         std::vector<Event> events;
-        for (const auto& row : window.database->fetch_pending_logs({"error_message", "log_level", "context"}, "system_logs")) {
+        for (const auto& row :
+             window.database->fetch_pending_logs({"error_message", "log_level", "context"}, "system_logs")) {
             Event e{sql_text(row["error_message"]).value_or(""), sql_text(row["log_level"]).value_or(""),
                     sql_text(row["context"]).value_or("")};
             if (e.level == "WARNING") events.push_back(e);

@@ -37,8 +37,9 @@ struct Answer {
 };
 
 QVariantMap record(bool mandatory, const QString& checksum = "0000") {
-    return {{"version", "1.1.0"}, {"download_url", "https://dl.example/setup.exe"}, {"sha256_checksum", checksum},
-            {"is_mandatory", mandatory}, {"release_notes", "Faster."}, {"release_date", "2026-12-15"}};
+    return {{"version", "1.1.0"},          {"download_url", "https://dl.example/setup.exe"},
+            {"sha256_checksum", checksum}, {"is_mandatory", mandatory},
+            {"release_notes", "Faster."},  {"release_date", "2026-12-15"}};
 }
 
 // Clicks `button` on the first visible widget of type T once it shows (inside its exec()).
@@ -282,8 +283,9 @@ TEST_F(UpdateDialogTest, AnInstallerThatCannotStartKeepsInstallNow) {
     dialog->primary_button->click();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, "Couldn't launch installer");
-    EXPECT_EQ(boxes[0].second, "The installer downloaded but couldn't be started automatically: Permission denied\n\n"
-                               "You can try clicking 'Install Now' again.");
+    EXPECT_EQ(boxes[0].second,
+              "The installer downloaded but couldn't be started automatically: Permission denied\n\n"
+              "You can try clicking 'Install Now' again.");
     EXPECT_EQ(dialog->primary_button->text(), "Install Now");
     EXPECT_EQ(spy->count(), 0);
 
@@ -333,8 +335,8 @@ TEST(ReleaseNotesDialog, EachWayOutEndsWithItsAnswer) {
         {"close button", false, [](ReleaseNotesDialog& d) { d.title_bar->close_btn->click(); }, false,
          QDialog::Rejected, false},
         {"mandatory close request", true, [](ReleaseNotesDialog& d) { d.close(); }, true, -1, false},
-        {"mandatory download", true, [](ReleaseNotesDialog& d) { d.primary_button->click(); }, false,
-         QDialog::Accepted, true},
+        {"mandatory download", true, [](ReleaseNotesDialog& d) { d.primary_button->click(); }, false, QDialog::Accepted,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,7 +346,8 @@ TEST(ReleaseNotesDialog, EachWayOutEndsWithItsAnswer) {
         c.act(notes);
         EXPECT_EQ(notes.isVisible(), c.visible_after);
         if (c.result < 0) EXPECT_EQ(finished.count(), 0);
-        else EXPECT_EQ(finished.value(0).value(0).toInt(), c.result);
+        else
+            EXPECT_EQ(finished.value(0).value(0).toInt(), c.result);
         EXPECT_EQ(notes.should_download, c.download);
     }
 }
@@ -355,8 +358,12 @@ TEST(ReleaseNotesDialog, ReleaseDateAndNotesAreShownAsText) {
         QVariant date;
         QString shown;
     } cases[] = {
-        {"2024-03-15T08:30:00Z", "15-03-2024"}, {"2024-03-15", "15-03-2024"}, {"Unknown", "Unknown"},
-        {QVariant(), "Unknown"},                {"", ""},                     {"15 March 2024", "15 March 2024"},
+        {"2024-03-15T08:30:00Z", "15-03-2024"},
+        {"2024-03-15", "15-03-2024"},
+        {"Unknown", "Unknown"},
+        {QVariant(), "Unknown"},
+        {"", ""},
+        {"15 March 2024", "15 March 2024"},
         {"2024-03", "2024-03"},
     };
     for (const auto& c : cases) {

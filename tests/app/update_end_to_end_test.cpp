@@ -166,8 +166,9 @@ TEST_F(UpdateEndToEnd, TheSampleReleaseInstallsOnTheSimulatedMachine) {
     QSignalSpy finished(dialog, &QDialog::finished);
     dialog->primary_button->click();
     const auto log = dir / "Temp" / "quorvane-sample-installer.log";
-    ASSERT_TRUE(wait_until([&] { return test::read_file(log).find("Quorvane 1.1.0 sample installer started") !=
-                                        std::string::npos; }, 10000));
+    ASSERT_TRUE(wait_until(
+        [&] { return test::read_file(log).find("Quorvane 1.1.0 sample installer started") != std::string::npos; },
+        10000));
     EXPECT_EQ(finished.count(), 1);
 }
 

@@ -20,11 +20,15 @@ inline std::string write_release_catalogue(const TempDir& dir, const std::string
                                            const nlohmann::json& release = nlohmann::json::object()) {
     std::filesystem::create_directories(dir / "installers");
     write_file(dir / "installers" / INSTALLER_NAME, installer);
-    nlohmann::json entry = {{"version_code", 110}, {"version", "1.1.0"}, {"installer_file", INSTALLER_NAME},
-                            {"is_mandatory", false}, {"release_date", "2026-12-15T09:00:00Z"},
+    nlohmann::json entry = {{"version_code", 110},
+                            {"version", "1.1.0"},
+                            {"installer_file", INSTALLER_NAME},
+                            {"is_mandatory", false},
+                            {"release_date", "2026-12-15T09:00:00Z"},
                             {"release_notes", "Faster scans.\nFewer restarts."}};
     entry.update(release);
-    write_file(dir / "catalogue.json", nlohmann::json{{"drivers", nlohmann::json::array()}, {"app_update", entry}}.dump());
+    write_file(dir / "catalogue.json",
+               nlohmann::json{{"drivers", nlohmann::json::array()}, {"app_update", entry}}.dump());
     return dir.path().string();
 }
 

@@ -27,7 +27,6 @@ inline QApplication& qt_app() {
     return *instance;
 }
 
-
 // A test whose window asked the application to quit leaves every later nested
 // event loop (a dialog's exec()) returning at once; one turn of the application's
 // own loop clears that request.

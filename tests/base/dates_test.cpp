@@ -25,7 +25,7 @@ TEST(Dates, FormatDateTimeReadsEveryKnownForm) {
         {"2025-03-07   10:00", "07 March 2025, 10:00 AM", "07 March 2025"},  // a blank matches several
         {"", "", ""},
         {"not a date", "not a date", "not a date"},
-        {"29/02/2025", "29/02/2025", "29/02/2025"},     // no such day
+        {"29/02/2025", "29/02/2025", "29/02/2025"},  // no such day
         {"2025-13-01", "2025-13-01", "2025-13-01"},
         {"25-03-07", "25-03-07", "25-03-07"},           // the year needs four digits
         {" 2025-03-07", " 2025-03-07", " 2025-03-07"},  // the whole text must match

@@ -16,7 +16,8 @@ TEST(Digest, FileDigestInAnyChunkSizeEqualsTheWholeDigest) {
     for (int i = 0; i < 300000; ++i) data += static_cast<char>(i * 7);
     write_file(dir / "data", data);
     const std::string whole = sha256_hex(data);
-    for (std::size_t chunk : {1u, 4096u, 65537u, 1048576u}) EXPECT_EQ(calculate_sha256(dir / "data", chunk), whole) << chunk;
+    for (std::size_t chunk : {1u, 4096u, 65537u, 1048576u})
+        EXPECT_EQ(calculate_sha256(dir / "data", chunk), whole) << chunk;
     EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 

@@ -44,8 +44,9 @@ class EnrolledClient : public ::testing::Test {
 protected:
     void SetUp() override {
         store.make_keys();
-        const auto answer = client.post(ApiPaths::ADD_MACHINE_ENDPOINT,
-                                        ordered_json{{"public_key", *store.public_pem}, {"machine_uuid", std::string(64, 'f')}});
+        const auto answer =
+            client.post(ApiPaths::ADD_MACHINE_ENDPOINT,
+                        ordered_json{{"public_key", *store.public_pem}, {"machine_uuid", std::string(64, 'f')}});
         ASSERT_TRUE(answer.ok) << answer.body.dump();
         store.key_id = answer.body["machine_id"].get<std::string>();
         client.set_min_request_interval(0);
@@ -78,8 +79,8 @@ TEST(RequestSigning, SignedPathAndSafeEndpoints) {
 
     for (const char* good : {"/add-machine", "/drivers/download/pkg_1.2.zip", "/a/b?c=d&e=..", "/a..b/c"})
         EXPECT_TRUE(is_safe_endpoint(good)) << good;
-    for (const char* bad : {"", "drivers", "https://evil.example/x", "//evil.example/x", "/a//b", "/../secret",
-                            "/a/..", "/a/%2e%2E/b", "/a/./b", "/a\\b", "/a%2fb", "/a%5Cb", "/a\nb", "/a b", "/a\x7f"})
+    for (const char* bad : {"", "drivers", "https://evil.example/x", "//evil.example/x", "/a//b", "/../secret", "/a/..",
+                            "/a/%2e%2E/b", "/a/./b", "/a\\b", "/a%2fb", "/a%5Cb", "/a\nb", "/a b", "/a\x7f"})
         EXPECT_FALSE(is_safe_endpoint(bad)) << bad;
 }
 
@@ -96,7 +97,8 @@ TEST(ApiClientEnrolment, FirstEnrolmentIsUnsignedThenEveryRequestIsSigned) {
     store.make_keys();
     APIClient client(backend.client_base(), store, backend.ca_bundle());
 
-    const ordered_json payload = {{"public_key", *store.public_pem}, {"machine_uuid", std::string(64, '0')}, {"hostname", "pc"}};
+    const ordered_json payload = {
+        {"public_key", *store.public_pem}, {"machine_uuid", std::string(64, '0')}, {"hostname", "pc"}};
     const auto enrolled = client.post(ApiPaths::ADD_MACHINE_ENDPOINT, payload);
     ASSERT_TRUE(enrolled.ok) << enrolled.body.dump();
     const std::string machine_id = enrolled.body["machine_id"];
@@ -175,8 +177,9 @@ TEST(ApiClientClock, SkewedServerClockIsMeasuredAndUsed) {
     MemoryClientStore store;
     store.make_keys();
     APIClient client(backend.client_base(), store, backend.ca_bundle());
-    const auto enrolled = client.post(ApiPaths::ADD_MACHINE_ENDPOINT,
-                                      ordered_json{{"public_key", *store.public_pem}, {"machine_uuid", std::string(64, '1')}});
+    const auto enrolled =
+        client.post(ApiPaths::ADD_MACHINE_ENDPOINT,
+                    ordered_json{{"public_key", *store.public_pem}, {"machine_uuid", std::string(64, '1')}});
     ASSERT_TRUE(enrolled.ok);
     store.key_id = enrolled.body["machine_id"].get<std::string>();
 
@@ -211,7 +214,8 @@ TEST(ApiClientClock, FailedSyncKeepsThePreviousOffset) {
         LogCapture log;
         client.sync_clock_offset();
         EXPECT_EQ(*store.clock_offset, 42) << c.fault.dump();
-        EXPECT_EQ(log.contains("[warning] Clock offset sync failed, using previous offset: "), c.logged) << c.fault.dump();
+        EXPECT_EQ(log.contains("[warning] Clock offset sync failed, using previous offset: "), c.logged)
+            << c.fault.dump();
     }
     backend.arm_fault({{"path", "/api/time"}, {"status", 200}, {"body", R"({"server_time": "1000"})"}});
     client.sync_clock_offset();
@@ -220,7 +224,8 @@ TEST(ApiClientClock, FailedSyncKeepsThePreviousOffset) {
     backend.stop();
     LogCapture log;
     client.sync_clock_offset();
-    EXPECT_TRUE(log.contains("[warning] Clock offset sync failed, using previous offset: Server not reachable")) << log.text();
+    EXPECT_TRUE(log.contains("[warning] Clock offset sync failed, using previous offset: Server not reachable"))
+        << log.text();
 }
 
 TEST_F(EnrolledClient, AnswersBecomeResultsWithThePartsTexts) {
@@ -260,7 +265,8 @@ TEST_F(EnrolledClient, RateLimitAnswerStartsTheCooldown) {
         std::string retry_after;
         int cooldown;
         bool warns;
-    } cases[] = {{"7", 7, false}, {" +3 ", 3, false}, {"0", 1, false}, {"Wed, 21 Oct 2037 07:28:00 GMT", 30, true},
+    } cases[] = {{"7", 7, false},   {" +3 ", 3, false},
+                 {"0", 1, false},   {"Wed, 21 Oct 2037 07:28:00 GMT", 30, true},
                  {"1.5", 30, true}, {"999999999", APIClient::MAX_RATE_LIMIT_COOLDOWN, false}};
     for (const auto& c : cases) {
         APIClient fresh(backend.client_base(), store, backend.ca_bundle());
@@ -268,16 +274,19 @@ TEST_F(EnrolledClient, RateLimitAnswerStartsTheCooldown) {
         LogCapture log;
         const auto limited = fresh.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 100}});
         EXPECT_EQ(error_of(limited), "Rate limit exceeded. Please wait before trying again.");
-        EXPECT_TRUE(log.contains("[warning] Server returned 429. Cooling down for " + std::to_string(c.cooldown) + "s."))
+        EXPECT_TRUE(
+            log.contains("[warning] Server returned 429. Cooling down for " + std::to_string(c.cooldown) + "s."))
             << log.text();
-        EXPECT_EQ(log.contains("[warning] Unparseable Retry-After header: '" + c.retry_after + "'"), c.warns) << log.text();
+        EXPECT_EQ(log.contains("[warning] Unparseable Retry-After header: '" + c.retry_after + "'"), c.warns)
+            << log.text();
 
         const size_t sent = backend.requests().size();
         const auto refused = fresh.get("/drivers/download/none");
         // N counts down from the cool-down; a slow machine may already be a second in.
         const std::string text = error_of(refused);
-        EXPECT_TRUE(text == "Rate limit cooldown active. Please wait " + std::to_string(c.cooldown) + "s before retrying." ||
-                    text == "Rate limit cooldown active. Please wait " + std::to_string(c.cooldown - 1) + "s before retrying.")
+        EXPECT_TRUE(
+            text == "Rate limit cooldown active. Please wait " + std::to_string(c.cooldown) + "s before retrying." ||
+            text == "Rate limit cooldown active. Please wait " + std::to_string(c.cooldown - 1) + "s before retrying.")
             << text;
         EXPECT_THROW(fresh.get_stream("/drivers/download/none"), ApiError);
         EXPECT_EQ(backend.requests().size(), sent);  // nothing went out
@@ -314,7 +323,8 @@ TEST_F(EnrolledClient, GatewayErrorsAreRetriedForGetOnly) {
     backend.arm_fault({{"path", target}, {"status", 502}, {"count", 2}});
     EXPECT_EQ(error_of(client.get("/drivers/download/none")), "Package not found");
 
-    backend.arm_fault({{"path", "/api/client/check-update"}, {"status", 503}, {"count", 3}, {"body", R"({"detail": "busy"})"}});
+    backend.arm_fault(
+        {{"path", "/api/client/check-update"}, {"status", 503}, {"count", 3}, {"body", R"({"detail": "busy"})"}});
     EXPECT_EQ(error_of(client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 1}})), "busy");
     EXPECT_EQ(requests_to(backend, "/api/client/check-update").size(), 1u);
 }
@@ -393,14 +403,17 @@ TEST_F(EnrolledClient, BadAnswersEndInClearErrors) {
         {{{"mode", "delay"}, {"delay_ms", 2500}}, {5, 1}, false, "Request timed out"},
         {{{"mode", "short"}}, 10, false, "Request failed"},
         {{{"mode", "redirect"}, {"location", "https://localhost:1/elsewhere"}}, 10, false, "Request failed"},
-        {{{"mode", "redirect"}, {"status", 307}, {"location", "http://127.0.0.1:1/api/client/check-update"}}, 10, false,
+        {{{"mode", "redirect"}, {"status", 307}, {"location", "http://127.0.0.1:1/api/client/check-update"}},
+         10,
+         false,
          "Request failed"},
     };
     for (auto c : cases) {
         c.fault["path"] = path;
         backend.arm_fault(c.fault);
         const auto start = std::chrono::steady_clock::now();
-        const auto result = client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 1}}, true, c.timeout);
+        const auto result =
+            client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 1}}, true, c.timeout);
         EXPECT_EQ(result.ok, c.ok) << c.fault.dump() << result.body.dump();
         if (!c.ok) {
             EXPECT_EQ(error_of(result), c.error) << c.fault.dump();
@@ -445,7 +458,8 @@ TEST(ApiClientTransport, UntrustedCertificateAndClosedPort) {
     MemoryClientStore store;
     APIClient wrong_trust(backend.client_base(), store, other.ca_bundle());
     LogCapture log;
-    EXPECT_EQ(error_of(wrong_trust.post("/add-machine", ordered_json::object())), "TLS/SSL Certificate verification failed");
+    EXPECT_EQ(error_of(wrong_trust.post("/add-machine", ordered_json::object())),
+              "TLS/SSL Certificate verification failed");
     // The user sees the short text; the log says which address and why.
     EXPECT_TRUE(log.contains("[error] TLS/SSL Certificate verification failed for " + backend.client_base() +
                              "/add-machine: SSL certificate problem"))

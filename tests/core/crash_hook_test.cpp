@@ -152,9 +152,10 @@ TEST_F(CrashHook, WritesTheCrashRowAndStartsOneReporterWithItsToken) {
     Window window(&store);
     place_reporter(true);
 
-    const std::string text =
-        global_exception_handler("KeyError", "'device'", "", [&]() -> CrashWindow* { return &window; }, options);
-    global_exception_handler("KeyError", "again", "", [&]() -> CrashWindow* { return &window; }, options);
+    const std::string text = global_exception_handler(
+        "KeyError", "'device'", "", [&]() -> CrashWindow* { return &window; }, options);
+    global_exception_handler(
+        "KeyError", "again", "", [&]() -> CrashWindow* { return &window; }, options);
 
     const auto rows = store.fetch_pending_logs({"id", "error_message"}, TABLE_CRASH_LOGS);
     ASSERT_EQ(rows.size(), 2u);
@@ -172,13 +173,15 @@ TEST_F(CrashHook, WritesTheCrashRowAndStartsOneReporterWithItsToken) {
 TEST_F(CrashHook, AWindowWithoutItsStoreIsLoggedAndTheReporterStillStarts) {
     place_reporter(true);
     Window window(nullptr);
-    global_exception_handler("E", "early", "", [&]() -> CrashWindow* { return &window; }, options);
+    global_exception_handler(
+        "E", "early", "", [&]() -> CrashWindow* { return &window; }, options);
     EXPECT_TRUE(logged(logs, "error", "Could not log global crash to DB: the main window has not loaded its store yet"))
         << logs.text();
     EXPECT_EQ(starts().size(), 1u) << logs.text();
 
     // A failing provider is logged the same way; no window at all is silent.
-    global_exception_handler("E", "x", "", []() -> CrashWindow* { throw std::runtime_error("gone"); }, options);
+    global_exception_handler(
+        "E", "x", "", []() -> CrashWindow* { throw std::runtime_error("gone"); }, options);
     EXPECT_TRUE(logged(logs, "error", "Could not log global crash to DB: gone")) << logs.text();
 }
 

@@ -88,9 +88,9 @@ enum class Outcome { anomaly, reprovisioned };
 
 struct KeyMismatchCase {
     const char* name;
-    bool snapshot;                                // a snapshot of the old machine is on file
-    std::function<void(FakeMachine&)> change;     // what changed beside the passphrase
-    const char* snapshot_text;                    // replaces the snapshot's content when set
+    bool snapshot;                             // a snapshot of the old machine is on file
+    std::function<void(FakeMachine&)> change;  // what changed beside the passphrase
+    const char* snapshot_text;                 // replaces the snapshot's content when set
     Outcome outcome;
 };
 
@@ -133,45 +133,45 @@ TEST_P(KeyMismatch, IsClassifiedFromTheSnapshot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyMismatch,
-    ::testing::Values(
-        KeyMismatchCase{"NoSnapshot", false, nullptr, nullptr, Outcome::anomaly},
-        KeyMismatchCase{"SameHardware", true, nullptr, nullptr, Outcome::anomaly},
-        KeyMismatchCase{"OnlyCpuChanged", true, [](FakeMachine& m) { m.cpu_id = "OTHER"; }, nullptr, Outcome::anomaly},
-        KeyMismatchCase{"DeviceIdAndCpuChanged", true,
-                        [](FakeMachine& m) {
-                            m.device_id = "{other}";
-                            m.cpu_id = "OTHER";
-                        },
-                        nullptr, Outcome::anomaly},
-        KeyMismatchCase{"MachineGuidChanged", true, [](FakeMachine& m) { m.machine_guid = "new-guid"; }, nullptr,
-                        Outcome::reprovisioned},
-        KeyMismatchCase{"SystemUuidChanged", true, [](FakeMachine& m) { m.system_uuid = "new-uuid"; }, nullptr,
-                        Outcome::reprovisioned},
-        KeyMismatchCase{"EverythingChanged", true,
-                        [](FakeMachine& m) {
-                            m.machine_guid = "g";
-                            m.system_uuid = "s";
-                            m.device_id = "w";
-                            m.cpu_id = "c";
-                        },
-                        nullptr, Outcome::reprovisioned},
-        // An identifier that now reads empty is unknown, not changed.
-        KeyMismatchCase{"SystemUuidNowUnreadable", true, [](FakeMachine& m) { m.system_uuid.clear(); }, nullptr,
-                        Outcome::anomaly},
-        KeyMismatchCase{"AllIdentifiersUnreadable", true,
-                        [](FakeMachine& m) {
-                            m.machine_guid.clear();
-                            m.system_uuid.clear();
-                            m.device_id.clear();
-                            m.cpu_id.clear();
-                        },
-                        nullptr, Outcome::anomaly},
-        KeyMismatchCase{"SnapshotIsAnEmptyObject", false, [](FakeMachine& m) { m.machine_guid = "new"; }, "{}",
-                        Outcome::anomaly},
-        KeyMismatchCase{"SnapshotIsNoJson", false, [](FakeMachine& m) { m.machine_guid = "new"; }, "{not json",
-                        Outcome::anomaly},
-        KeyMismatchCase{"SnapshotIsAList", false, [](FakeMachine& m) { m.machine_guid = "new"; }, "[1, 2]",
-                        Outcome::anomaly}),
+    ::testing::Values(KeyMismatchCase{"NoSnapshot", false, nullptr, nullptr, Outcome::anomaly},
+                      KeyMismatchCase{"SameHardware", true, nullptr, nullptr, Outcome::anomaly},
+                      KeyMismatchCase{"OnlyCpuChanged", true, [](FakeMachine& m) { m.cpu_id = "OTHER"; }, nullptr,
+                                      Outcome::anomaly},
+                      KeyMismatchCase{"DeviceIdAndCpuChanged", true,
+                                      [](FakeMachine& m) {
+                                          m.device_id = "{other}";
+                                          m.cpu_id = "OTHER";
+                                      },
+                                      nullptr, Outcome::anomaly},
+                      KeyMismatchCase{"MachineGuidChanged", true, [](FakeMachine& m) { m.machine_guid = "new-guid"; },
+                                      nullptr, Outcome::reprovisioned},
+                      KeyMismatchCase{"SystemUuidChanged", true, [](FakeMachine& m) { m.system_uuid = "new-uuid"; },
+                                      nullptr, Outcome::reprovisioned},
+                      KeyMismatchCase{"EverythingChanged", true,
+                                      [](FakeMachine& m) {
+                                          m.machine_guid = "g";
+                                          m.system_uuid = "s";
+                                          m.device_id = "w";
+                                          m.cpu_id = "c";
+                                      },
+                                      nullptr, Outcome::reprovisioned},
+                      // An identifier that now reads empty is unknown, not changed.
+                      KeyMismatchCase{"SystemUuidNowUnreadable", true, [](FakeMachine& m) { m.system_uuid.clear(); },
+                                      nullptr, Outcome::anomaly},
+                      KeyMismatchCase{"AllIdentifiersUnreadable", true,
+                                      [](FakeMachine& m) {
+                                          m.machine_guid.clear();
+                                          m.system_uuid.clear();
+                                          m.device_id.clear();
+                                          m.cpu_id.clear();
+                                      },
+                                      nullptr, Outcome::anomaly},
+                      KeyMismatchCase{"SnapshotIsAnEmptyObject", false, [](FakeMachine& m) { m.machine_guid = "new"; },
+                                      "{}", Outcome::anomaly},
+                      KeyMismatchCase{"SnapshotIsNoJson", false, [](FakeMachine& m) { m.machine_guid = "new"; },
+                                      "{not json", Outcome::anomaly},
+                      KeyMismatchCase{"SnapshotIsAList", false, [](FakeMachine& m) { m.machine_guid = "new"; },
+                                      "[1, 2]", Outcome::anomaly}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StoreBootstrap, AnEmptySnapshotObjectLogsThatTheHardwareIsUnchanged) {
@@ -179,8 +179,9 @@ TEST_F(StoreBootstrap, AnEmptySnapshotObjectLogsThatTheHardwareIsUnchanged) {
     write_file(snapshot(), "{}");
     machine.passphrase = std::string(64, 'e');
     Database store(settings_for(db(), machine));
-    EXPECT_TRUE(logged(logs, "error", "Database authentication failed but hardware fingerprint is unchanged - NOT treating as "
-                         "re-provisioning: Database authentication failed."))
+    EXPECT_TRUE(logged(logs, "error",
+                       "Database authentication failed but hardware fingerprint is unchanged - NOT treating as "
+                       "re-provisioning: Database authentication failed."))
         << logs.text();
 }
 
@@ -281,15 +282,16 @@ INSTANTIATE_TEST_SUITE_P(
                         plain->exec("CREATE TABLE t (x); INSERT INTO t VALUES (1);");
                     },
                     true, true},
-        BadFileCase{"AFolderInItsPlace", [](const fs::path& db, const std::string&) { fs::create_directory(db); },
-                    true, true}),
+        BadFileCase{"AFolderInItsPlace", [](const fs::path& db, const std::string&) { fs::create_directory(db); }, true,
+                    true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // Another connection holds the file exclusively: busy is no damage.
 TEST_F(StoreBootstrap, ALockedStoreIsLeftAloneAndTheRunGoesToMemory) {
     make_store_with_a_row();
     auto holder = raw_open(db(), machine.passphrase);
-    holder->exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; INSERT INTO system_logs (log_level, error_message) VALUES ('INFO', 'held');");
+    holder->exec(
+        "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; INSERT INTO system_logs (log_level, error_message) VALUES ('INFO', 'held');");
     const std::string before = read_file(db());
 
     Database store(settings_for(db(), machine));
@@ -387,8 +389,8 @@ TEST_F(StoreBootstrap, TheDataFolderAndEveryStoreFileAreOwnerOnly) {
     // later (snapshot, backups) is owner-only as well.
     fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(store_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                    fs::perms::others_read);
+    fs::permissions(store_path,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     write_file(data / "system.reprovisioned.bak", "an older backup");
     FingerprintSnapshot(data / "system.fingerprint.json", machine.identity())
         .save(FingerprintSnapshot(data / "system.fingerprint.json", machine.identity()).current_components());

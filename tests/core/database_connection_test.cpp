@@ -23,12 +23,13 @@ class Holder {
 public:
     enum class End { close, leave_open };
 
-    explicit Holder(Database& store) : thread_([this, &store] {
-        store.get_setting("language");
-        opened_.set_value();
-        const End end = end_.get_future().get();
-        if (end == End::close) store.close();
-    }) {
+    explicit Holder(Database& store)
+        : thread_([this, &store] {
+              store.get_setting("language");
+              opened_.set_value();
+              const End end = end_.get_future().get();
+              if (end == End::close) store.close();
+          }) {
         opened_future_.wait();
     }
     ~Holder() { finish(End::close); }
@@ -234,9 +235,13 @@ TEST_F(StorePool, TenThreadsWritingAtOnceLoseNothing) {
                     const std::string row = std::to_string(i);
                     store.log_system_event("event " + thread + "/" + row, "INFO");
                     store.bulk_upsert_drivers({{{"driver_id", "D" + thread + "-" + row},
-                                         {"hardware_id", nullptr}, {"device_name", "dev"},
-                                         {"installed_version", "1"}, {"latest_version", "1"},
-                                         {"driver_date", nullptr}, {"publisher", nullptr}, {"update_date", nullptr}}},
+                                                {"hardware_id", nullptr},
+                                                {"device_name", "dev"},
+                                                {"installed_version", "1"},
+                                                {"latest_version", "1"},
+                                                {"driver_date", nullptr},
+                                                {"publisher", nullptr},
+                                                {"update_date", nullptr}}},
                                               t);
                 }
             } catch (const std::exception&) {

@@ -35,10 +35,14 @@ protected:
 };
 
 nlohmann::json driver(const std::string& id, nlohmann::json extra = nlohmann::json::object()) {
-    nlohmann::json d = {{"driver_id", id},           {"hardware_id", "PCI\\VEN_" + id},
-                        {"device_name", "Device " + id}, {"installed_version", "1.0"},
-                        {"latest_version", "2.0"},   {"driver_date", "01-02-2024"},
-                        {"publisher", "Maker"},      {"update_date", "05-06-2024"}};
+    nlohmann::json d = {{"driver_id", id},
+                        {"hardware_id", "PCI\\VEN_" + id},
+                        {"device_name", "Device " + id},
+                        {"installed_version", "1.0"},
+                        {"latest_version", "2.0"},
+                        {"driver_date", "01-02-2024"},
+                        {"publisher", "Maker"},
+                        {"update_date", "05-06-2024"}};
     d.update(extra);
     return d;
 }
@@ -60,9 +64,9 @@ TEST_F(Records, SettingWritersReplaceKeepOrSkip) {
 }
 
 TEST_F(Records, UnknownKeysAreRefusedBeforeTheStoreIsTouched) {
-    for (auto write : {+[](Database& s) { s.set_setting("secret", "x"); },
-                       +[](Database& s) { s.setonly_setting("secret", "x"); },
-                       +[](Database& s) { s.update_setting("secret", "x"); }}) {
+    for (auto write :
+         {+[](Database& s) { s.set_setting("secret", "x"); }, +[](Database& s) { s.setonly_setting("secret", "x"); },
+          +[](Database& s) { s.update_setting("secret", "x"); }}) {
         try {
             write(store);
             ADD_FAILURE() << "no error";
@@ -82,9 +86,9 @@ TEST_F(Records, TypedReadersFollowTheirRules) {
         long long as_int;  // with default 99
     };
     const Case cases[] = {
-        {"1", true, 1},     {" 1\n", true, 1}, {"0", false, 0},   {"true", false, 99}, {"yes", false, 99},
-        {"2", false, 2},    {"", false, 99},   {"42", false, 42}, {" -7 ", false, -7}, {"4.2", false, 99},
-        {"abc", false, 99}, {"+5", false, 5},
+        {"1", true, 1},      {" 1\n", true, 1},  {"0", false, 0},    {"true", false, 99},
+        {"yes", false, 99},  {"2", false, 2},    {"", false, 99},    {"42", false, 42},
+        {" -7 ", false, -7}, {"4.2", false, 99}, {"abc", false, 99}, {"+5", false, 5},
     };
     for (const auto& c : cases) {
         store.set_setting(AppDbSettings::LANGUAGE, c.stored);
@@ -126,8 +130,8 @@ TEST_F(Records, AnEmptyScanTableGivesNothing) {
 }
 
 TEST_F(Records, ScansComeBackDecodedAndTheNewestHasTheHighestId) {
-    const auto first = store.insert_scan(R"({"drivers": [{"name": "a"}], "system": {"os": {"name": "W"}}})",
-                                         "success", "[]");
+    const auto first =
+        store.insert_scan(R"({"drivers": [{"name": "a"}], "system": {"os": {"name": "W"}}})", "success", "[]");
     const auto second = store.insert_scan("", "failed", "not json");
     EXPECT_GT(second, first);
     EXPECT_EQ(store.get_latest_scan_id(), second);
@@ -194,8 +198,10 @@ TEST_F(Records, StoreTimesShowInLocalTime) {
 // --- drivers
 
 TEST_F(Records, UpsertReplacesTheWholeRowAndNormalisesStates) {
-    store.bulk_upsert_drivers({driver("A", {{"category", "  Graphics "}, {"update_status", "outdated"},
-                                            {"status", "hidden"}, {"device_id", "DEV-A"}})},
+    store.bulk_upsert_drivers({driver("A", {{"category", "  Graphics "},
+                                            {"update_status", "outdated"},
+                                            {"status", "hidden"},
+                                            {"device_id", "DEV-A"}})},
                               1);
     auto row = *store.get_driver("A");
     EXPECT_EQ(row["category"], "Graphics");
@@ -221,8 +227,7 @@ TEST_F(Records, ABatchWithABadRowLeavesTheTableAsItWas) {
     store.bulk_upsert_drivers({driver("KEEP")}, 1);
     nlohmann::json broken = driver("C");
     broken.erase("hardware_id");
-    EXPECT_THROW(store.bulk_upsert_drivers({driver("A"), driver("B"), broken, driver("D")}, 2),
-                 std::invalid_argument);
+    EXPECT_THROW(store.bulk_upsert_drivers({driver("A"), driver("B"), broken, driver("D")}, 2), std::invalid_argument);
     EXPECT_EQ(count_rows(store.connection(), TABLE_DRIVERS), 1);
     EXPECT_FALSE(store.connection().in_transaction());
     store.bulk_upsert_drivers({}, 3);
@@ -236,13 +241,12 @@ TEST_F(Records, ABatchWithABadRowLeavesTheTableAsItWas) {
 
 TEST_F(Records, CountsViewsAndInstalledMarks) {
     EXPECT_EQ(store.get_driver_counts().outdated + store.get_driver_counts().upto_date, 0);
-    store.bulk_upsert_drivers(
-        {driver("A", {{"update_status", "outdated"}, {"category", "Graphics"}}),
-         driver("B", {{"update_status", "upto_date"}, {"category", "Graphics"}}),
-         driver("C", {{"update_status", "outdated"}, {"category", "Audio"}}),
-         driver("D", {{"update_status", "ignored"}}), driver("E", {{"status", "failed"}, {"update_status", "outdated"}}),
-         driver("F")},
-        5);
+    store.bulk_upsert_drivers({driver("A", {{"update_status", "outdated"}, {"category", "Graphics"}}),
+                               driver("B", {{"update_status", "upto_date"}, {"category", "Graphics"}}),
+                               driver("C", {{"update_status", "outdated"}, {"category", "Audio"}}),
+                               driver("D", {{"update_status", "ignored"}}),
+                               driver("E", {{"status", "failed"}, {"update_status", "outdated"}}), driver("F")},
+                              5);
     const auto counts = store.get_driver_counts();
     EXPECT_EQ(counts.outdated, 2);
     EXPECT_EQ(counts.upto_date, 1);
@@ -319,8 +323,7 @@ TEST_F(Records, PendingRowsAreFetchedAndMarkedInAnyNumber) {
 
 TEST_F(Records, OnlyTheEventTablesAndTheirColumnsAreAccepted) {
     EXPECT_THROW(store.fetch_pending_logs({"key"}, TABLE_SETTINGS), std::invalid_argument);
-    EXPECT_THROW(store.fetch_pending_logs({"id", "1; DROP TABLE crash_logs"}, TABLE_CRASH_LOGS),
-                 std::invalid_argument);
+    EXPECT_THROW(store.fetch_pending_logs({"id", "1; DROP TABLE crash_logs"}, TABLE_CRASH_LOGS), std::invalid_argument);
     EXPECT_THROW(store.fetch_pending_logs({"log_level"}, TABLE_CRASH_LOGS), std::invalid_argument);
     store.log_system_event("x");
     const auto rows = store.fetch_pending_logs({"id", "timestamp", "log_level", "error_message"}, TABLE_SYSTEM_LOGS);
@@ -397,10 +400,12 @@ TEST_F(FirstRun, SeedsDefaultsMakesFoldersAndAKeyPairOnce) {
     EXPECT_TRUE(fs::is_directory(product_folder() / "Backup"));
     EXPECT_EQ(store.get_setting(AppDbSettings::DOWNLOAD_PATH), (product_folder() / "Download").string());
     EXPECT_EQ(store.get_setting(AppDbSettings::DEFAULT_BACKUP_PATH), (product_folder() / "Backup").string());
-    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-             {AppDbSettings::UPDATED_DRIVER_COUNT, "0"}, {AppDbSettings::OLD_DRIVER_COUNT, "0"},
-             {AppDbSettings::RESTORE_POINT_CREATION, "1"}, {AppDbSettings::FIRST_RUN, "1"},
-             {AppDbSettings::SEND_TELEMETRY, "0"}})
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{AppDbSettings::UPDATED_DRIVER_COUNT, "0"},
+                                                          {AppDbSettings::OLD_DRIVER_COUNT, "0"},
+                                                          {AppDbSettings::RESTORE_POINT_CREATION, "1"},
+                                                          {AppDbSettings::FIRST_RUN, "1"},
+                                                          {AppDbSettings::SEND_TELEMETRY, "0"}})
         EXPECT_EQ(store.get_setting(key), value) << key;
     EXPECT_EQ(store.get_setting(AppDbSettings::AUTO_SCAN_LAUNCH), std::nullopt);
     EXPECT_EQ(generated, 1);

@@ -37,7 +37,8 @@ TEST(StoreRecovery, AProcessKilledMidTransactionLeavesAnIntactStore) {
     EXPECT_EQ(std::get<std::int64_t>(store.connection()
                                          .query_one("SELECT count(*) FROM system_logs WHERE error_message LIKE "
                                                     "'committed %'")
-                                         ->operator[](0)),
+                                         ->
+                                         operator[](0)),
               25);
     EXPECT_FALSE(fs::exists(dir / "system.corrupt.bak"));
 }

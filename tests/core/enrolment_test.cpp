@@ -70,8 +70,8 @@ TEST(MachinePayload, FieldsInOrderWithFallbacksAndOneKeyPair) {
     ASSERT_TRUE(store.public_pem && store.private_blob);
     std::vector<std::string> keys;
     for (const auto& [key, value] : payload.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"public_key", "machine_uuid", "hostname", "manufacturer", "model", "os_name",
-                                              "os_build", "os_arch", "app_version"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"public_key", "machine_uuid", "hostname", "manufacturer", "model",
+                                              "os_name", "os_build", "os_arch", "app_version"}));
     EXPECT_EQ(payload["public_key"], *store.public_pem);
     EXPECT_EQ(payload["machine_uuid"], generate_hardware_fingerprint());
     EXPECT_EQ(payload["hostname"], "PC-1");
@@ -80,7 +80,8 @@ TEST(MachinePayload, FieldsInOrderWithFallbacksAndOneKeyPair) {
     EXPECT_TRUE(store.fetch_decrypted_private_key());
 
     // Enrolling again sends the same key; absent fields fall back, empty ones stay.
-    const auto bare = build_machine_payload(store, fixed_report({{"manufacturer", ""}}, json::object(), json::object()));
+    const auto bare =
+        build_machine_payload(store, fixed_report({{"manufacturer", ""}}, json::object(), json::object()));
     EXPECT_EQ(bare["public_key"], payload["public_key"]);
     EXPECT_EQ(bare["manufacturer"], "");
     EXPECT_EQ(bare["model"], "Unknown");

@@ -22,9 +22,7 @@ TEST(GlobalSignals, ErrorFromWorkerArrivesOnTheReceiversThread) {
         seen = error;
     });
 
-    std::thread worker([] {
-        global_signals().show_error({{"title", "Driver Scan Error"}, {"message", "boom"}});
-    });
+    std::thread worker([] { global_signals().show_error({{"title", "Driver Scan Error"}, {"message", "boom"}}); });
     worker.join();
     EXPECT_EQ(seen_on, nullptr) << "delivered before the event loop ran";
     QCoreApplication::processEvents();

@@ -42,8 +42,8 @@ public:
     }
     // fingerprint, machine guid, device id, uuid, cpu id, RAW_UUID, RAW_ENTROPY
     std::vector<std::string> probe() const {
-        const auto result = run_child({helper_path("identity_probe")},
-                                      {{"QRVN_HOST_ROOT", host.path().string()}, {"QRVN_SIM_ROOT", sim.path().string()}});
+        const auto result = run_child({helper_path("identity_probe")}, {{"QRVN_HOST_ROOT", host.path().string()},
+                                                                        {"QRVN_SIM_ROOT", sim.path().string()}});
         EXPECT_EQ(result.exit_code, 0) << result.err;
         std::vector<std::string> lines;
         std::istringstream in(result.out);
@@ -93,7 +93,8 @@ TEST(MachineIdentity, PlaceholdersCountAsMissingAndAllMissingFallsBackToPlatform
 TEST(MachineIdentity, AKernelThatListsOtherCpuFlagsKeepsTheKeys) {
     Machine m;
     m.registry("GUID-1", "DEV-9");
-    const std::string block = "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 158\nstepping\t: 10\n";
+    const std::string block =
+        "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 158\nstepping\t: 10\n";
     m.put("/proc/cpuinfo", block + "flags\t\t: fpu vme de pse tsc msr pae mce cx8 apic sep mtrr sse sse2 ht\n");
     const auto before = m.probe();
     m.put("/proc/cpuinfo", block + "flags\t\t: fpu de tsc msr pae cx8 sep sse sse2\n");
@@ -188,7 +189,12 @@ TEST(VerifyExeIntegrity, AcceptsOnlyTheSignedBytesWithTheRightKey) {
         {"one byte of the program changed", [&] { write_file(exe, "MZ\x91" + content.substr(3)); }, signer.public_hex},
         {"signature of 63 bytes", [&] { write_file(sig, signer.sign(content).substr(0, 63)); }, signer.public_hex},
         {"signature missing", [&] { fs::remove(sig); }, signer.public_hex},
-        {"signature is a folder", [&] { fs::remove(sig); fs::create_directory(sig); }, signer.public_hex},
+        {"signature is a folder",
+         [&] {
+             fs::remove(sig);
+             fs::create_directory(sig);
+         },
+         signer.public_hex},
         {"program missing", [&] { fs::remove(exe); }, signer.public_hex},
     };
     for (const auto& c : cases) {

@@ -9,7 +9,6 @@
 namespace quorvane {
 namespace {
 
-
 TEST(StoreEventLogger, WritesTheRowThroughTheStore) {
     test::TempDir dir;
     test::FakeMachine machine;

@@ -80,7 +80,8 @@ TEST_F(InjectedPc, ReportHoldsEverySectionInOrder) {
     const SysReport r = build_system_report();
     std::vector<std::string> keys;
     for (const auto& [k, v] : r.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"host", "os_information", "processor", "ram", "disks", "motherboard", "gpu", "system"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"host", "os_information", "processor", "ram", "disks", "motherboard",
+                                              "gpu", "system"}));
 
     EXPECT_EQ(r["host"]["hostname"], "bench-pc");
     const auto& os = r["os_information"];
@@ -109,8 +110,10 @@ TEST_F(InjectedPc, ReportHoldsEverySectionInOrder) {
     EXPECT_GT(r["disks"][0]["total_gb"].get<double>(), 0.0);
     EXPECT_EQ(log.count("[warning] System report: skipped volume /gone:"), 1) << log.text();
 
-    EXPECT_EQ(r["motherboard"], SysReport({{"manufacturer", "ASUSTeK COMPUTER INC."}, {"product", "PRIME B360M-A"},
-                                           {"model", "System Product Name"}, {"serial_number", "Unknown"}}));
+    EXPECT_EQ(r["motherboard"], SysReport({{"manufacturer", "ASUSTeK COMPUTER INC."},
+                                           {"product", "PRIME B360M-A"},
+                                           {"model", "System Product Name"},
+                                           {"serial_number", "Unknown"}}));
     ASSERT_EQ(r["gpu"].size(), 2u);
     EXPECT_EQ(r["gpu"][0]["name"], "NVIDIA display adapter [10DE:2484]");
     EXPECT_DOUBLE_EQ(r["gpu"][0]["vram_gb"].get<double>(), 4.0);  // one byte short of 4 GB
@@ -137,7 +140,8 @@ TEST_F(InjectedPc, MakerAndModelFallBackOnBadCommandOutput) {
                                              "echo '{\"Manufacturer\": null}'"};
     for (const auto& body : bodies) {
         powershell(body);
-        EXPECT_EQ(build_system_report()["system"], SysReport({{"manufacturer", "Generic"}, {"model", "Unknown"}})) << body;
+        EXPECT_EQ(build_system_report()["system"], SysReport({{"manufacturer", "Generic"}, {"model", "Unknown"}}))
+            << body;
     }
     fs::remove(bin / "powershell");
     EXPECT_EQ(build_system_report()["system"]["manufacturer"], "Generic");
@@ -180,8 +184,9 @@ TEST_F(InjectedPc, WorkerReportsFailureAsNullOnStandardOutput) {
     bool on_receiver = false;
     testing::internal::CaptureStdout();
     EXPECT_EQ(run_worker(on_receiver), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("[Error] Failed to initialize SysInfoExtractor in background: "),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStdout().find("[Error] Failed to initialize SysInfoExtractor in background: "),
+        std::string::npos);
 }
 
 TEST_F(InjectedPc, ExtractorRetriesAfterFailureThenKeepsOneReport) {
@@ -222,7 +227,8 @@ TEST_F(InjectedPc, RequestsGoThroughTheAliasTable) {
     const SysReport full = ex.get_full_report();
     std::vector<std::string> keys;
     for (const auto& [k, v] : full.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"Host", "OS_Information", "Processor", "RAM", "Disks", "Motherboard", "GPU", "System"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Host", "OS_Information", "Processor", "RAM", "Disks", "Motherboard",
+                                              "GPU", "System"}));
     EXPECT_EQ(full["GPU"], ex.get("gpus"));
 }
 
@@ -238,5 +244,6 @@ TEST(DiskType, FirstMatchingWordDecides) {
         {"", "", "", "HDD"},
         {"Solid state disk", "", "", "SSD"},
     };
-    for (const auto& c : cases) EXPECT_EQ(classify_disk_type(c.media, c.model, c.caption), c.type) << c.media << "/" << c.model;
+    for (const auto& c : cases)
+        EXPECT_EQ(classify_disk_type(c.media, c.model, c.caption), c.type) << c.media << "/" << c.model;
 }

@@ -100,7 +100,8 @@ TEST_F(CrashReportJobTest, ArchiveHoldsTheRowsAndTheLogFolderExactlyAndOnlyTheRe
     EXPECT_EQ(upload["headers"]["Content-Type"].get<std::string>().rfind("multipart/form-data", 0), 0u);
 
     const auto members = read_zip(report);
-    ASSERT_EQ(names_of(members), (std::vector<std::string>{"crash_logs.json", "system_logs.json", "app_logs_folder.zip"}));
+    ASSERT_EQ(names_of(members),
+              (std::vector<std::string>{"crash_logs.json", "system_logs.json", "app_logs_folder.zip"}));
     for (const auto& m : members) {
         EXPECT_EQ(m.method, ZIP_CM_DEFLATE) << m.name;
         EXPECT_LE(std::abs(m.modified - std::time(nullptr)), 120) << m.name;
@@ -184,13 +185,19 @@ TEST_F(CrashReportJobTest, FailuresMarkNothingAndSayWhy) {
         std::string error;
         bool uploaded;
     } cases[] = {
-        {"health probe fails", {{"path", "/api/health"}, {"status", 503}, {"count", 3}}, "Reporting server is not reachable.",
+        {"health probe fails",
+         {{"path", "/api/health"}, {"status", 503}, {"count", 3}},
+         "Reporting server is not reachable.",
          false},
         {"upload answered 500", {{"path", "/api/client/crash-reports"}, {"status", 500}}, "HTTP 500", true},
-        {"upload refused with a detail", {{"path", "/api/client/crash-reports"}, {"status", 413}, {"body", R"({"detail": "Report too large"})"}},
-         "Report too large", true},
-        {"upload rate-limited", {{"path", "/api/client/crash-reports"}, {"status", 429}, {"retry_after", "5"}},
-         "Rate limit exceeded. Please wait before trying again.", true},
+        {"upload refused with a detail",
+         {{"path", "/api/client/crash-reports"}, {"status", 413}, {"body", R"({"detail": "Report too large"})"}},
+         "Report too large",
+         true},
+        {"upload rate-limited",
+         {{"path", "/api/client/crash-reports"}, {"status", 429}, {"retry_after", "5"}},
+         "Rate limit exceeded. Please wait before trying again.",
+         true},
     };
     store->log_crash_event("crash");
     store->log_system_event("event", "INFO");

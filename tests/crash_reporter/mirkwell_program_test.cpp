@@ -28,8 +28,10 @@ class MirkwellProgram : public ::testing::Test, public ReportFixture {
 protected:
     fs::path token_file() const { return app_folder() / AppConstants::CRASH_APP_TOKEN; }
     std::map<std::string, std::string> env(const std::string& token) const {
-        return {{"APPDATA", app_data().string()}, {"QT_QPA_PLATFORM", "offscreen"},
-                {"QRVN_API_BASE", backend.server_base()}, {"QRVN_CA_BUNDLE", backend.ca_bundle()},
+        return {{"APPDATA", app_data().string()},
+                {"QT_QPA_PLATFORM", "offscreen"},
+                {"QRVN_API_BASE", backend.server_base()},
+                {"QRVN_CA_BUNDLE", backend.ca_bundle()},
                 {LaunchAuth::ENV_VAR_NAME, token}};
     }
     std::string mirkwell() const { return (built_app_dir() / "Mirkwell").string(); }
@@ -124,7 +126,8 @@ TEST_F(MirkwellProgram, ACrashOfTheMainProgramReachesTheBackendAndMarksWhatWasRe
     const auto reports = stored_reports();
     ASSERT_EQ(reports.size(), 1u);
     const auto members = read_zip(reports[0]);
-    ASSERT_EQ(names_of(members), (std::vector<std::string>{"crash_logs.json", "system_logs.json", "app_logs_folder.zip"}));
+    ASSERT_EQ(names_of(members),
+              (std::vector<std::string>{"crash_logs.json", "system_logs.json", "app_logs_folder.zip"}));
     const auto crashes = nlohmann::ordered_json::parse(members[0].bytes);
     ASSERT_EQ(crashes.size(), 1u);
     std::vector<std::string> keys;
@@ -144,7 +147,8 @@ TEST_F(MirkwellProgram, ACrashOfTheMainProgramReachesTheBackendAndMarksWhatWasRe
 
     const auto logs_zip = read_zip(members[2].bytes);
     bool hook_logged = false;
-    for (const auto& m : logs_zip) hook_logged |= m.bytes.find("Global Uncaught Exception Intercepted") != std::string::npos;
+    for (const auto& m : logs_zip)
+        hook_logged |= m.bytes.find("Global Uncaught Exception Intercepted") != std::string::npos;
     EXPECT_TRUE(hook_logged) << "the main program's log file travels with the report";
 
     EXPECT_TRUE(unsent(TABLE_CRASH_LOGS).empty());

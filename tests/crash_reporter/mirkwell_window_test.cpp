@@ -24,8 +24,8 @@ protected:
     MirkwellWindow() { qt_app(); }
 
     std::unique_ptr<MirkwellApp> open(bool allowed) {
-        auto window = std::make_unique<MirkwellApp>(allowed, CrashReportTarget{db_path(), backend.client_base(),
-                                                                                backend.ca_bundle(), logs()});
+        auto window = std::make_unique<MirkwellApp>(
+            allowed, CrashReportTarget{db_path(), backend.client_base(), backend.ca_bundle(), logs()});
         window->show();
         return window;
     }
@@ -33,7 +33,9 @@ protected:
         return {text_of(w.status_label), text_of(w.sub_status_label)};
     }
     // The upload has reached the backend and waits there.
-    bool upload_waiting() { return wait_until([&] { return upload_attempts() > 0; }, 10000); }
+    bool upload_waiting() {
+        return wait_until([&] { return upload_attempts() > 0; }, 10000);
+    }
 };
 
 TEST_F(MirkwellWindow, WithoutConsentOnlyTheBannerAndCloseAndNoUploadEver) {
@@ -89,10 +91,20 @@ TEST_F(MirkwellWindow, OutcomesReachTheStatusLines) {
         bool closes;
     } cases[] = {
         {"nothing to send", false, nullptr, "Nothing to send", "There is no diagnostic data to send.", 100, true},
-        {"upload answered 500", true, {{"path", "/api/client/crash-reports"}, {"status", 500}},
-         "Report could not be sent", "HTTP 500", 0, false},
-        {"server not reachable", true, {{"path", "/api/health"}, {"status", 500}, {"count", 3}},
-         "Report could not be sent", "Reporting server is not reachable.", 0, false},
+        {"upload answered 500",
+         true,
+         {{"path", "/api/client/crash-reports"}, {"status", 500}},
+         "Report could not be sent",
+         "HTTP 500",
+         0,
+         false},
+        {"server not reachable",
+         true,
+         {{"path", "/api/health"}, {"status", 500}, {"count", 3}},
+         "Report could not be sent",
+         "Reporting server is not reachable.",
+         0,
+         false},
     };
     std::filesystem::remove_all(logs());
     for (const auto& c : cases) {
@@ -115,7 +127,8 @@ TEST_F(MirkwellWindow, CancelBeforeTheStartMakesNoWorker) {
     store->log_crash_event("crash");
     auto window = open(true);
     window->cancel_btn->click();
-    EXPECT_EQ(texts(*window), std::make_pair(std::string("Report canceled"), std::string("No diagnostic data was sent.")));
+    EXPECT_EQ(texts(*window),
+              std::make_pair(std::string("Report canceled"), std::string("No diagnostic data was sent.")));
     EXPECT_EQ(window->progress_bar->value(), 0);
     EXPECT_FALSE(window->cancel_btn->isEnabled());
     pump_for(2000);

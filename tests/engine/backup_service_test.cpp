@@ -55,9 +55,8 @@ struct BackupRun {
     BackupOutcome run(const std::vector<BackupDriver>& drivers) {
         fs::create_directories(temp_parent());
         std::size_t drawn = 0;
-        DriverBackupService service({pnputil.fn(), temp_parent(), {}, [&] {
-                                         return numbers.at(std::min(drawn++, numbers.size() - 1));
-                                     }});
+        DriverBackupService service(
+            {pnputil.fn(), temp_parent(), {}, [&] { return numbers.at(std::min(drawn++, numbers.size() - 1)); }});
         return service.run(drivers, backup_root(),
                            {[&](int p) { progress.push_back(p); }, [&](const std::string& s) { status.push_back(s); }});
     }
@@ -77,10 +76,8 @@ std::string today(const char* pattern) {
 
 TEST(BackupService, GroupsByExactInfNameAndNamesWhatItSkips) {
     BackupRun r;
-    auto outcome = r.run({drv("Wi-Fi Adapter", "oem12.inf", "Network"),
-                          drv("Wi-Fi Adapter 2", "OEM12.INF", "Network"),
-                          drv("Inbox Mouse", "msmouse.inf", "Mouse"),
-                          drv("No Inf", std::nullopt, "Other")});
+    auto outcome = r.run({drv("Wi-Fi Adapter", "oem12.inf", "Network"), drv("Wi-Fi Adapter 2", "OEM12.INF", "Network"),
+                          drv("Inbox Mouse", "msmouse.inf", "Mouse"), drv("No Inf", std::nullopt, "Other")});
     ASSERT_TRUE(outcome.ok) << outcome.error;
     // An archive without two of the ticked drivers is no complete backup, and says whom it lacks.
     EXPECT_FALSE(outcome.complete());
@@ -88,7 +85,8 @@ TEST(BackupService, GroupsByExactInfNameAndNamesWhatItSkips) {
                 ElementsAre("Inbox Mouse (msmouse.inf is not a published package)", "No Inf (no INF name)"));
     EXPECT_THAT(outcome.error, ::testing::StartsWith("Backup incomplete: 2 driver(s) were skipped: Inbox Mouse"));
     EXPECT_EQ(r.status.front(), "Skipped 1 driver(s) with unexpected INF name(s): msmouse.inf");
-    EXPECT_THAT(r.status, ElementsAre(r.status.front(), "Exporting drivers...", "Creating archive...", "Finalizing..."));
+    EXPECT_THAT(r.status,
+                ElementsAre(r.status.front(), "Exporting drivers...", "Creating archive...", "Finalizing..."));
     EXPECT_EQ(r.pnputil.calls.size(), 2u);
     EXPECT_EQ(outcome.archive_path,
               fs::absolute(r.backup_root() / ("BackupDrivers-" + today("%d.%m.%Y") + "-417.zip")));
@@ -121,26 +119,28 @@ TEST(BackupService, ArchiveHoldsExportFoldersThenMetadataInItsExactForm) {
     const std::string date = meta["creation_date"];
     EXPECT_EQ(text,
               "{\n"
-              "    \"creation_date\": \"" + date + "\",\n"
-              "    \"number_of_drivers\": 2,\n"
-              "    \"unique_inf_count\": 1,\n"
-              "    \"driver_names\": [\n"
-              "        {\n"
-              "            \"name\": \"Port: A/B\",\n"
-              "            \"category\": null\n"
-              "        },\n"
-              "        {\n"
-              "            \"name\": \"Caf\\u00e9 Audio\",\n"
-              "            \"category\": \"Audio\"\n"
-              "        }\n"
-              "    ],\n"
-              "    \"driver_mapping\": {\n"
-              "        \"Port_ A_B/oem3.inf\": [\n"
-              "            \"Port: A/B\",\n"
-              "            \"Caf\\u00e9 Audio\"\n"
-              "        ]\n"
-              "    }\n"
-              "}");
+              "    \"creation_date\": \"" +
+                  date +
+                  "\",\n"
+                  "    \"number_of_drivers\": 2,\n"
+                  "    \"unique_inf_count\": 1,\n"
+                  "    \"driver_names\": [\n"
+                  "        {\n"
+                  "            \"name\": \"Port: A/B\",\n"
+                  "            \"category\": null\n"
+                  "        },\n"
+                  "        {\n"
+                  "            \"name\": \"Caf\\u00e9 Audio\",\n"
+                  "            \"category\": \"Audio\"\n"
+                  "        }\n"
+                  "    ],\n"
+                  "    \"driver_mapping\": {\n"
+                  "        \"Port_ A_B/oem3.inf\": [\n"
+                  "            \"Port: A/B\",\n"
+                  "            \"Caf\\u00e9 Audio\"\n"
+                  "        ]\n"
+                  "    }\n"
+                  "}");
     // Day-month-year with a 24-hour clock.
     EXPECT_THAT(date, ::testing::MatchesRegex("[0-3][0-9]-[01][0-9]-20[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]"));
 }
@@ -171,7 +171,8 @@ TEST(BackupService, FailedExportIsReportedNotHidden) {
         ASSERT_TRUE(outcome.ok);
         EXPECT_FALSE(outcome.complete());
         EXPECT_THAT(outcome.failed_exports, ElementsAre("oem2.inf: pnputil exit code 5 (export refused)"));
-        EXPECT_THAT(outcome.error, ::testing::HasSubstr("Backup incomplete: 1 driver package(s) could not be exported"));
+        EXPECT_THAT(outcome.error,
+                    ::testing::HasSubstr("Backup incomplete: 1 driver package(s) could not be exported"));
         auto meta = r.metadata(outcome);
         EXPECT_EQ(meta["unique_inf_count"], 1);
         EXPECT_FALSE(meta["driver_mapping"].contains("B/oem2.inf"));
@@ -203,7 +204,9 @@ TEST(BackupService, ExportTimeOutEndsTheRun) {
     DriverBackupService service({[](const std::vector<std::string>& argv, double timeout, const CommandOptions&) {
                                      return ToolResult::failed(std::make_exception_ptr(CommandTimeout(argv, timeout)));
                                  },
-                                 r.temp_parent(), {}, {}});
+                                 r.temp_parent(),
+                                 {},
+                                 {}});
     fs::create_directories(r.temp_parent());
     auto outcome = service.run({drv("A", "oem1.inf", "X")}, r.backup_root());
     EXPECT_FALSE(outcome.ok);

@@ -107,8 +107,10 @@ TEST_F(Downloads, PackagesArriveVerifiedUnderTheirLastNameComponent) {
     b["sha256"] = upper;
     // Each answer waits for the other's request, so both are in flight at once however the machine is loaded.
     const std::string route = "/api/client/drivers/download/";
-    parts.backend.arm_fault({{"path", route + "alpha.inf"}, {"mode", "slow"}, {"after_path", route + "beta.inf"}, {"delay_ms", 20000}});
-    parts.backend.arm_fault({{"path", route + "beta.inf"}, {"mode", "slow"}, {"after_path", route + "alpha.inf"}, {"delay_ms", 20000}});
+    parts.backend.arm_fault(
+        {{"path", route + "alpha.inf"}, {"mode", "slow"}, {"after_path", route + "beta.inf"}, {"delay_ms", 20000}});
+    parts.backend.arm_fault(
+        {{"path", route + "beta.inf"}, {"mode", "slow"}, {"after_path", route + "alpha.inf"}, {"delay_ms", 20000}});
     const DownloadResult result = run({a, b});
     ASSERT_EQ(result.success.size(), 2u);
     EXPECT_TRUE(result.failed.empty());
@@ -119,8 +121,9 @@ TEST_F(Downloads, PackagesArriveVerifiedUnderTheirLastNameComponent) {
     }
     EXPECT_EQ(reports.percent.back(), 100);
     // Both ran at once.
-    EXPECT_NE(std::find_if(reports.current.begin(), reports.current.end(),
-                           [](const std::string& t) { return t == "2 drivers: Alpha, Beta" || t == "2 drivers: Beta, Alpha"; }),
+    EXPECT_NE(std::find_if(
+                  reports.current.begin(), reports.current.end(),
+                  [](const std::string& t) { return t == "2 drivers: Alpha, Beta" || t == "2 drivers: Beta, Alpha"; }),
               reports.current.end());
 }
 
@@ -130,11 +133,13 @@ TEST_F(Downloads, UnusableManifestsFailWithTheirOwnText) {
     std::vector<json> records;
     std::vector<std::string> expected;
     int i = 0;
-    for (const json& file_name : {json(nullptr), json(""), json("dir/.."), json("."), json("C:"), json("x.inf:evil"),
-                                  json("CON"), json("nul.inf"), json("COM1.cab"), json("trailing. "), json("a\x01.inf")}) {
+    for (const json& file_name :
+         {json(nullptr), json(""), json("dir/.."), json("."), json("C:"), json("x.inf:evil"), json("CON"),
+          json("nul.inf"), json("COM1.cab"), json("trailing. "), json("a\x01.inf")}) {
         json r = record("alpha.inf", "Bad" + std::to_string(i++));
         if (file_name.is_null()) r.erase("file_name");
-        else r["file_name"] = file_name;
+        else
+            r["file_name"] = file_name;
         records.push_back(r);
         expected.push_back(bad_name);
     }
@@ -144,10 +149,12 @@ TEST_F(Downloads, UnusableManifestsFailWithTheirOwnText) {
     expected.push_back(no_url);
     // No digest to check against: never fetched, never "verified".
     const std::string bad_digest = "Invalid manifest data: missing or malformed SHA-256 digest.";
-    for (const json& digest : {json(nullptr), json(""), json("abc"), json(std::string(64, 'g')), json(std::string(63, '0'))}) {
+    for (const json& digest :
+         {json(nullptr), json(""), json("abc"), json(std::string(64, 'g')), json(std::string(63, '0'))}) {
         json r = record("alpha.inf", "Digest" + std::to_string(i++));
         if (digest.is_null()) r.erase("sha256");
-        else r["sha256"] = digest;
+        else
+            r["sha256"] = digest;
         records.push_back(r);
         expected.push_back(bad_digest);
     }
@@ -163,7 +170,8 @@ TEST_F(Downloads, UnusableManifestsFailWithTheirOwnText) {
     for (const auto& row : rows) {
         messages.insert(std::get<std::string>(row[std::string_view("error_message")]));
         EXPECT_EQ(std::get<std::string>(row[std::string_view("log_level")]), "ERROR");
-        EXPECT_TRUE(std::get<std::string>(row[std::string_view("context")]).starts_with("DownloadManager.download_all -> device="));
+        EXPECT_TRUE(std::get<std::string>(row[std::string_view("context")])
+                        .starts_with("DownloadManager.download_all -> device="));
     }
     EXPECT_EQ(messages, std::multiset<std::string>(expected.begin(), expected.end()));
     EXPECT_TRUE(folder_names().empty());
@@ -171,7 +179,8 @@ TEST_F(Downloads, UnusableManifestsFailWithTheirOwnText) {
 
 TEST_F(Downloads, AFailedDownloadLeavesTheOthersAndItsPlaceInTheTotals) {
     parts.backend.arm_fault({{"path", "/api/client/drivers/download/beta.inf"}, {"status", 403}, {"body", "{}"}});
-    const DownloadResult result = run({record("alpha.inf", "Alpha"), record("beta.inf", "Beta"), record("gamma.inf", "Gamma")});
+    const DownloadResult result =
+        run({record("alpha.inf", "Alpha"), record("beta.inf", "Beta"), record("gamma.inf", "Gamma")});
     EXPECT_EQ(result.success.size(), 2u);
     ASSERT_EQ(result.failed.size(), 1u);
     EXPECT_EQ(result.failed[0]["device_name"], "Beta");
@@ -194,8 +203,9 @@ TEST_F(Downloads, DigestMismatchKeepsTheOlderFileAndSaysWhy) {
     EXPECT_EQ(folder_names(), std::vector<std::string>{"alpha.inf"});
     EXPECT_EQ(test::read_file(folder / "alpha.inf"), "older package");
     ASSERT_EQ(errors().size(), 1u);
-    EXPECT_EQ(errors()[0], "Error downloading Alpha: Alpha download cycle dropped: SHA256 mismatch for Alpha\nExpected: " +
-                               std::string(64, 'A') + "\nActual:   " + actual);
+    EXPECT_EQ(errors()[0],
+              "Error downloading Alpha: Alpha download cycle dropped: SHA256 mismatch for Alpha\nExpected: " +
+                  std::string(64, 'A') + "\nActual:   " + actual);
 
     // The right digest replaces the older file only now.
     r["sha256"] = actual;
@@ -256,7 +266,8 @@ TEST_F(Downloads, RecordsOfOneDeviceShareOneEntryInTheCurrentText) {
 
 TEST_F(Downloads, AddressesThatLeaveTheServerBaseAreRefused) {
     std::vector<json> records;
-    for (const std::string url : {"/../admin", "https://elsewhere.example/x.inf", "//elsewhere.example/x", "/drivers/%2e%2e/x"}) {
+    for (const std::string url :
+         {"/../admin", "https://elsewhere.example/x.inf", "//elsewhere.example/x", "/drivers/%2e%2e/x"}) {
         json r = record("alpha.inf", "Url" + std::to_string(records.size()));
         r["download_url"] = url;
         records.push_back(r);

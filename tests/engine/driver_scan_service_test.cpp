@@ -33,8 +33,10 @@ struct ScanRun {
     std::set<std::thread::id> closed_on;
     std::mutex mutex;
 
-    ordered_json pipeline_payload = {{"machine", {{"hostname", "PC"}}}, {"driver_count", 3},
-                                     {"drivers", {{{"device_name", "beta"}}, {{"device_name", "Alpha"}}, {{"device_name", "alpha"}}}}};
+    ordered_json pipeline_payload = {
+        {"machine", {{"hostname", "PC"}}},
+        {"driver_count", 3},
+        {"drivers", {{{"device_name", "beta"}}, {{"device_name", "Alpha"}}, {{"device_name", "alpha"}}}}};
     std::function<ordered_json()> pipeline = [this] { return pipeline_payload; };
     UpdateCheckAnswer answer{true, {{"status", "success"}, {"updates", json::array({{{"device_name", "Alpha"}}})}}};
     std::function<void()> store_hook = [] {};
@@ -172,13 +174,16 @@ TEST(DriverScanService, FailedAnswersTellTheUserWhatHappened) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{{"error", "Server not reachable"}}, "[Step 3: Update-check API call] Server not reachable",
+        {{{"error", "Server not reachable"}},
+         "[Step 3: Update-check API call] Server not reachable",
          "Couldn't reach the driver database. Please check your internet connection and try again."},
-        {{{"error", "Request timed out"}}, "[Step 3: Update-check API call] Request timed out",
+        {{{"error", "Request timed out"}},
+         "[Step 3: Update-check API call] Request timed out",
          "The server took too long to respond. Please try again."},
         {{{"error", ""}}, "[Step 3: Update-check API call] unknown error", GENERIC_SCAN_ERROR_MSG},
         {"not a map", "[Step 3: Update-check API call] unknown error", GENERIC_SCAN_ERROR_MSG},
-        {{{"error", "HTTP 500: Internal error"}}, "[Step 3: Update-check API call] HTTP 500: Internal error",
+        {{{"error", "HTTP 500: Internal error"}},
+         "[Step 3: Update-check API call] HTTP 500: Internal error",
          GENERIC_SCAN_ERROR_MSG},
     };
     for (const auto& c : cases) {
@@ -204,14 +209,21 @@ TEST(DriverScanService, StepFailuresAreNamedAndStoreNothing) {
         std::string kind;
     };
     const std::vector<Case> cases = {
-        {[](ScanRun& r) { r.pipeline = []() -> ordered_json { throw DriverScanError("Signed-driver query returned output that is not JSON"); }; },
+        {[](ScanRun& r) {
+             r.pipeline = []() -> ordered_json {
+                 throw DriverScanError("Signed-driver query returned output that is not JSON");
+             };
+         },
          "[Step 1: Hardware scan (DriverScanPipeline.run)] DriverScanError: Signed-driver query", "DriverScanError"},
         {[](ScanRun& r) { r.pipeline_payload = ordered_json::array(); },
          "[Step 2: Sorting/serializing drivers] runtime_error: Expected pipeline.run() to return a dict with a "
          "'drivers' key, got list",
          "runtime_error"},
-        {[](ScanRun& r) { r.pipeline_payload = {{"drivers", "x"}}; },
-         "[Step 2: Sorting/serializing drivers] runtime_error: Expected 'drivers' to be a list, got str", "runtime_error"},
+        {[](ScanRun& r) {
+             r.pipeline_payload = {{"drivers", "x"}};
+         },
+         "[Step 2: Sorting/serializing drivers] runtime_error: Expected 'drivers' to be a list, got str",
+         "runtime_error"},
         {[](ScanRun& r) { r.store_hook = [] { throw std::runtime_error("disk I/O error"); }; },
          "[Step 5: Saving scan to database] runtime_error: disk I/O error", "runtime_error"},
     };

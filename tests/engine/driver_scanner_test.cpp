@@ -13,7 +13,8 @@ using nlohmann::json;
 using test::SimRoot;
 
 const Driver* find(const std::vector<Driver>& drivers, const std::string& device_id) {
-    const auto it = std::find_if(drivers.begin(), drivers.end(), [&](const Driver& d) { return d.device_id == device_id; });
+    const auto it =
+        std::find_if(drivers.begin(), drivers.end(), [&](const Driver& d) { return d.device_id == device_id; });
     return it == drivers.end() ? nullptr : &*it;
 }
 
@@ -56,8 +57,8 @@ TEST(DriverScanner, ChunksOfAHundred) {
 
 TEST(DriverScanner, DriverDates) {
     const std::vector<std::pair<json, OptText>> cases = {
-        {"/Date(1618272000000)/", "13-04-2021"},           // midnight UTC
-        {"/Date(1618358399999)/", "13-04-2021"},           // last millisecond of that UTC day
+        {"/Date(1618272000000)/", "13-04-2021"},  // midnight UTC
+        {"/Date(1618358399999)/", "13-04-2021"},  // last millisecond of that UTC day
         {1618272000000LL, "13-04-2021"},
         {"/Date(0)/", std::nullopt},
         {"", std::nullopt},
@@ -68,22 +69,30 @@ TEST(DriverScanner, DriverDates) {
         {"/Date(0000000000000000000001618272000000)/", "13-04-2021"},
         {"20210413", "01-01-1970"},  // the digits count milliseconds, whatever they look like
         // Windows PowerShell 5.1 writes a date inside a selected object as its value and display text.
-        {json::parse(R"({"value":"\/Date(1618272000000)\/","DateTime":"Tuesday, 13 April 2021 00:00:00"})"), "13-04-2021"},
+        {json::parse(R"({"value":"\/Date(1618272000000)\/","DateTime":"Tuesday, 13 April 2021 00:00:00"})"),
+         "13-04-2021"},
         {json::parse(R"({"DateTime":"Tuesday, 13 April 2021 00:00:00"})"), std::nullopt},
     };
-    for (const auto& [raw, expected] : cases) EXPECT_EQ(DriverScanner::_format_driver_date(raw), expected) << raw.dump();
+    for (const auto& [raw, expected] : cases)
+        EXPECT_EQ(DriverScanner::_format_driver_date(raw), expected) << raw.dump();
 }
 
 TEST(DriverScanner, QueryOutputShapes) {
     for (const std::string blank : {" \r\n", "\xEF\xBB\xBF", "\xEF\xBB\xBF\r\n"})
         EXPECT_TRUE(DriverScanner::parse_query_output("q", ToolResult::exited(0, blank)).empty()) << blank;
-    EXPECT_EQ(DriverScanner::parse_query_output("q", ToolResult::exited(0, "\xEF\xBB\xBF[{\"DeviceID\":\"A\"}]\r\n")).size(), 1u);
+    EXPECT_EQ(
+        DriverScanner::parse_query_output("q", ToolResult::exited(0, "\xEF\xBB\xBF[{\"DeviceID\":\"A\"}]\r\n")).size(),
+        1u);
     EXPECT_EQ(DriverScanner::parse_query_output("q", ToolResult::exited(0, R"({"DeviceID":"A"})")).size(), 1u);
-    EXPECT_EQ(DriverScanner::parse_query_output("q", ToolResult::exited(1, R"([{"DeviceID":"A"},{"DeviceID":"B"}])")).size(), 2u);
-    EXPECT_THROW(DriverScanner::parse_query_output("q", ToolResult::exited(0, "Get-CimInstance : Access denied")), DriverScanError);
+    EXPECT_EQ(
+        DriverScanner::parse_query_output("q", ToolResult::exited(1, R"([{"DeviceID":"A"},{"DeviceID":"B"}])")).size(),
+        2u);
+    EXPECT_THROW(DriverScanner::parse_query_output("q", ToolResult::exited(0, "Get-CimInstance : Access denied")),
+                 DriverScanError);
     EXPECT_THROW(DriverScanner::parse_query_output("q", ToolResult::exited(0, R"([{"DeviceID":)")), DriverScanError);
     EXPECT_THROW(DriverScanner::parse_query_output("q", ToolResult::exited(0, "42")), DriverScanError);
-    EXPECT_THROW(DriverScanner::parse_query_output("q", ToolResult::exited(1, "", "powershell crashed")), DriverScanError);
+    EXPECT_THROW(DriverScanner::parse_query_output("q", ToolResult::exited(1, "", "powershell crashed")),
+                 DriverScanError);
 }
 
 TEST(DriverScanner, MergePrecedence) {
@@ -153,7 +162,8 @@ TEST_F(SampleScan, ReadsTheSampleMachineThroughEveryFallback) {
     ASSERT_NE(sol, nullptr);
     EXPECT_EQ(sol->driver_version, "2130.1.16.0");  // the registry's version beats CIM's
 
-    const Driver* audio = find(drivers, "HDAUDIO\\FUNC_01&VEN_10EC&DEV_0887&SUBSYS_10438445&REV_1003\\4&2A6F2D1&0&0001");
+    const Driver* audio =
+        find(drivers, "HDAUDIO\\FUNC_01&VEN_10EC&DEV_0887&SUBSYS_10438445&REV_1003\\4&2A6F2D1&0&0001");
     ASSERT_NE(audio, nullptr);
     EXPECT_EQ(audio->name, "Realtek\u00ae High Definition Audio");
 
@@ -188,7 +198,8 @@ TEST_F(SampleScan, FallbackRecordsReplaceBulkOnesWhole) {
     for (auto& d : machine["devices"]) {
         if (d["device_id"] == "PCI\\VEN_8086&DEV_2723&SUBSYS_00848086&REV_1A\\4&1D5B2C7E&0&00E4") {
             d["registry"] = {{"driver_version", "22.150.0.99"}, {"inf_path", nullptr}};
-            d["properties"] = {{"DEVPKEY_Device_DriverVersion", nullptr}, {"DEVPKEY_Device_DriverInfPath", "oem58.inf"}};
+            d["properties"] = {{"DEVPKEY_Device_DriverVersion", nullptr},
+                               {"DEVPKEY_Device_DriverInfPath", "oem58.inf"}};
         }
     }
     sim.set_machine(machine);

@@ -24,15 +24,15 @@ protected:
         std::vector<json> rows;
         for (const auto* device : {&test::WIFI, &test::GRAPHICS}) {
             rows.push_back({{"driver_id", device->device_id},
-                                 {"hardware_id", device->hardware_id},
-                                 {"device_id", device->device_id},
-                                 {"device_name", device->name},
-                                 {"installed_version", "1.0.0.0"},
-                                 {"latest_version", "99.1.0.0"},
-                                 {"driver_date", "01-01-2020"},
-                                 {"publisher", "Maker"},
-                                 {"update_date", "01-06-2024"},
-                                 {"update_status", "outdated"}});
+                            {"hardware_id", device->hardware_id},
+                            {"device_id", device->device_id},
+                            {"device_name", device->name},
+                            {"installed_version", "1.0.0.0"},
+                            {"latest_version", "99.1.0.0"},
+                            {"driver_date", "01-01-2020"},
+                            {"publisher", "Maker"},
+                            {"update_date", "01-06-2024"},
+                            {"update_status", "outdated"}});
         }
         store.bulk_upsert_drivers(rows, 1);
     }
@@ -118,9 +118,9 @@ TEST_F(InstallQueue, AFailureIsRecordedAndTheNextPackageStillInstalls) {
     const auto rows = update_logs();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(text(rows[0], "status"), "failed");
-    EXPECT_EQ(text(rows[0], "details"), "{\"device_name\": \"" + test::GRAPHICS.name + "\", \"package_path\": \"" +
-                                            broken.second.string() + "\", \"error\": \"SHA256 verification failed for " +
-                                            test::GRAPHICS.name + "\"}");
+    EXPECT_EQ(text(rows[0], "details"),
+              "{\"device_name\": \"" + test::GRAPHICS.name + "\", \"package_path\": \"" + broken.second.string() +
+                  "\", \"error\": \"SHA256 verification failed for " + test::GRAPHICS.name + "\"}");
     EXPECT_EQ(text(rows[1], "status"), "success");
     EXPECT_EQ(text(rows[1], "old_version"), "1.0.0.0");
     EXPECT_EQ(text(rows[1], "new_version"), "99.1.0.0");

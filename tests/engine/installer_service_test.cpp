@@ -111,7 +111,8 @@ TEST_F(Installer, DigestIsCheckedBeforeAnythingRuns) {
     for (const json& bad : {json(nullptr), json(""), json(std::string(64, '0'))}) {
         json broken = record;
         if (bad.is_null()) broken.erase("sha256");
-        else broken["sha256"] = bad;
+        else
+            broken["sha256"] = bad;
         EXPECT_THROW(
             {
                 try {
@@ -244,7 +245,8 @@ TEST_F(Installer, BatchSucceedsWhenOneInfInstalls) {
                           {"c/broken2.inf", "not an inf either"}});
     const InstallResult result = installer.install_driver(record_for(zip), zip);
     EXPECT_TRUE(result.success);
-    EXPECT_TRUE(logged("warning", "2 of 3 INF file(s) in the package failed to install. Last error: pnputil exit code 87."));
+    EXPECT_TRUE(
+        logged("warning", "2 of 3 INF file(s) in the package failed to install. Last error: pnputil exit code 87."));
 
     const fs::path bad = package("bad.zip");
     test::write_zip(bad, {{"x.inf", "junk"}});
@@ -272,7 +274,8 @@ TEST_F(Installer, CabIsListedExpandedAndItsInfsInstalled) {
     sim.set_knob("extract", {{"mode", "normal"}});
     const fs::path empty = package("docs.cab");
     test::write_cab(empty, {{"readme.txt", "hi"}});
-    EXPECT_EQ(installer.install_driver(record_for(empty), empty).fail_reason, "No INF manifest found inside CAB: docs.cab");
+    EXPECT_EQ(installer.install_driver(record_for(empty), empty).fail_reason,
+              "No INF manifest found inside CAB: docs.cab");
 }
 
 // Refused from the listing alone: extraction never runs.
@@ -308,10 +311,14 @@ TEST_F(Installer, SetupProgramGetsOnlyAllowedSwitches) {
         bool warned;
     };
     const std::vector<Case> cases{
-        {std::nullopt, "/S", false},      {json("/verysilent"), "/verysilent", false},
-        {json("-s /qn"), "-s /qn", false}, {json("/SILENT"), "/S", true},
-        {json(""), "/S", true},            {json("/S /D=C:\\Windows"), "/S", true},
-        {json("/S; rm -rf /"), "/S", true}, {json(nullptr), "/S", true},
+        {std::nullopt, "/S", false},
+        {json("/verysilent"), "/verysilent", false},
+        {json("-s /qn"), "-s /qn", false},
+        {json("/SILENT"), "/S", true},
+        {json(""), "/S", true},
+        {json("/S /D=C:\\Windows"), "/S", true},
+        {json("/S; rm -rf /"), "/S", true},
+        {json(nullptr), "/S", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cmd ? c.cmd->dump() : "absent");

@@ -73,7 +73,10 @@ TEST_F(RestorePoints, ListsNewestFirstInLocalTimeWithTheirNamesAndTypes) {
 
 TEST_F(RestorePoints, AFailedQueryOrOneBadTimeEmptiesTheWholeList) {
     const std::vector<std::pair<std::string, std::function<void()>>> breakages{
-        {"bad time", [&] { set_points(json::array({point(2, "Fine", 12, 1740920832), point(1, "Bad", 12, "2025-03-02")})); }},
+        {"bad time",
+         [&] {
+             set_points(json::array({point(2, "Fine", 12, 1740920832), point(1, "Bad", 12, "2025-03-02")}));
+         }},
         {"unknown type", [&] { set_points(json::array({point(1, "Odd", "SOMETHING", 1740920832)})); }},
         {"failing service", [&] {
              set_points(json::array({point(1, "Fine", 12, 1740920832)}));
@@ -118,7 +121,8 @@ TEST_F(RestorePoints, RemovalGivesTheTextOfEachOutcome) {
         {{{"mode", "fail"}, {"exit_code", 5}}, "Access Denied: Please run as Administrator."},
         {{{"mode", "fail"}, {"exit_code", 1150}}, "System Restore is disabled or service is not responding."},
         {{{"mode", "fail"}, {"exit_code", 13}}, "Windows Error: 13"},
-        {{{"mode", "no_library"}}, "System Restore components (srclient.dll) are missing from this Windows installation."}};
+        {{{"mode", "no_library"}},
+         "System Restore components (srclient.dll) are missing from this Windows installation."}};
     for (const auto& [knob, text] : knobs) {
         sim.set_knob("remove_restore_point", knob);
         EXPECT_EQ(delete_restore_point(7), std::make_pair(false, text)) << knob.dump();

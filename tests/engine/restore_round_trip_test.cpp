@@ -172,15 +172,15 @@ TEST_F(RoundTrip, RefusedInstallsAndExportsAreReportedAsFailures) {
     sim.set_knob("export_driver", {{"mode", "fail"}, {"exit_code", 5}, {"message", "Access is denied."}});
     {
         DriverBackupWorker worker(chosen, backups, store.get());
-        EXPECT_THAT(run_to_end(worker),
-                    ::testing::StartsWith("No driver could be exported: "));
+        EXPECT_THAT(run_to_end(worker), ::testing::StartsWith("No driver could be exported: "));
         EXPECT_FALSE(fs::exists(backups) && !fs::is_empty(backups));
     }
     sim.set_knob("export_driver", {{"mode", "normal"}});
     const fs::path archive = backup(chosen);
     ASSERT_TRUE(fs::exists(archive));
 
-    sim.set_knob("add_driver", {{"mode", "fail"}, {"exit_code", 1}, {"message", "Driver package failed on signature."}});
+    sim.set_knob("add_driver",
+                 {{"mode", "fail"}, {"exit_code", 1}, {"message", "Driver package failed on signature."}});
     std::string error;
     auto metadata = read_backup_metadata(archive, &error);
     ASSERT_TRUE(metadata) << error;

@@ -62,7 +62,8 @@ struct RestoreRun {
             if (on_install) on_install();
             auto it = exit_by_inf.find(inf.filename().string());
             const int code = it == exit_by_inf.end() ? 0 : it->second;
-            if (code == -1) return ToolResult::failed(std::make_exception_ptr(std::runtime_error("could not start pnputil")));
+            if (code == -1)
+                return ToolResult::failed(std::make_exception_ptr(std::runtime_error("could not start pnputil")));
             return ToolResult::exited(code);
         };
         options.is_admin = [this] { return admin; };
@@ -171,7 +172,8 @@ TEST(RestoreService, UnreadableArchivesAreRefused) {
 
     RestoreRun garbage;
     test::write_file(garbage.zip(), "PK\x03\x04 this is not really a zip archive");
-    EXPECT_THAT(garbage.run({"A"}, nlohmann::ordered_json::parse(kMeta)).error, HasSubstr("Not a readable zip archive"));
+    EXPECT_THAT(garbage.run({"A"}, nlohmann::ordered_json::parse(kMeta)).error,
+                HasSubstr("Not a readable zip archive"));
     garbage.expect_nothing_left();
 
     RestoreRun folder;
@@ -184,7 +186,9 @@ TEST(RestoreService, MappingKeysThatLeadOutsideFindNoPackage) {
     auto members = with_meta(package("A_oem1.inf"));
     r.make_zip(members);
     auto meta = nlohmann::ordered_json::parse(kMeta);
-    meta["driver_mapping"] = {{"../../outside/oem1.inf", {"Up"}}, {"../oem1.inf", {"Dots"}}, {"/etc", {"Root"}},
+    meta["driver_mapping"] = {{"../../outside/oem1.inf", {"Up"}},
+                              {"../oem1.inf", {"Dots"}},
+                              {"/etc", {"Root"}},
                               {"A\\x/oem1.inf", {"Slash"}}};
     auto outcome = r.run({"Up", "Dots", "Root", "Slash"}, meta);
     EXPECT_FALSE(outcome.ok);
@@ -231,8 +235,11 @@ TEST(RestoreService, ExitCodesDecideWhatWasRestored) {
         for (auto& m : package(f, std::string(1, f[0]) + ".inf")) members.push_back(m);
     r.make_zip(with_meta(members));
     nlohmann::ordered_json meta = nlohmann::ordered_json::parse(kMeta);
-    meta["driver_mapping"] = {{"A/oem1.inf", {"A"}}, {"B/oem2.inf", {"B"}}, {"C/oem3.inf", {"C"}},
-                              {"D/oem4.inf", {"D"}}, {"E/oem5.inf", {"E"}}};
+    meta["driver_mapping"] = {{"A/oem1.inf", {"A"}},
+                              {"B/oem2.inf", {"B"}},
+                              {"C/oem3.inf", {"C"}},
+                              {"D/oem4.inf", {"D"}},
+                              {"E/oem5.inf", {"E"}}};
     r.exit_by_inf = {{"B.inf", 3010}, {"C.inf", 259}, {"D.inf", 2}, {"E.inf", -1}};
     auto outcome = r.run({"A", "B", "C", "D", "E"}, meta);
 
@@ -328,8 +335,13 @@ TEST(RestoreArchive, EveryBackupGroupNameGivesAKeyTheRestoreFinds) {
     const struct {
         const char* name;
         const char* group;
-    } cases[] = {{"Intel: Wi-Fi 6", "Intel_ Wi-Fi 6"}, {"a\\b/c*?\"<>|", "a_b_c______"}, {".", "_"}, {"..", "__"},
-                 {"Tab\tName\x7f", "Tab_Name_"}, {"...", "..."}, {"", ""}};
+    } cases[] = {{"Intel: Wi-Fi 6", "Intel_ Wi-Fi 6"},
+                 {"a\\b/c*?\"<>|", "a_b_c______"},
+                 {".", "_"},
+                 {"..", "__"},
+                 {"Tab\tName\x7f", "Tab_Name_"},
+                 {"...", "..."},
+                 {"", ""}};
     for (const auto& c : cases) {
         EXPECT_EQ(backup_group_name(c.name), c.group) << c.name;
         EXPECT_EQ(package_folder_for_key(backup_group_name(c.name) + "/oem3.inf"), std::string(c.group) + "_oem3.inf")

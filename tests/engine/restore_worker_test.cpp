@@ -68,10 +68,10 @@ TEST(RestoreWorker, RestoresAndOffersTheRestart) {
     DriverRestoreWorker worker(nullptr, {"A", "B"}, f.zip, f.metadata());
     f.prepare(worker);
     const Seen seen(worker);
-    EXPECT_THAT(seen.lines(), ::testing::ElementsAre("status Extracting backup files...", "task 100", "task 0",
-                                                     "status Restoring: A...", "task 50", "task 100", "progress 50",
-                                                     "task 0", "status Restoring: B...", "task 50", "task 100",
-                                                     "progress 100", "status Restoration Process Finished.", "finished"))
+    EXPECT_THAT(seen.lines(), ::testing::ElementsAre(
+                                  "status Extracting backup files...", "task 100", "task 0", "status Restoring: A...",
+                                  "task 50", "task 100", "progress 50", "task 0", "status Restoring: B...", "task 50",
+                                  "task 100", "progress 100", "status Restoration Process Finished.", "finished"))
         << seen.error();
     EXPECT_TRUE(worker.reboot_required());
     EXPECT_THAT(worker.trigger_drivers(), ::testing::ElementsAre("B"));

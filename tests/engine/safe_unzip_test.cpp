@@ -85,7 +85,8 @@ TEST(SafeUnzip, RepeatsSizesAndExistingFilesAreRefused) {
     EXPECT_EQ(error.fault, UnzipFault::TooMany);
 
     // The cap counts only what is unpacked: a filter that leaves the big member out passes.
-    test::write_zip_raw(dir / "big.zip", {{"keep/a.inf", std::string(4000, 'a')}, {"skip/b.sys", std::string(4000, 'b')}});
+    test::write_zip_raw(dir / "big.zip",
+                        {{"keep/a.inf", std::string(4000, 'a')}, {"skip/b.sys", std::string(4000, 'b')}});
     UnzipLimits small;
     small.max_total_bytes = 6000;
     auto big = SafeZip::open(dir / "big.zip", small, &error);
@@ -95,7 +96,8 @@ TEST(SafeUnzip, RepeatsSizesAndExistingFilesAreRefused) {
     EXPECT_EQ(error.fault, UnzipFault::TooLarge);
     EXPECT_TRUE(fs::is_empty(dir / "all"));
     fs::create_directories(dir / "some");
-    EXPECT_TRUE(big->extract(dir / "some", [](const SafeZip::Member& m) { return m.name.starts_with("keep/"); }, &error))
+    EXPECT_TRUE(big->extract(
+        dir / "some", [](const SafeZip::Member& m) { return m.name.starts_with("keep/"); }, &error))
         << error.text;
     EXPECT_TRUE(fs::exists(dir / "some" / "keep" / "a.inf"));
     EXPECT_FALSE(fs::exists(dir / "some" / "skip"));

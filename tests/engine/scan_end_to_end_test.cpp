@@ -50,8 +50,9 @@ protected:
         const auto public_pem = store.fetch_public_key_pem();
         ASSERT_TRUE(public_pem);
         client.set_min_request_interval(0);
-        const auto answer = client.post(ApiPaths::ADD_MACHINE_ENDPOINT,
-                                        ordered_json{{"public_key", *public_pem}, {"machine_uuid", std::string(64, 'f')}});
+        const auto answer =
+            client.post(ApiPaths::ADD_MACHINE_ENDPOINT,
+                        ordered_json{{"public_key", *public_pem}, {"machine_uuid", std::string(64, 'f')}});
         ASSERT_TRUE(answer.ok) << answer.body.dump();
         ASSERT_TRUE(store.save_key_id(answer.body["machine_id"].get<std::string>()));
     }
@@ -148,14 +149,18 @@ TEST_F(ScanEndToEnd, StoresTheScanAndTheUpdatesTheBackendOffers) {
         const std::string id = d["device_id"];
         const auto u = update_of.find(QString::fromStdString(id).toUpper().toStdString());
         const bool outdated = u != update_of.end();
-        rows.push_back({{"driver_id", id}, {"device_id", id},
+        rows.push_back({{"driver_id", id},
+                        {"device_id", id},
                         {"hardware_id", d["hardware_ids"].empty() ? json(nullptr) : d["hardware_ids"][0]},
-                        {"device_name", d["device_name"]}, {"category", d["category"]}, {"driver_date", d["driver_date"]},
+                        {"device_name", d["device_name"]},
+                        {"category", d["category"]},
+                        {"driver_date", d["driver_date"]},
                         {"publisher", d["provider"]},
                         {"installed_version", outdated ? u->second["current_version"] : d["driver_version"]},
                         {"latest_version", outdated ? u->second["latest_version"] : d["driver_version"]},
                         {"update_date", outdated ? u->second["release_date"] : d["driver_date"]},
-                        {"update_status", outdated ? "outdated" : "upto_date"}, {"status", "active"}});
+                        {"update_status", outdated ? "outdated" : "upto_date"},
+                        {"status", "active"}});
     }
     store.bulk_upsert_drivers(rows, latest->scan_id);
     const auto counts = store.get_driver_counts();
@@ -165,8 +170,11 @@ TEST_F(ScanEndToEnd, StoresTheScanAndTheUpdatesTheBackendOffers) {
 }
 
 TEST_F(ScanEndToEnd, RateLimitedCheckHaltsAndStoresNothing) {
-    backend.arm_fault({{"path", "/api/client/drivers/check-updates"}, {"mode", "status"}, {"status", 429},
-                       {"retry_after", "30"}, {"body", R"({"detail":"Too Many Requests"})"}});
+    backend.arm_fault({{"path", "/api/client/drivers/check-updates"},
+                       {"mode", "status"},
+                       {"status", 429},
+                       {"retry_after", "30"},
+                       {"body", R"({"detail":"Too Many Requests"})"}});
     auto out = scan(client);
     ASSERT_TRUE(out->finished());
     EXPECT_EQ(out->errors(), 0);

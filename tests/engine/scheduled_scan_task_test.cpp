@@ -29,17 +29,27 @@ TEST(ScheduleTaskPlan, RecordsBecomeTheirTriggers) {
     };
     const std::vector<Case> cases{
         {{{"enabled", true}, {"type", "once"}, {"time", "21:15:00"}, {"date", "2025-04-10"}},
-         TaskTrigger::TIME, "2025-04-10T21:15:00", 0},
+         TaskTrigger::TIME,
+         "2025-04-10T21:15:00",
+         0},
         {{{"enabled", true}, {"type", "daily"}, {"time", "07:30:00"}}, TaskTrigger::DAILY, "2025-03-02T07:30:00", 0},
         {{{"enabled", true}, {"type", "daily"}, {"time", "07:30"}}, TaskTrigger::DAILY, "2025-03-02T07:30:00", 0},
         {{{"enabled", true}, {"type", "weekly"}, {"time", "21:05:00"}, {"days", {2, 6}}},
-         TaskTrigger::WEEKLY, "2025-03-02T21:05:00", 0x22},
+         TaskTrigger::WEEKLY,
+         "2025-03-02T21:05:00",
+         0x22},
         {{{"enabled", true}, {"type", "weekly"}, {"time", "09:00:00"}, {"days", {6, 2, 4, 2}}},
-         TaskTrigger::WEEKLY, "2025-03-02T09:00:00", 0x2A},
+         TaskTrigger::WEEKLY,
+         "2025-03-02T09:00:00",
+         0x2A},
         {{{"enabled", true}, {"type", "weekly"}, {"time", "09:00:00"}, {"days", {2, 3, 4, 5, 6, 7, 1}}},
-         TaskTrigger::WEEKLY, "2025-03-02T09:00:00", 0x7F},
+         TaskTrigger::WEEKLY,
+         "2025-03-02T09:00:00",
+         0x7F},
         {{{"enabled", true}, {"type", "weekly"}, {"time", "09:00:00"}, {"days", {1}}},
-         TaskTrigger::WEEKLY, "2025-03-02T09:00:00", 0x01},
+         TaskTrigger::WEEKLY,
+         "2025-03-02T09:00:00",
+         0x01},
         // Another type is a one-time trigger; without a date it starts today.
         {{{"enabled", true}, {"type", "hourly"}, {"time", "10:00:00"}}, TaskTrigger::TIME, "2025-03-02T10:00:00", 0},
     };
@@ -66,12 +76,14 @@ TEST(ScheduleTaskPlan, RecordsBecomeTheirTriggers) {
 }
 
 TEST(ScheduleTaskPlan, DisabledRecordsOnlyRemoveAndBrokenOnesAreRefused) {
-    for (const json& record : {json{{"enabled", false}, {"type", "never"}}, json{{"type", "daily"}, {"time", "07:00:00"}},
-                               json(nullptr), json{{"enabled", "true"}, {"type", "daily"}, {"time", "07:00:00"}}})
+    for (const json& record :
+         {json{{"enabled", false}, {"type", "never"}}, json{{"type", "daily"}, {"time", "07:00:00"}}, json(nullptr),
+          json{{"enabled", "true"}, {"type", "daily"}, {"time", "07:00:00"}}})
         EXPECT_FALSE(schedule_task_plan(record, "2025-03-02", "/p/Quorvane").register_task) << record.dump();
-    for (const json& record : {json{{"enabled", true}, {"time", "07:00:00"}}, json{{"enabled", true}, {"type", "daily"}},
-                               json{{"enabled", true}, {"type", "daily"}, {"time", "7 o'clock"}},
-                               json{{"enabled", true}, {"type", "daily"}, {"time", "25:00:00"}}})
+    for (const json& record :
+         {json{{"enabled", true}, {"time", "07:00:00"}}, json{{"enabled", true}, {"type", "daily"}},
+          json{{"enabled", true}, {"type", "daily"}, {"time", "7 o'clock"}},
+          json{{"enabled", true}, {"type", "daily"}, {"time", "25:00:00"}}})
         EXPECT_THROW(schedule_task_plan(record, "2025-03-02", "/p/Quorvane"), std::invalid_argument) << record.dump();
 }
 
@@ -176,9 +188,9 @@ TEST_F(ScheduledTask, FindsTheInstalledProgramOnlyWhereItIsAndOnlyWhenItRunsItse
 TEST_F(ScheduledTask, FailuresOfTheServiceAreReportedAndKeepTheOldTask) {
     test::install_running_program(sim.root());
     ASSERT_TRUE(scheduler.update_windows_scheduler(WEEKLY));
-    const std::vector<std::pair<std::string, std::string>> modes{
-        {"unavailable", "COM Error: 0x80070422 "}, {"denied", "COM Error: 0x80070005 Access is denied."},
-        {"rejected", "COM Error: 0x80041318 "}};
+    const std::vector<std::pair<std::string, std::string>> modes{{"unavailable", "COM Error: 0x80070422 "},
+                                                                 {"denied", "COM Error: 0x80070005 Access is denied."},
+                                                                 {"rejected", "COM Error: 0x80041318 "}};
     for (const auto& [mode, text] : modes) {
         SCOPED_TRACE(mode);
         set_scheduler_mode(mode);

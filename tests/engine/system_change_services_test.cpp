@@ -37,7 +37,9 @@ protected:
         const json m = sim.machine();
         return m.contains("system_restore") ? m["system_restore"]["points"] : json::array();
     }
-    std::vector<Row> system_logs() { return store.fetch_pending_logs({"error_message", "log_level", "context"}, TABLE_SYSTEM_LOGS); }
+    std::vector<Row> system_logs() {
+        return store.fetch_pending_logs({"error_message", "log_level", "context"}, TABLE_SYSTEM_LOGS);
+    }
 
     test::SimRoot sim;
     test::TempDir home;
@@ -61,9 +63,10 @@ TEST_F(SystemChanges, RestorePointIsMadeThenThrottledForADay) {
 
     EXPECT_TRUE(service.create_restore_point("Quorvane"));
     EXPECT_EQ(points().size(), 1u);
-    EXPECT_TRUE(log.has("warning",
-                        "Windows reused an existing recent restore point instead of creating a new one (System Restore "
-                        "only allows one checkpoint per 24 hours by default). Your existing point still covers this update."));
+    EXPECT_TRUE(
+        log.has("warning",
+                "Windows reused an existing recent restore point instead of creating a new one (System Restore "
+                "only allows one checkpoint per 24 hours by default). Your existing point still covers this update."));
     EXPECT_TRUE(system_logs().empty());
 
     // A day later a new one is made.
@@ -84,7 +87,8 @@ TEST_F(SystemChanges, RestorePointFailuresAreExplainedAndRecorded) {
         {{{"mode", "vss_disabled"}},
          "A required Windows service (Volume Shadow Copy) was disabled and could not be re-enabled. Details: VSS - ",
          "RestorePointService.create_restore_point -> stage=vss_service"},
-        {{{"mode", "no_protection"}}, "System Protection could not be enabled on the system drive. Details: ",
+        {{{"mode", "no_protection"}},
+         "System Protection could not be enabled on the system drive. Details: ",
          "RestorePointService.create_restore_point -> stage=enable_protection"},
         {{{"mode", "fail"}, {"message", "Access denied"}},
          "Windows rejected the restore point creation request. Details: Access denied",
@@ -92,7 +96,8 @@ TEST_F(SystemChanges, RestorePointFailuresAreExplainedAndRecorded) {
         {{{"mode", "garbage"}},
          "Restore point failed with unreadable response: Checkpoint-Computer : This command is not supported",
          "RestorePointService.create_restore_point"},
-        {{{"delay_ms", 3000}}, "Windows System Restore Service did not reply before timeout limit.",
+        {{{"delay_ms", 3000}},
+         "Windows System Restore Service did not reply before timeout limit.",
          "RestorePointService.create_restore_point -> TimeoutExpired"},
     };
     for (const auto& c : cases) {
@@ -146,14 +151,16 @@ TEST_F(SystemChanges, RestartIsScheduledOnlyWhenADriverAskedAndCanBeCancelled) {
               json({{"seconds", 60}, {"comment", "Quorvane needs to restart your computer to finish installation."}}));
     // Already scheduled: the tool's message follows the exit code.
     manager.reboot_if_needed();
-    EXPECT_TRUE(log.has("error", "Failed to schedule system restart (exit code 1190). A system shutdown has already "
-                                 "been scheduled.(1190)"));
+    EXPECT_TRUE(log.has("error",
+                        "Failed to schedule system restart (exit code 1190). A system shutdown has already "
+                        "been scheduled.(1190)"));
 
     manager.cancel_reboot();
     EXPECT_FALSE(sim.machine().contains("pending_restart"));
     manager.cancel_reboot();
-    EXPECT_TRUE(log.has("warning", "Failed to cancel pending restart (exit code 1116). Unable to abort the system "
-                                   "shutdown because no shutdown was in progress.(1116)"));
+    EXPECT_TRUE(log.has("warning",
+                        "Failed to cancel pending restart (exit code 1116). Unable to abort the system "
+                        "shutdown because no shutdown was in progress.(1116)"));
     EXPECT_TRUE(manager.reboot_required);
 }
 

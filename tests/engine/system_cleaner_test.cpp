@@ -25,18 +25,22 @@ using test::write_file;
 TEST(FormatSize, ChoosesTheUnitBeforeRounding) {
     constexpr std::int64_t KB = 1024, TB = KB * KB * KB * KB;
     const std::vector<std::pair<std::int64_t, std::string>> cases{
-        {0, "0.00 B"},           {1023, "1023.00 B"},           {1024, "1.00 KB"},
-        {1536, "1.50 KB"},       {1048575, "1024.00 KB"},        {1048576, "1.00 MB"},
-        {5 * KB * KB * KB, "5.00 GB"}, {1024 * TB, "1024.00 TB"}, {3 * 1024 * TB, "3072.00 TB"},
+        {0, "0.00 B"},
+        {1023, "1023.00 B"},
+        {1024, "1.00 KB"},
+        {1536, "1.50 KB"},
+        {1048575, "1024.00 KB"},
+        {1048576, "1.00 MB"},
+        {5 * KB * KB * KB, "5.00 GB"},
+        {1024 * TB, "1024.00 TB"},
+        {3 * 1024 * TB, "3072.00 TB"},
     };
     for (const auto& [size, text] : cases) EXPECT_EQ(SystemCleaner::format_size(size), text) << size;
 }
 
 class Cleaner : public ::testing::Test {
 protected:
-    std::int64_t size_of(const std::string& name) {
-        return cleaner().item_size(name, cleaner().get_browser_paths());
-    }
+    std::int64_t size_of(const std::string& name) { return cleaner().item_size(name, cleaner().get_browser_paths()); }
     SystemCleaner& cleaner() {
         if (!cleaner_) cleaner_.emplace();
         return *cleaner_;
@@ -136,15 +140,18 @@ void record(ScanWorker& worker, Recorder& r) {
 }
 
 void record(CleanWorker& worker, Recorder& r) {
-    QObject::connect(&worker, &CleanWorker::task_progress, [&](int v) { r.clean_signals.push_back("task " + std::to_string(v)); });
-    QObject::connect(&worker, &CleanWorker::progress, [&](int v) { r.clean_signals.push_back("total " + std::to_string(v)); });
+    QObject::connect(&worker, &CleanWorker::task_progress,
+                     [&](int v) { r.clean_signals.push_back("task " + std::to_string(v)); });
+    QObject::connect(&worker, &CleanWorker::progress,
+                     [&](int v) { r.clean_signals.push_back("total " + std::to_string(v)); });
     QObject::connect(&worker, &CleanWorker::finished, [&](qint64 f) { r.freed = f; });
 }
 
 TEST_F(Cleaner, ScanReportsEveryTargetThenEveryBrowserWithRisingPercentages) {
     const std::vector<std::pair<int, std::vector<int>>> browser_cases{
         {0, {}}, {1, {100}}, {2, {75, 100}}, {3, {66, 83, 100}}, {4, {62, 75, 87, 100}}};
-    const std::vector<fs::path> caches{chrome_cache(), user.localappdata / "Microsoft" / "Edge" / "User Data" / "Default" / "Cache",
+    const std::vector<fs::path> caches{chrome_cache(),
+                                       user.localappdata / "Microsoft" / "Edge" / "User Data" / "Default" / "Cache",
                                        user.appdata / "Opera Software" / "Opera Stable" / "Cache", firefox_profiles()};
     write_file(user.windows / "Temp" / "x", std::string(10, 'x'));
     for (const auto& [m, percents] : browser_cases) {
@@ -166,8 +173,8 @@ TEST_F(Cleaner, ScanReportsEveryTargetThenEveryBrowserWithRisingPercentages) {
         EXPECT_EQ(std::get<1>(r.statuses[4]), "Recycle Bin");
         EXPECT_EQ(r.statuses.back(), std::make_tuple(QString("Scan Complete"), QString(), 100));
         if (m > 0) {
-            EXPECT_EQ(r.statuses[5],
-                      std::make_tuple(QString("Scanning Your Browsers"), QString("Checking Google Chrome..."), percents[0]));
+            EXPECT_EQ(r.statuses[5], std::make_tuple(QString("Scanning Your Browsers"),
+                                                     QString("Checking Google Chrome..."), percents[0]));
         }
         ASSERT_TRUE(r.results);
         ASSERT_EQ(r.results->size(), 5u + m);

@@ -15,9 +15,10 @@ using nlohmann::json;
 
 TEST(UpdateNames, PathComponentsStayOneFolderName) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"", "Unknown"},     {"Intel: Wi-Fi/6", "Intel_ Wi-Fi_6"}, {":/", "__"},   {"...", "_."},
-        {"..", "_"},         {"a..b\\c", "a_b_c"},                 {"<>|?*\"", "______"},
-        {"plain", "plain"},
+        {"", "Unknown"},       {"Intel: Wi-Fi/6", "Intel_ Wi-Fi_6"},
+        {":/", "__"},          {"...", "_."},
+        {"..", "_"},           {"a..b\\c", "a_b_c"},
+        {"<>|?*\"", "______"}, {"plain", "plain"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(_sanitize_path_component(in), out) << in;
 }
@@ -90,7 +91,8 @@ protected:
 TEST_F(Controller, BackupGroupsDriversByInfAndWritesOneArchive) {
     // The graphics record has no INF: the stored scan supplies it.
     const auto scan_id = store.insert_scan(
-        json{{"drivers", {{{"device_id", test::GRAPHICS.device_id}, {"inf_name", "oem23.inf"}}, json::object()}}}.dump(),
+        json{{"drivers", {{{"device_id", test::GRAPHICS.device_id}, {"inf_name", "oem23.inf"}}, json::object()}}}
+            .dump(),
         "success", "[]");
     AppState::CURRENT_SCAN_ID = static_cast<int>(scan_id);
     test::SampleDevice renamed = test::WIFI;
@@ -126,7 +128,8 @@ TEST_F(Controller, BackupGroupsDriversByInfAndWritesOneArchive) {
 TEST_F(Controller, BackupWithoutUsableInfsWritesNothing) {
     auto controller = make();
     const bool ok = controller->backup_phase(
-        {item(test::WIFI, ""), item(test::GRAPHICS, "..\\..\\evil.inf"), item(test::WIFI, "/delete-driver")}, progress());
+        {item(test::WIFI, ""), item(test::GRAPHICS, "..\\..\\evil.inf"), item(test::WIFI, "/delete-driver")},
+        progress());
     EXPECT_FALSE(ok);
     EXPECT_TRUE(logged("warning", "Skipping " + test::WIFI.name + ": Missing INF mapping"));
     EXPECT_TRUE(logged("warning", "is not a published driver package name"));
@@ -140,7 +143,8 @@ TEST_F(Controller, BackupWithoutUsableInfsWritesNothing) {
 TEST_F(Controller, FailedExportsStayOutOfTheArchive) {
     // oem77.inf is in no driver store of the simulated machine: its export fails.
     auto controller = make();
-    ASSERT_TRUE(controller->backup_phase({item(test::WIFI, "oem58.inf"), item(test::GRAPHICS, "oem77.inf")}, progress()));
+    ASSERT_TRUE(
+        controller->backup_phase({item(test::WIFI, "oem58.inf"), item(test::GRAPHICS, "oem77.inf")}, progress()));
     EXPECT_TRUE(logged("warning", "Could not export " + test::GRAPHICS.name + " (oem77.inf): pnputil exit code "));
     const auto found = archives();
     ASSERT_EQ(found.size(), 1u);

@@ -44,9 +44,9 @@ public:
         env.set("XDG_CONFIG_HOME", (home / "config").string());
         keys.make_keys();
         client.set_min_request_interval(0);
-        const auto answer = client.post(ApiPaths::ADD_MACHINE_ENDPOINT,
-                                        nlohmann::ordered_json{{"public_key", *keys.public_pem},
-                                                               {"machine_uuid", std::string(64, 'f')}});
+        const auto answer = client.post(
+            ApiPaths::ADD_MACHINE_ENDPOINT,
+            nlohmann::ordered_json{{"public_key", *keys.public_pem}, {"machine_uuid", std::string(64, 'f')}});
         EXPECT_TRUE(answer.ok) << answer.body.dump();
         if (answer.ok) keys.key_id = answer.body["machine_id"].get<std::string>();
     }

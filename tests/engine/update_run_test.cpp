@@ -33,8 +33,8 @@ const std::vector<Target> TARGETS{
      "Intel(R) Wi-Fi 6 AX200 160MHz", "Network", "22.200.0.6", "zip"},
     {"intel-bluetooth", "USB\\VID_8087&PID_0029\\5&2F1B3A9&0&14", "Intel(R) Wireless Bluetooth(R)", "Bluetooth",
      "22.200.0.2", "cab"},
-    {"intel-mei", "PCI\\VEN_8086&DEV_A360&SUBSYS_86941043&REV_10\\3&11583659&0&B0", "Intel(R) Management Engine Interface",
-     "System Devices", "2306.4.3.0", "exe"},
+    {"intel-mei", "PCI\\VEN_8086&DEV_A360&SUBSYS_86941043&REV_10\\3&11583659&0&B0",
+     "Intel(R) Management Engine Interface", "System Devices", "2306.4.3.0", "exe"},
 };
 
 json sample_device(const std::string& device_id) {
@@ -92,9 +92,7 @@ struct RunOutcome : test::SignalLog {
 
 class UpdateRun : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        test::core_app();
-    }
+    static void SetUpTestSuite() { test::core_app(); }
     void SetUp() override {
         env.set("TEMP", temp.path().string());
         parts.store.set_setting("download_path", (folders / "Download").string());
@@ -148,15 +146,15 @@ TEST_F(UpdateRun, OutdatedDriversAreUpToDateAfterTheRun) {
     std::vector<json> drivers;
     for (const auto& u : before) {
         drivers.push_back({{"driver_id", u["device_id"]},
-                                   {"hardware_id", u["device_id"]},
-                                   {"device_id", u["device_id"]},
-                                   {"device_name", u["device_name"]},
-                                   {"installed_version", u["current_version"]},
-                                   {"latest_version", u["latest_version"]},
-                                   {"driver_date", "01-01-2020"},
-                                   {"publisher", "Intel"},
-                                   {"update_date", "01-06-2024"},
-                                   {"update_status", "outdated"}});
+                           {"hardware_id", u["device_id"]},
+                           {"device_id", u["device_id"]},
+                           {"device_name", u["device_name"]},
+                           {"installed_version", u["current_version"]},
+                           {"latest_version", u["latest_version"]},
+                           {"driver_date", "01-01-2020"},
+                           {"publisher", "Intel"},
+                           {"update_date", "01-06-2024"},
+                           {"update_status", "outdated"}});
     }
     parts.store.bulk_upsert_drivers(drivers, 7);
 
@@ -220,7 +218,8 @@ TEST_F(UpdateRun, NoDownloadedPackageEndsTheRunBeforeAnyInstall) {
     EXPECT_FALSE(parts.sim.machine().contains("system_restore"));
     const auto rows = update_rows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(std::get<std::string>(rows[0][2]).ends_with("[ERROR] Update aborted: No driver packages downloaded successfully."));
+    EXPECT_TRUE(std::get<std::string>(rows[0][2])
+                    .ends_with("[ERROR] Update aborted: No driver packages downloaded successfully."));
 }
 
 TEST_F(UpdateRun, AFailedInstallIsCountedAndNamedInTheSummary) {
@@ -231,7 +230,7 @@ TEST_F(UpdateRun, AFailedInstallIsCountedAndNamedInTheSummary) {
     // The bare INF's pnputil outlives its time-out; the setup program waits for its own.
     parts.sim.set_knob("add_driver", {{"delay_ms", 1500}});
     const auto out = run({{"status", "success"}, {"updates", updates}},
-                               [](DriverUpdateWorker& worker) { worker.controller->installer->pnputil_timeout = 0.3; });
+                         [](DriverUpdateWorker& worker) { worker.controller->installer->pnputil_timeout = 0.3; });
     ASSERT_EQ(out->count("finished"), 1);
     const QVariantMap s = out->summary();
     EXPECT_EQ(s["downloaded"].toInt(), 2);
@@ -244,7 +243,8 @@ TEST_F(UpdateRun, AFailedInstallIsCountedAndNamedInTheSummary) {
         << details[0].toMap()["reason"].toString().toStdString();
     const auto rows = update_rows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(std::get<std::string>(rows[0][2]).ends_with("[INFO] Driver Update process is complete. Installed: 1, Failed: 1"));
+    EXPECT_TRUE(std::get<std::string>(rows[0][2])
+                    .ends_with("[INFO] Driver Update process is complete. Installed: 1, Failed: 1"));
 }
 
 TEST_F(UpdateRun, AFailedSummaryWriteStillReportsWhatWasInstalled) {
@@ -261,7 +261,8 @@ TEST_F(UpdateRun, AFailedSummaryWriteStillReportsWhatWasInstalled) {
     const auto events = parts.store.fetch_pending_logs({"error_message", "context"}, TABLE_SYSTEM_LOGS);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(std::get<std::string>(events.back()[std::string_view("context")]), "DriverUpdateWorker.run");
-    EXPECT_NE(std::get<std::string>(events.back()[std::string_view("error_message")]).find("disk full"), std::string::npos);
+    EXPECT_NE(std::get<std::string>(events.back()[std::string_view("error_message")]).find("disk full"),
+              std::string::npos);
 }
 
 TEST_F(UpdateRun, ARequestWithoutUpdatesTakesTheCrashPath) {
@@ -275,7 +276,8 @@ TEST_F(UpdateRun, ARequestWithoutUpdatesTakesTheCrashPath) {
     const auto events = parts.store.fetch_pending_logs({"log_level", "context"}, TABLE_SYSTEM_LOGS);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(std::get<std::string>(events[0][std::string_view("log_level")]), "CRITICAL");
-    EXPECT_TRUE(std::get<std::string>(events[0][std::string_view("context")]).starts_with("DriverUpdateWorker.run -> error_type="));
+    EXPECT_TRUE(std::get<std::string>(events[0][std::string_view("context")])
+                    .starts_with("DriverUpdateWorker.run -> error_type="));
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ protected:
     }
     void TearDown() override {
         if (old_temp) ::setenv("TEMP", old_temp->c_str(), 1);
-        else ::unsetenv("TEMP");
+        else
+            ::unsetenv("TEMP");
         ::unsetenv("QRVN_TRAY_RECORD");
     }
     // The size a live icon was made at, from the stand-in's record.

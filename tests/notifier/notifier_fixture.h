@@ -46,7 +46,8 @@ inline int start_watched(const std::vector<std::string>& argv, const std::map<st
     }
     for (const auto& [name, value] : extra_env) {
         if (value.empty()) ::unsetenv(name.c_str());
-        else ::setenv(name.c_str(), value.c_str(), 1);
+        else
+            ::setenv(name.c_str(), value.c_str(), 1);
     }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -140,7 +141,9 @@ protected:
         // The menu font is the set-up's last step.
         return wait_record([](const nlohmann::json& r) { return r["icon"].is_object() && r["live_fonts"] == 1; });
     }
-    platform::WindowHandle tray_window() const { return platform::find_window(IpcProtocol::TRAY_WINDOW_CLASS, std::nullopt); }
+    platform::WindowHandle tray_window() const {
+        return platform::find_window(IpcProtocol::TRAY_WINDOW_CLASS, std::nullopt);
+    }
     bool post_to_tray(std::uint32_t message, std::uint64_t wparam = 0, std::int64_t lparam = 0) const {
         return platform::post_message(tray_window(), message, wparam, lparam);
     }
@@ -151,7 +154,9 @@ protected:
         write_file(root / "run" / "tray-menu-choice", std::to_string(id));
         EXPECT_TRUE(post_to_tray(IpcProtocol::WM_TRAYICON, 1, button));
         // Recorded once tracking ends, then marked when the menu is destroyed.
-        wait_record([&](const nlohmann::json& r) { return r["menus"].size() > before && r["menus"].back().contains("destroyed"); });
+        wait_record([&](const nlohmann::json& r) {
+            return r["menus"].size() > before && r["menus"].back().contains("destroyed");
+        });
         return before + 1;
     }
     // A copy of the peer program as the main program, serving a main window.

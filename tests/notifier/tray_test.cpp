@@ -101,8 +101,10 @@ TEST_F(Tray, ComesUpWithItsIconTipAndOwnerDrawnMenu) {
     ASSERT_TRUE(post_to_tray(IpcProtocol::WM_MAIN_APP_CLOSED, 7, 9));
     json shown = wait_record([](const json& r) { return r["balloons"].size() == 2; });
     for (const auto& balloon : shown["balloons"])
-        EXPECT_EQ(balloon, (json{{"title", "Quorvane"}, {"text", "Quorvane is running in the background."},
-                                 {"info_flags", 1}, {"timeout", 5000}}));
+        EXPECT_EQ(balloon, (json{{"title", "Quorvane"},
+                                 {"text", "Quorvane is running in the background."},
+                                 {"info_flags", 1},
+                                 {"timeout", 5000}}));
     EXPECT_EQ(shown["icon"], icon);
 
     // Its exit request: icon removed, resources freed, lock gone, status 0.
@@ -152,7 +154,8 @@ TEST_F(Tray, MenuCommandsSteerTheRunningMainWindowAndExitAsksItToQuit) {
         for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
         return n;
     };
-    for (int i = 0; i < 1000 && count(msg(1027, 4)) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && count(msg(1027, 4)) < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(count(msg(1027, 4)), 2);
     EXPECT_EQ(count(msg(1027, 3)), 2);
 

@@ -33,9 +33,10 @@ TEST(BackupListing, ZipNamesInAnyCaseInCodePointOrderFilesOrNot) {
         BackupListing::Outcome outcome;
     };
     test::write_file(dir / "plain-file", "x");
-    for (const auto& c : {Case{std::nullopt, BackupListing::Outcome::NoFolder}, Case{"", BackupListing::Outcome::NoFolder},
-                          Case{(dir / "missing").string(), BackupListing::Outcome::NoFolder},
-                          Case{(dir / "plain-file").string(), BackupListing::Outcome::Unreadable}}) {
+    for (const auto& c :
+         {Case{std::nullopt, BackupListing::Outcome::NoFolder}, Case{"", BackupListing::Outcome::NoFolder},
+          Case{(dir / "missing").string(), BackupListing::Outcome::NoFolder},
+          Case{(dir / "plain-file").string(), BackupListing::Outcome::Unreadable}}) {
         const auto other = list_backup_archives(c.folder);
         EXPECT_EQ(other.outcome, c.outcome) << c.folder.value_or("<none>");
         EXPECT_TRUE(other.names.empty());
@@ -68,8 +69,8 @@ TEST(BackupListing, DetailsTakeTheDayFirstDateInTwelveHourFormAndAWholeCount) {
     for (const auto& c : cases) {
         std::string error;
         const auto details = backup_details(c.metadata, &error);
-        const std::string shown =
-            details ? details->date.toStdString() + "|" + std::to_string(details->drivers) : "error:" + error;
+        const std::string shown = details ? details->date.toStdString() + "|" + std::to_string(details->drivers)
+                                          : "error:" + error;
         EXPECT_THAT(shown, ::testing::StartsWith(c.shown)) << c.metadata.dump();
     }
 }

@@ -83,9 +83,8 @@ TEST_F(BackupPageTest, ListsTheFilteredInventoryByCategoryAllTicked) {
     }
     // Character-code order; blocked classes and root-enumerated devices are gone.
     QStringList sorted = groups;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return a.toStdString() < b.toStdString();
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.toStdString() < b.toStdString(); });
     EXPECT_EQ(groups, sorted);
     EXPECT_TRUE(groups.contains("Graphics [2]")) << groups.join(", ").toStdString();
     EXPECT_TRUE(group(*page, "Other")) << groups.join(", ").toStdString();

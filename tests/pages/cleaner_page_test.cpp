@@ -61,9 +61,11 @@ TEST_F(CleanerPageTest, MeasuresThenListsEveryItemTickedInRowsOfFour) {
     EXPECT_EQ(page.progress_ring->text(), "Start");
     EXPECT_EQ(page.selected_count_label->text(), "5 Items Selected");
     EXPECT_TRUE(page.select_all_cb->isChecked());
-    const std::vector<std::pair<QString, std::pair<int, int>>> expected{
-        {"Junk File Clean (0.00 B)", {0, 0}}, {"Privacy Sweep (1.50 KB)", {0, 1}}, {"Memory Dumps (0.00 B)", {0, 2}},
-        {"Windows Logs (1.00 KB)", {0, 3}},   {"Recycle Bin (0.00 B)", {1, 0}}};
+    const std::vector<std::pair<QString, std::pair<int, int>>> expected{{"Junk File Clean (0.00 B)", {0, 0}},
+                                                                        {"Privacy Sweep (1.50 KB)", {0, 1}},
+                                                                        {"Memory Dumps (0.00 B)", {0, 2}},
+                                                                        {"Windows Logs (1.00 KB)", {0, 3}},
+                                                                        {"Recycle Bin (0.00 B)", {1, 0}}};
     ASSERT_EQ(page.item_boxes().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QCheckBox* box = page.item_boxes()[i].second;
@@ -77,7 +79,8 @@ TEST_F(CleanerPageTest, MeasuresThenListsEveryItemTickedInRowsOfFour) {
     // All four browsers: nine items in rows of 4, 4 and 1; a browser found only now shows 0.00 B.
     for (const auto& folder :
          {chrome_cache(), user.localappdata / "Microsoft" / "Edge" / "User Data" / "Default" / "Cache",
-          user.appdata / "Opera Software" / "Opera Stable" / "Cache", user.appdata / "Mozilla" / "Firefox" / "Profiles"})
+          user.appdata / "Opera Software" / "Opera Stable" / "Cache",
+          user.appdata / "Mozilla" / "Firefox" / "Profiles"})
         fs::create_directories(folder);
     auto again = ready_page();
     ASSERT_EQ(again->item_boxes().size(), 9u);

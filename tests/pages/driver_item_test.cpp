@@ -18,8 +18,12 @@ namespace {
 using nlohmann::json;
 
 json record(const std::string& name = "Realtek PCIe GbE Family Controller") {
-    return {{"device_id", "PCI\\VEN_10EC&DEV_8168\\01"}, {"device_name", name},      {"category", "Network"},
-            {"installed_version", "10.1"},                 {"latest_version", "10.6"}, {"update_status", "outdated"}};
+    return {{"device_id", "PCI\\VEN_10EC&DEV_8168\\01"},
+            {"device_name", name},
+            {"category", "Network"},
+            {"installed_version", "10.1"},
+            {"latest_version", "10.6"},
+            {"update_status", "outdated"}};
 }
 
 // Shown inside a widget of the window's width, so the layout places everything.
@@ -91,15 +95,15 @@ struct Recorder {
     bool accept = false;
     std::vector<json> updates;
     Recorder() {
-        DriverItem::set_detail_opener(
-            {[this](QWidget*, const json&, bool outdated, ScanPage* page) -> QWidget* {
-                 calls.push_back(std::string(outdated ? "outdated card" : "up-to-date card") + (page ? " for page" : ""));
-                 return nullptr;
-             },
-             [this](QWidget*) {
-                 calls.push_back("notice");
-                 return accept;
-             }});
+        DriverItem::set_detail_opener({[this](QWidget*, const json&, bool outdated, ScanPage* page) -> QWidget* {
+                                           calls.push_back(std::string(outdated ? "outdated card" : "up-to-date card") +
+                                                           (page ? " for page" : ""));
+                                           return nullptr;
+                                       },
+                                       [this](QWidget*) {
+                                           calls.push_back("notice");
+                                           return accept;
+                                       }});
         ScanPage::set_update_hook([this](ScanPage&, const json* row) { updates.push_back(row ? *row : json()); });
     }
     ~Recorder() {
@@ -119,14 +123,30 @@ TEST(DriverItem, EachPressLeadsWhereItShould) {
         std::vector<std::string> calls;
         int updates;
     } cases[] = {
-        {"left on the name", true, false, [](DriverItem& r) { QTest::mouseClick(r.name_label(), Qt::LeftButton); },
-         {"outdated card for page"}, 0},
-        {"left on the icon, up to date", false, false,
-         [](DriverItem& r) { QTest::mouseClick(r.icon_label(), Qt::LeftButton); }, {"up-to-date card"}, 0},
-        {"left on the badge", true, false,
-         [](DriverItem& r) { QTest::mouseClick(r.whql_badge(), Qt::LeftButton); }, {"outdated card for page"}, 0},
+        {"left on the name",
+         true,
+         false,
+         [](DriverItem& r) { QTest::mouseClick(r.name_label(), Qt::LeftButton); },
+         {"outdated card for page"},
+         0},
+        {"left on the icon, up to date",
+         false,
+         false,
+         [](DriverItem& r) { QTest::mouseClick(r.icon_label(), Qt::LeftButton); },
+         {"up-to-date card"},
+         0},
+        {"left on the badge",
+         true,
+         false,
+         [](DriverItem& r) { QTest::mouseClick(r.whql_badge(), Qt::LeftButton); },
+         {"outdated card for page"},
+         0},
         {"right button", true, false, [](DriverItem& r) { QTest::mouseClick(r.name_label(), Qt::RightButton); }, {}, 0},
-        {"middle button", false, false, [](DriverItem& r) { QTest::mouseClick(r.name_label(), Qt::MiddleButton); }, {},
+        {"middle button",
+         false,
+         false,
+         [](DriverItem& r) { QTest::mouseClick(r.name_label(), Qt::MiddleButton); },
+         {},
          0},
         {"the check box", true, false, [](DriverItem& r) { QTest::mouseClick(r.checkbox, Qt::LeftButton); }, {}, 0},
         {"Update, declined", true, false, [](DriverItem& r) { r.update_button()->click(); }, {"notice"}, 0},

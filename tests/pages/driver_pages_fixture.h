@@ -64,7 +64,7 @@ struct DriverMachine {
     QString status_state() const { return ribbon.status_value()->property("state").toString(); }
 
     QApplication& app = qt_app();  // before any widget member
-    ScopedEnv env;                  // put back when everything below has gone
+    ScopedEnv env;                 // put back when everything below has gone
     SimRoot sim;
     std::filesystem::path backups = sim.root() / "Backups";
     StoreSettings settings;

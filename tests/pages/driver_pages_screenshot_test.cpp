@@ -48,19 +48,18 @@ TEST_F(DriverPagesScreenshot, BackupTreeWithDetails) {
 
 TEST_F(DriverPagesScreenshot, RestoreListAndDriverChoice) {
     fs::create_directories(machine.backups);
-    const nlohmann::json meta = {
-        {"creation_date", "25-12-2024 14:03:07"},
-        {"number_of_drivers", 3},
-        {"driver_names",
-         {{{"name", "Intel(R) UHD Graphics 630"}, {"category", "Graphics"}},
-          {{"name", "NVIDIA GeForce RTX 3060"}, {"category", "Graphics"}},
-          {{"name", "System Firmware"}, {"category", "Firmware"}}}},
-        {"driver_mapping", nlohmann::json::object()}};
+    const nlohmann::json meta = {{"creation_date", "25-12-2024 14:03:07"},
+                                 {"number_of_drivers", 3},
+                                 {"driver_names",
+                                  {{{"name", "Intel(R) UHD Graphics 630"}, {"category", "Graphics"}},
+                                   {{"name", "NVIDIA GeForce RTX 3060"}, {"category", "Graphics"}},
+                                   {{"name", "System Firmware"}, {"category", "Firmware"}}}},
+                                 {"driver_mapping", nlohmann::json::object()}};
     test::write_zip(machine.backups / "BackupDrivers-25.12.2024-417.zip", {{"metadata.json", meta.dump()}});
     test::write_zip(machine.backups / "BackupDrivers-26.12.2024-102.zip", {{"metadata.json", meta.dump()}});
     const fs::path png = machine.sim.root() / "restore.png";
-    const auto rects = shoot({"restore", png.string(), (machine.sim.root() / "shot-store").string(),
-                              machine.backups.string()});
+    const auto rects =
+        shoot({"restore", png.string(), (machine.sim.root() / "shot-store").string(), machine.backups.string()});
     const QImage list = image(png);
     ASSERT_FALSE(list.isNull());
     EXPECT_TRUE(near(list.pixelColor(5, 5), QColor("#0f172a"), 3));
@@ -75,9 +74,11 @@ TEST_F(DriverPagesScreenshot, RestoreResultWithTheRestartAndTheProgress) {
     const QImage shot = image(png);
     ASSERT_FALSE(shot.isNull());
     const QRect restart = rects.at("restart");
-    EXPECT_TRUE(near(shot.pixelColor(restart.left() + 8, restart.center().y()), QColor("#ef4444"), 10)) << "Restart Now";
+    EXPECT_TRUE(near(shot.pixelColor(restart.left() + 8, restart.center().y()), QColor("#ef4444"), 10))
+        << "Restart Now";
     const QRect finish = rects.at("finish");
-    EXPECT_TRUE(near(shot.pixelColor(finish.left() + 8, finish.center().y()), QColor("#6366f1"), 10)) << "Restart Later";
+    EXPECT_TRUE(near(shot.pixelColor(finish.left() + 8, finish.center().y()), QColor("#6366f1"), 10))
+        << "Restart Later";
     const QImage progress = image(fs::path(png.string() + "-progress.png"));
     ASSERT_FALSE(progress.isNull());
     const QRect bar = rects.at("current_bar");

@@ -8,8 +8,12 @@ namespace {
 using nlohmann::json;
 
 json scanned(const std::string& id, const std::string& name = "Device") {
-    return {{"device_id", id},          {"device_name", name},     {"hardware_ids", {id + "-HW", "second"}},
-            {"category", "Network"},    {"provider", "Maker"},     {"driver_version", "1.0"},
+    return {{"device_id", id},
+            {"device_name", name},
+            {"hardware_ids", {id + "-HW", "second"}},
+            {"category", "Network"},
+            {"provider", "Maker"},
+            {"driver_version", "1.0"},
             {"driver_date", "01-02-2020"}};
 }
 

@@ -20,9 +20,9 @@ namespace {
 using nlohmann::json;
 
 json row(const std::string& id, const std::string& name, const std::string& status) {
-    return {{"driver_id", id},         {"device_id", id},          {"hardware_id", nullptr}, {"device_name", name},
-            {"category", "CPU"},       {"installed_version", "1"}, {"latest_version", "2"},  {"driver_date", nullptr},
-            {"publisher", "Maker"},    {"update_date", ""},        {"update_status", status}, {"status", "active"}};
+    return {{"driver_id", id},      {"device_id", id},          {"hardware_id", nullptr},  {"device_name", name},
+            {"category", "CPU"},    {"installed_version", "1"}, {"latest_version", "2"},   {"driver_date", nullptr},
+            {"publisher", "Maker"}, {"update_date", ""},        {"update_status", status}, {"status", "active"}};
 }
 
 // A store holding one scan with the given rows and stored updates.
@@ -114,9 +114,9 @@ TEST(ResultsList, CertificationFollowsTheDeviceIdNotTheSharedName) {
 }
 
 TEST(ResultsList, SelectAllAndTheRowBoxesKeepInStep) {
-    StoredScan scan({row("A", "a", "outdated"), row("B", "b", "outdated"), row("C", "c", "outdated"),
-                     row("D", "d", "upto_date")},
-                    json::array());
+    StoredScan scan(
+        {row("A", "a", "outdated"), row("B", "b", "outdated"), row("C", "c", "outdated"), row("D", "d", "upto_date")},
+        json::array());
     ScanPage page(nullptr);
     OutdatedDriversView list(&page, &scan.store, scan.scan_id);
     ASSERT_EQ(page.outdated_checkboxes.size(), 3u);

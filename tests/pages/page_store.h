@@ -29,9 +29,15 @@ struct PageStore {
         std::vector<nlohmann::json> rows;
         for (const auto& status : update_statuses) {
             const std::string id = "DEV-" + std::to_string(next_id_++);
-            rows.push_back({{"driver_id", id}, {"hardware_id", nullptr}, {"device_name", "Device " + id},
-                            {"installed_version", "1.0"}, {"latest_version", "2.0"}, {"driver_date", nullptr},
-                            {"publisher", nullptr}, {"update_date", nullptr}, {"update_status", status}});
+            rows.push_back({{"driver_id", id},
+                            {"hardware_id", nullptr},
+                            {"device_name", "Device " + id},
+                            {"installed_version", "1.0"},
+                            {"latest_version", "2.0"},
+                            {"driver_date", nullptr},
+                            {"publisher", nullptr},
+                            {"update_date", nullptr},
+                            {"update_status", status}});
         }
         store->bulk_upsert_drivers(rows, scan_id);
     }

@@ -33,7 +33,9 @@ using json = nlohmann::ordered_json;
 
 std::string metadata_text(const json& names, const json& mapping = json::object(),
                           const std::string& date = "25-12-2024 14:03:07") {
-    return json{{"creation_date", date}, {"number_of_drivers", names.size()}, {"driver_names", names},
+    return json{{"creation_date", date},
+                {"number_of_drivers", names.size()},
+                {"driver_names", names},
                 {"driver_mapping", mapping}}
         .dump();
 }
@@ -109,7 +111,8 @@ TEST_F(RestorePageTest, ListsTheFoldersArchivesOnceInCodePointOrder) {
     ASSERT_TRUE(test::wait_until([&] { return !page->listing(); }, 30000));
 
     QStringList names;
-    for (int i = 0; i < page->backup_tree->topLevelItemCount(); ++i) names << page->backup_tree->topLevelItem(i)->text(0);
+    for (int i = 0; i < page->backup_tree->topLevelItemCount(); ++i)
+        names << page->backup_tree->topLevelItem(i)->text(0);
     EXPECT_EQ(names, QStringList({"A.ZIP", "b.zip", "set.zip"}));
     EXPECT_EQ(page->found_count_label->text(), "3 backups found");
     EXPECT_EQ(machine.status_text(), "Backup loaded successfully!");
@@ -129,8 +132,8 @@ TEST_F(RestorePageTest, NoFolderAndNoArchiveEachSayWhyAndLeaveThePageUsable) {
         {std::string(), "Backup Folder Not Found|The backup folder does not exist.", "Backup Folder not found"},
         {(machine.sim.root() / "nowhere").string(), "Backup Folder Not Found|The backup folder does not exist.",
          "Backup Folder not found"},
-        {(machine.sim.root() / "a-file").string(), "Backup Folder Not Found|The backup folder cannot be read: ",
-         "Backup Folder not found"},
+        {(machine.sim.root() / "a-file").string(),
+         "Backup Folder Not Found|The backup folder cannot be read: ", "Backup Folder not found"},
         {(machine.sim.root() / "empty").string(), "No Backups Found|No backup files (.zip) were found.",
          "No Backups Found"},
     };
@@ -217,8 +220,7 @@ TEST_F(RestorePageTest, TheRestoredArchiveIsTheOneWhoseMetadataWasRead) {
 
 TEST_F(RestorePageTest, DriverTreeOfTheArchiveWithEveryBoxTickedAtEachOpening) {
     const json names = json::array({json{{"name", "Wi-Fi <i>x</i>"}, {"category", "Network"}},
-                                    json{{"name", "LAN"}, {"category", "Network"}},
-                                    json{{"name", "Loose"}},
+                                    json{{"name", "LAN"}, {"category", "Network"}}, json{{"name", "Loose"}},
                                     json{{"category", "USB"}}});
     archive("a.zip", {{"metadata.json", metadata_text(names)}});
     auto page = listed_page();
@@ -390,8 +392,10 @@ TEST_F(RestorePageTest, APartlyFailedRunCountsWhatWentInAndStillOffersTheRestart
 }
 
 TEST_F(RestorePageTest, LeavingDuringARunStopsItAndWaits) {
-    const json names = json::array({json{{"name", "A"}, {"category", "Network"}}, json{{"name", "B"}, {"category", "Network"}}});
-    archive("slow.zip", {{"A_oem1.inf/a.inf", "[Version]"}, {"B_oem2.inf/b.inf", "[Version]"},
+    const json names =
+        json::array({json{{"name", "A"}, {"category", "Network"}}, json{{"name", "B"}, {"category", "Network"}}});
+    archive("slow.zip", {{"A_oem1.inf/a.inf", "[Version]"},
+                         {"B_oem2.inf/b.inf", "[Version]"},
                          {"metadata.json", metadata_text(names, {{"A/oem1.inf", {"A"}}, {"B/oem2.inf", {"B"}}})}});
     machine.sim.set_knob("add_driver", {{"delay_ms", 1500}});
     auto page = listed_page();

@@ -82,7 +82,8 @@ TEST_F(RestoreTab, NoPointsAndAFailedListingShowTheEmptyStateUntilPointsCome) {
         SCOPED_TRACE(fail);
         set_points(json::array({point(1, "Fine", 12, MARCH_2_13_07_12)}));
         if (fail) sim.set_knob("wmi_restore_points", {{"mode", "fail"}});
-        else set_points(json::array());
+        else
+            set_points(json::array());
         load(tab);
         ASSERT_EQ(tab.table->rowCount(), 1);
         EXPECT_EQ(tab.table->item(0, 0)->text(), "No restore points found in this system");
@@ -127,7 +128,8 @@ TEST_F(RestoreTab, RemovalShowsEachOutcomeAndKeepsTheOverlayUntilTheNewList) {
         {{{"mode", "fail"}, {"exit_code", 5}}, "Access Denied: Please run as Administrator."},
         {{{"mode", "fail"}, {"exit_code", 1150}}, "System Restore is disabled or service is not responding."},
         {{{"mode", "fail"}, {"exit_code", 13}}, "Windows Error: 13"},
-        {{{"mode", "no_library"}}, "System Restore components (srclient.dll) are missing from this Windows installation."}};
+        {{{"mode", "no_library"}},
+         "System Restore components (srclient.dll) are missing from this Windows installation."}};
     for (const auto& [knob, text] : failures) {
         sim.set_knob("remove_restore_point", knob);
         busy.clear();
@@ -177,8 +179,9 @@ TEST_F(RestoreTab, RestoreStartsTheWizardAndAFailedStartIsAnError) {
     tab.restore_btn->click();
     ASSERT_TRUE(wait_until([&] { return boxes.seen.size() == 3; }));
     EXPECT_EQ(boxes.seen[1].title, "System Restore");
-    EXPECT_EQ(boxes.seen[1].message, "You are about to start a system restore to: 'Automatic Restore Point'.\n\n"
-                                     "This will open the Windows Restore wizard. Continue?");
+    EXPECT_EQ(boxes.seen[1].message,
+              "You are about to start a system restore to: 'Automatic Restore Point'.\n\n"
+              "This will open the Windows Restore wizard. Continue?");
     EXPECT_EQ(boxes.seen[2].kind, "success");
     EXPECT_EQ(boxes.seen[2].title, "Wizard Opened");
     EXPECT_EQ(wizard_starts(), 1);
@@ -186,13 +189,15 @@ TEST_F(RestoreTab, RestoreStartsTheWizardAndAFailedStartIsAnError) {
     EXPECT_EQ(calls.back()["args"], json::array({"Start-Process rstrui.exe"}));
     EXPECT_EQ(busy.count(), 2);
 
-    sim.set_knob("restore_wizard", {{"mode", "fail"}, {"message", "Start-Process : The system cannot find the file specified."}});
+    sim.set_knob("restore_wizard",
+                 {{"mode", "fail"}, {"message", "Start-Process : The system cannot find the file specified."}});
     tab.restore_btn->click();
     ASSERT_TRUE(wait_until([&] { return boxes.seen.size() == 5; }));
     EXPECT_EQ(boxes.seen[4].kind, "error");
     EXPECT_EQ(boxes.seen[4].title, "Restore Error");
-    EXPECT_EQ(boxes.seen[4].message, "Failed to launch restore: the command ended with exit code 1: Start-Process : "
-                                     "The system cannot find the file specified.");
+    EXPECT_EQ(boxes.seen[4].message,
+              "Failed to launch restore: the command ended with exit code 1: Start-Process : "
+              "The system cannot find the file specified.");
     EXPECT_EQ(busy.count(), 4);
     EXPECT_FALSE(busy.last()[0].toBool());
 }

@@ -23,7 +23,8 @@ TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
     }
     machine.store->close();
     const std::string png = (machine.home / "results.png").string();
-    const auto result = test::run_screenshot_program("scan_results_shot", {png, machine.settings.db_path.parent_path().string()});
+    const auto result =
+        test::run_screenshot_program("scan_results_shot", {png, machine.settings.db_path.parent_path().string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const auto rects = parse_rects(result.out);
     ASSERT_EQ(rects.size(), 9U) << result.out;
@@ -36,7 +37,8 @@ TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
     const QRect header = rects.at("header");
     EXPECT_TRUE(near(at(header.center() + QPoint(0, header.height() / 2 - 4)), QColor("#0f172a"), 2)) << "header card";
     const QRect rescan = rects.at("rescan");
-    EXPECT_TRUE(near(at(QPoint(rescan.left() + 4, rescan.center().y())), QColor("#059669"), 24)) << "green, darker left";
+    EXPECT_TRUE(near(at(QPoint(rescan.left() + 4, rescan.center().y())), QColor("#059669"), 24))
+        << "green, darker left";
     EXPECT_TRUE(near(at(QPoint(rescan.right() - 4, rescan.center().y())), QColor("#10b981"), 24));
     const QRect update_all = rects.at("update_all");
     EXPECT_TRUE(near(at(QPoint(update_all.left() + 6, update_all.top() + 4)), QColor("#0078D4"), 6)) << "its own blue";
@@ -47,7 +49,8 @@ TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
     EXPECT_TRUE(has_colour(shot, rects.at("outdated_name"), QColor("#e2e8f0"), 10)) << "the device name";
     const QRect update = rects.at("update_button");
     EXPECT_TRUE(near(at(QPoint(update.left() + 6, update.center().y() + 9)), QColor("#f97316"), 20)) << "orange left";
-    EXPECT_TRUE(near(at(QPoint(update.right() - 6, update.center().y() + 9)), QColor("#fb923c"), 20)) << "lighter right";
+    EXPECT_TRUE(near(at(QPoint(update.right() - 6, update.center().y() + 9)), QColor("#fb923c"), 20))
+        << "lighter right";
     EXPECT_GT(count_near(shot, update, Qt::white, 40), 15) << "white caption";
 
     const QRect whql = rects.at("whql_badge");

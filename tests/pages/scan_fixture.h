@@ -50,9 +50,9 @@ struct ScanMachine {
         client = std::make_unique<APIClient>(backend.client_base(), *store, backend.ca_bundle());
         client->set_min_request_interval(0);
         const auto public_pem = store->fetch_public_key_pem();
-        const auto answer = client->post(ApiPaths::ADD_MACHINE_ENDPOINT,
-                                         nlohmann::ordered_json{{"public_key", public_pem.value_or("")},
-                                                                {"machine_uuid", std::string(64, 'f')}});
+        const auto answer = client->post(
+            ApiPaths::ADD_MACHINE_ENDPOINT,
+            nlohmann::ordered_json{{"public_key", public_pem.value_or("")}, {"machine_uuid", std::string(64, 'f')}});
         enrolled = answer.ok && store->save_key_id(answer.body.value("machine_id", std::string()));
         // A quick page: the pace of the ring and its pauses are not under test here.
         ScanPage::default_timing() = {1, 0.3, 10, 10};
@@ -72,15 +72,15 @@ struct ScanMachine {
 
     // Waits until the page rests in a view other than the scanning ones.
     static bool settles(ScanPage& p, int timeout_ms = 60000) {
-        return wait_until(
-            [&] { return p.view() == ScanPage::View::Results || p.view() == ScanPage::View::Failure; }, timeout_ms);
+        return wait_until([&] { return p.view() == ScanPage::View::Results || p.view() == ScanPage::View::Failure; },
+                          timeout_ms);
     }
 
     QString status_text() const { return ribbon.status_value()->text(); }
     QString status_state() const { return ribbon.status_value()->property("state").toString(); }
 
     QApplication& app = qt_app();  // before any widget member
-    ScopedEnv env;                  // put back when everything below has gone
+    ScopedEnv env;                 // put back when everything below has gone
     SimRoot sim;
     TempDir home;
     BackendProcess backend;

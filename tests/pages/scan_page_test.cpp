@@ -144,11 +144,15 @@ TEST(ScanPageFaults, EveryFaultEndsAsTheUserShouldSeeIt) {
         bool box;
     } cases[] = {
         {"rate limit on the update check", true,
-         [](ScanMachine& m) { m.backend.arm_fault({{"path", "/api/client/drivers/check-updates"}, {"status", 429}}); },
+         [](ScanMachine& m) {
+             m.backend.arm_fault({{"path", "/api/client/drivers/check-updates"}, {"status", 429}});
+         },
          View::Results, "Scan Halted", true},
         {"garbage from the inventory", false,
-         [](ScanMachine& m) { m.sim.set_knob("signed_drivers", {{"mode", "garbage"}}); }, View::Failure,
-         "Scan Failed", true},
+         [](ScanMachine& m) {
+             m.sim.set_knob("signed_drivers", {{"mode", "garbage"}});
+         },
+         View::Failure, "Scan Failed", true},
         {"the store refuses the driver rows", true,
          [](ScanMachine& m) {
              m.store->cursor().execute(
@@ -185,9 +189,8 @@ TEST(ScanPageFaults, EveryFaultEndsAsTheUserShouldSeeIt) {
 
 TEST(ScanPageFaults, AnUnreadableReleaseDateEmptiesThatRowOnly) {
     test::TempDir dir;
-    ScanMachine machine(test::changed_catalogue(dir / "catalogue", [](json& doc) {
-        doc["drivers"][0]["release_date"] = "15/03/2024";
-    }));
+    ScanMachine machine(test::changed_catalogue(dir / "catalogue",
+                                                [](json& doc) { doc["drivers"][0]["release_date"] = "15/03/2024"; }));
     auto page = machine.page();
     ASSERT_TRUE(ScanMachine::settles(*page));
     ASSERT_EQ(page->view(), View::Results);
@@ -278,7 +281,8 @@ TEST(ScanPageLifetime, ANestedLoopFromARowCannotLeaveItsCallerOnDeletedWidgets) 
         DriverItem::set_detail_opener({nullptr, [&](QWidget*) {
                                            QEventLoop nested;
                                            if (c.delete_page) page.reset();
-                                           else page->_transition_to_results(true);
+                                           else
+                                               page->_transition_to_results(true);
                                            QTimer::singleShot(50, &nested, &QEventLoop::quit);
                                            nested.exec();
                                            return true;

@@ -55,7 +55,9 @@ std::string name_of(const DriverItem* row) { return str(row->driver_data, "devic
 
 // Every notice is answered with "Okay, I understand" (the notice has its own tests).
 struct NoticesAccepted {
-    NoticesAccepted() { DriverItem::set_detail_opener({nullptr, [](QWidget*) { return true; }}); }
+    NoticesAccepted() {
+        DriverItem::set_detail_opener({nullptr, [](QWidget*) { return true; }});
+    }
     ~NoticesAccepted() { DriverItem::set_detail_opener({}); }
 };
 
@@ -106,8 +108,6 @@ std::vector<std::string> run_to_result(ScanPage& page, int timeout_ms = 120000) 
     return seen;
 }
 
-
-
 json device_of(const json& machine, const std::string& device_id) {
     for (const json& d : machine["devices"])
         if (str(d, "device_id") == device_id) return d;
@@ -133,7 +133,8 @@ struct EightCores {
         json core_template;
         for (const json& d : machine["devices"]) {
             if (str(d, "class") == "Processor") core_template = d;
-            else devices.push_back(d);
+            else
+                devices.push_back(d);
         }
         for (int core = 0; core < 8; ++core) {
             json d = core_template;
@@ -241,15 +242,16 @@ TEST(ScanPageUpdates, UpdateAllLeavesEveryRowUpToDateAndEndsComplete) {
     EXPECT_EQ(page->persistent_console(), nullptr) << "the console went with the step views";
 
     const json now = machine.sim.machine();
-    for (const char* id : {"PCI\\VEN_8086&DEV_3E92&SUBSYS_86941043&REV_00\\3&11583659&0&10",
-                           "ACPI\\GENUINEINTEL_-_INTEL64_FAMILY_6_MODEL_158_-_INTEL(R)_CORE(TM)_I7-9700K_CPU_@_3.60GHZ\\_1"})
-        EXPECT_NE(device_of(now, id).value("driver_version", ""), device_of(test::SimRoot::sample_machine(), id).value("driver_version", ""))
+    for (const char* id :
+         {"PCI\\VEN_8086&DEV_3E92&SUBSYS_86941043&REV_00\\3&11583659&0&10",
+          "ACPI\\GENUINEINTEL_-_INTEL64_FAMILY_6_MODEL_158_-_INTEL(R)_CORE(TM)_I7-9700K_CPU_@_3.60GHZ\\_1"})
+        EXPECT_NE(device_of(now, id).value("driver_version", ""),
+                  device_of(test::SimRoot::sample_machine(), id).value("driver_version", ""))
             << id;
 
     result->finish_btn->click();
     ASSERT_EQ(page->view(), View::Results);
-    for (DriverItem* row : results_of(*page)->rows())
-        EXPECT_FALSE(row->is_outdated) << name_of(row);
+    for (DriverItem* row : results_of(*page)->rows()) EXPECT_FALSE(row->is_outdated) << name_of(row);
     for (DriverItem* row : results_of(*page)->rows())
         EXPECT_EQ(name_of(row).find("related components"), std::string::npos) << "each row keeps its own name";
     EXPECT_TRUE(broadcasts.paired());
@@ -290,7 +292,8 @@ TEST(ScanPageUpdates, ARestartRequestedByAPackageIsScheduledOrReportedWhenItFail
             EXPECT_EQ(broadcasts.errors[0]["title"], "System Reboot");
         } else {
             EXPECT_EQ(now["pending_restart"],
-                      json({{"seconds", 60}, {"comment", "Quorvane needs to restart your computer to finish installation."}}));
+                      json({{"seconds", 60},
+                            {"comment", "Quorvane needs to restart your computer to finish installation."}}));
             EXPECT_TRUE(broadcasts.errors.empty());
             ASSERT_FALSE(broadcasts.busy.empty());
             EXPECT_TRUE(broadcasts.busy.back()) << "the window waits for the restart under the overlay";
@@ -385,8 +388,12 @@ protected:
         emit total_progress_signal(2, 2);
         emit log_signal("B failed", "error");
         gates[2].acquire();
-        emit finished_signal(QVariantMap{{"total", 2}, {"downloaded", 2}, {"download_failed", 0},
-                                         {"installed", 1}, {"install_failed", 1}, {"failed_details", QVariantList{}}});
+        emit finished_signal(QVariantMap{{"total", 2},
+                                         {"downloaded", 2},
+                                         {"download_failed", 0},
+                                         {"installed", 1},
+                                         {"install_failed", 1},
+                                         {"failed_details", QVariantList{}}});
     }
 };
 
@@ -398,11 +405,14 @@ struct StepState {
 
 void expect_step(ScanPage& page, const StepState& want) {
     SCOPED_TRACE(want.view);
-    ASSERT_TRUE(wait_until([&] {
-        UpdateStepView* v = page.current_step_view();
-        return v && std::string(v->metaObject()->className()) == want.view && v->current_driver_label->text() == want.item &&
-               v->total_percent_label->text() == want.total_label;
-    }, 60000)) << (page.current_step_view() ? page.current_step_view()->current_driver_label->text().toStdString() : "");
+    ASSERT_TRUE(wait_until(
+        [&] {
+            UpdateStepView* v = page.current_step_view();
+            return v && std::string(v->metaObject()->className()) == want.view &&
+                   v->current_driver_label->text() == want.item && v->total_percent_label->text() == want.total_label;
+        },
+        60000))
+        << (page.current_step_view() ? page.current_step_view()->current_driver_label->text().toStdString() : "");
     test::pump_for(50);  // nothing else that was queued changes it
     UpdateStepView* v = page.current_step_view();
     EXPECT_EQ(v->current_driver_label->text(), want.item);

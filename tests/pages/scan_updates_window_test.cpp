@@ -80,7 +80,8 @@ TEST(ScanPageUpdatesInTheWindow, CardQuickUpdateThenUpdateAllLeaveEveryRowUpToDa
     // What the program's entry does: the server check and the enrolment.
     window.run_startup_checks();
     ASSERT_TRUE(wait_until([&] { return window.is_loaded() && window.database->fetch_key_id().has_value(); }, 60000));
-    ASSERT_TRUE(wait_until([&] { return !window.startup_chain_running() && !window.busy_overlay->isVisible(); }, 60000));
+    ASSERT_TRUE(
+        wait_until([&] { return !window.startup_chain_running() && !window.busy_overlay->isVisible(); }, 60000));
 
     window.switch_page(AppPages::SCAN);
     auto* intro = qobject_cast<PreScreen*>(window.stack->widget(AppPages::SCAN));

@@ -38,13 +38,30 @@ TEST(NextRun, FollowsTheScheduleFromNow) {
         {{{"enabled", true}, {"type", "daily"}, {"time", "14:08:00"}}, now, "07 March 2025, 02:08 PM", true},
         {{{"enabled", true}, {"type", "daily"}, {"time", "00:15:00"}}, now, "08 March 2025, 12:15 AM", true},
         // Friday is day 6: ahead today, else a week on; Monday (2) is the earlier of the two.
-        {{{"enabled", true}, {"type", "weekly"}, {"time", "21:05:00"}, {"days", {6}}}, now, "07 March 2025, 09:05 PM", true},
-        {{{"enabled", true}, {"type", "weekly"}, {"time", "09:00:00"}, {"days", {6}}}, now, "14 March 2025, 09:00 AM", true},
-        {{{"enabled", true}, {"type", "weekly"}, {"time", "09:00:00"}, {"days", {6, 2}}}, now, "10 March 2025, 09:00 AM", true},
+        {{{"enabled", true}, {"type", "weekly"}, {"time", "21:05:00"}, {"days", {6}}},
+         now,
+         "07 March 2025, 09:05 PM",
+         true},
+        {{{"enabled", true}, {"type", "weekly"}, {"time", "09:00:00"}, {"days", {6}}},
+         now,
+         "14 March 2025, 09:00 AM",
+         true},
+        {{{"enabled", true}, {"type", "weekly"}, {"time", "09:00:00"}, {"days", {6, 2}}},
+         now,
+         "10 March 2025, 09:00 AM",
+         true},
         {{{"enabled", true}, {"type", "weekly"}, {"time", "09:00:00"}, {"days", {1}}},
-         QDateTime(QDate(2025, 3, 8), QTime(12, 0)), "09 March 2025, 09:00 AM", true},
-        {{{"enabled", true}, {"type", "once"}, {"time", "09:00:00"}, {"date", "2025-03-07"}}, now, "07 March 2025, 09:00 AM", false},
-        {{{"enabled", true}, {"type", "once"}, {"time", "14:07:00"}, {"date", "2025-03-07"}}, exact, "07 March 2025, 02:07 PM", true},
+         QDateTime(QDate(2025, 3, 8), QTime(12, 0)),
+         "09 March 2025, 09:00 AM",
+         true},
+        {{{"enabled", true}, {"type", "once"}, {"time", "09:00:00"}, {"date", "2025-03-07"}},
+         now,
+         "07 March 2025, 09:00 AM",
+         false},
+        {{{"enabled", true}, {"type", "once"}, {"time", "14:07:00"}, {"date", "2025-03-07"}},
+         exact,
+         "07 March 2025, 02:07 PM",
+         true},
         {{{"enabled", true}, {"type", "once"}, {"time", "09:00:00"}}, now, "", false},
         {{{"enabled", true}, {"type", "weekly"}, {"time", "09:00:00"}, {"days", json::array()}}, now, "", false},
         {{{"enabled", true}, {"type", "daily"}}, now, "", false},
@@ -90,9 +107,13 @@ TEST_F(ScheduleTab, TheFormIsStoredAsItsRecordText) {
         std::string text;
     };
     const std::vector<Case> cases{
-        {tab.radio_weekly, QTime(21, 5, 45), {"Monday", "Friday"},
+        {tab.radio_weekly,
+         QTime(21, 5, 45),
+         {"Monday", "Friday"},
          R"({"enabled": true, "type": "weekly", "time": "21:05:00", "days": [2, 6]})"},
-        {tab.radio_weekly, QTime(9, 0), {"Sunday", "Saturday", "Friday", "Thursday", "Wednesday", "Tuesday", "Monday"},
+        {tab.radio_weekly,
+         QTime(9, 0),
+         {"Sunday", "Saturday", "Friday", "Thursday", "Wednesday", "Tuesday", "Monday"},
          R"({"enabled": true, "type": "weekly", "time": "09:00:00", "days": [2, 3, 4, 5, 6, 7, 1]})"},
         {tab.radio_daily, QTime(14, 7, 45), {"Monday"}, R"({"enabled": true, "type": "daily", "time": "14:07:00"})"},
         {tab.radio_never, QTime(8, 0), {"Monday"}, R"({"enabled": false, "type": "never"})"},
@@ -129,7 +150,8 @@ TEST_F(ScheduleTab, AWeeklyScheduleReachesTheTaskAndComesBackInANewTab) {
         choose(tab, tab.radio_weekly, QTime(21, 5), {"Monday", "Friday"});
         save(tab);
         EXPECT_EQ(boxes.seen.back().kind, "success");
-        EXPECT_TRUE(tab.next_run_label->text().startsWith("Next Scheduled Run: ")) << tab.next_run_label->text().toStdString();
+        EXPECT_TRUE(tab.next_run_label->text().startsWith("Next Scheduled Run: "))
+            << tab.next_run_label->text().toStdString();
     }
     EXPECT_EQ(task()["Triggers"][0]["Type"], 3);
     EXPECT_EQ(task()["Triggers"][0]["DaysOfWeek"], 0x22);
@@ -205,8 +227,8 @@ TEST_F(ScheduleTab, LoadsWhatIsStored) {
         {R"({"enabled": false, "type": "never"})", &ScheduleSettings::radio_never, label_text("Last", "Not Scheduled")},
         {R"({"enabled": true, "type": "hourly", "time": "10:00:00"})", &ScheduleSettings::radio_never,
          label_text("Last", "Not Scheduled Yet")},
-        {R"({"enabled": true, "type": "once", "time": "09:00:00", "date": "2025-03-07"})", &ScheduleSettings::radio_once,
-         label_text("Last", "07 March 2025, 09:00 AM")},
+        {R"({"enabled": true, "type": "once", "time": "09:00:00", "date": "2025-03-07"})",
+         &ScheduleSettings::radio_once, label_text("Last", "07 March 2025, 09:00 AM")},
         {R"({"enabled": true, "type": "weekly", "time": "09:00:00"})", &ScheduleSettings::radio_weekly,
          label_text("Last", "Not Scheduled Yet")},
     };

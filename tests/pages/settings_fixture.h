@@ -46,8 +46,8 @@ private:
             if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
             box->setProperty("answered", true);
             const bool confirm = box->cancel_button() != nullptr;
-            seen.push_back({confirm ? "confirm" : box->msg_type(), box->title_label()->text(),
-                            box->message_label()->text()});
+            seen.push_back(
+                {confirm ? "confirm" : box->msg_type(), box->title_label()->text(), box->message_label()->text()});
             bool ok = true;
             if (confirm && !confirms_.empty()) {
                 ok = confirms_.front();

@@ -43,7 +43,8 @@ TEST_F(SettingsTabsScreenshot, TheRestorePointTabShowsItsListWhole) {
     EXPECT_TRUE(has_colour(shot, rects.at("remove"), QColor("#e53e3e"), 4)) << "Remove is active: a row is chosen";
     EXPECT_TRUE(has_colour(shot, rects.at("restore"), QColor("#2b7cff"), 4));
     const QRect table = rects.at("table");
-    EXPECT_TRUE(has_colour(shot, QRect(table.left(), table.top(), table.width(), 38), QColor("#252b3d"), 3)) << "header";
+    EXPECT_TRUE(has_colour(shot, QRect(table.left(), table.top(), table.width(), 38), QColor("#252b3d"), 3))
+        << "header";
     EXPECT_TRUE(has_colour(shot, table, QColor("#2b7cff"), 4)) << "the chosen row";
 }
 

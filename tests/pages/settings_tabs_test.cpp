@@ -61,8 +61,8 @@ TEST_F(SettingsTabsTest, GeneralShowsTheStoredFlagsAndLanguage) {
         const char* stored;
         bool ticked;
     };
-    for (const Case& c : {Case{"1", true}, Case{" 1\t", true}, Case{"0", false}, Case{"true", false},
-                          Case{"11", false}, Case{"", false}}) {
+    for (const Case& c : {Case{"1", true}, Case{" 1\t", true}, Case{"0", false}, Case{"true", false}, Case{"11", false},
+                          Case{"", false}}) {
         for (const auto& key : {AppDbSettings::LAUNCH_SYSTEM_STARTUP, AppDbSettings::AUTO_SCAN_LAUNCH,
                                 AppDbSettings::EXIT_ON_CLOSE, AppDbSettings::SEND_TELEMETRY})
             data.store->set_setting(key, std::string(c.stored));
@@ -175,9 +175,9 @@ TEST_F(SettingsTabsTest, DriversFieldsAndSwitchComeFromTheStoreAndSaveAsShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::PageStore fresh;
-        for (const auto& [key, value] : {std::pair{AppDbSettings::DOWNLOAD_PATH, c.download},
-                                         std::pair{AppDbSettings::BACKUP_PATH, c.backup},
-                                         std::pair{AppDbSettings::RESTORE_POINT_CREATION, c.restore_point}}) {
+        for (const auto& [key, value] :
+             {std::pair{AppDbSettings::DOWNLOAD_PATH, c.download}, std::pair{AppDbSettings::BACKUP_PATH, c.backup},
+              std::pair{AppDbSettings::RESTORE_POINT_CREATION, c.restore_point}}) {
             fresh.store->connection().execute("DELETE FROM system_settings WHERE key = ?", {key});
             if (value) fresh.store->set_setting(key, *value);
         }
@@ -214,9 +214,8 @@ TEST_F(SettingsTabsTest, BrowseAsksTheChooserAndOnlyAPickedFolderChangesTheField
     QTest::mouseClick(tab.download_browse, Qt::LeftButton);
     EXPECT_EQ(tab.backup_input->text(), answer_folder);
     EXPECT_EQ(tab.download_input->text(), answer_folder);
-    const std::vector<std::pair<QWidget*, QString>> expected{{&tab, "Select Backup Folder"},
-                                                              {&tab, "Select Backup Folder"},
-                                                              {&tab, "Select Download Folder"}};
+    const std::vector<std::pair<QWidget*, QString>> expected{
+        {&tab, "Select Backup Folder"}, {&tab, "Select Backup Folder"}, {&tab, "Select Download Folder"}};
     EXPECT_EQ(asked, expected);
     EXPECT_EQ(setting(AppDbSettings::BACKUP_PATH), before.toStdString()) << "nothing is stored before Save";
 }

@@ -31,8 +31,9 @@ protected:
         put("/proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
         put("/proc/sys/kernel/version", "#1 SMP Debian\n");
         put("/proc/sys/kernel/arch", "x86_64\n");
-        put("/proc/cpuinfo", "processor\t: 0\nmodel name\t: Overview CPU @ 3.00GHz\ncpu MHz\t\t: 3000.0\n"
-                             "physical id\t: 0\ncore id\t\t: 0\n\n");
+        put("/proc/cpuinfo",
+            "processor\t: 0\nmodel name\t: Overview CPU @ 3.00GHz\ncpu MHz\t\t: 3000.0\n"
+            "physical id\t: 0\ncore id\t\t: 0\n\n");
         put("/proc/meminfo", "MemTotal:       16777216 kB\nMemFree:  1000 kB\nMemAvailable:    4194304 kB\n");
         put("/proc/mounts", "/dev/sda1 / ext4 rw,relatime 0 0\n");
         put("/etc/os-release", "NAME=\"Debian GNU/Linux\"\n");
@@ -43,8 +44,10 @@ protected:
         test::write_file(path, text);
     }
     std::map<std::string, std::string> env() const {
-        std::map<std::string, std::string> vars{{"HOME", user.profile.string()}, {"QRVN_HOST_ROOT", host.path().string()}};
-        for (const char* name : {"QRVN_SIM_ROOT", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "TEMP", "TMP", "SystemRoot"})
+        std::map<std::string, std::string> vars{{"HOME", user.profile.string()},
+                                                {"QRVN_HOST_ROOT", host.path().string()}};
+        for (const char* name :
+             {"QRVN_SIM_ROOT", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "TEMP", "TMP", "SystemRoot"})
             vars[name] = std::getenv(name);
         return vars;
     }

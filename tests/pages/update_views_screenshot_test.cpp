@@ -17,8 +17,8 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
     test::TempDir dir;
     const std::string card_png = (dir / "card.png").string(), install_png = (dir / "install.png").string(),
                       result_png = (dir / "result.png").string();
-    const auto run = test::run_screenshot_program("update_views_shot", {card_png, install_png, result_png, dir.path().string()},
-                                                  {{"HOME", dir.path().string()}});
+    const auto run = test::run_screenshot_program(
+        "update_views_shot", {card_png, install_png, result_png, dir.path().string()}, {{"HOME", dir.path().string()}});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.find("cut "), std::string::npos) << run.out;
     const auto rects = parse_rects(run.out);
@@ -39,7 +39,8 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
     QImage install(QString::fromStdString(install_png));
     EXPECT_GT(count_near(install, rects.at("step_title"), QColor("#f8fafc"), 30), 50);
     const QRect task = rects.at("step_task_bar");
-    EXPECT_TRUE(has_colour(install, QRect(task.x() + 20, task.center().y(), 20, 1), QColor("#a855f7"), 40)) << "30 % filled";
+    EXPECT_TRUE(has_colour(install, QRect(task.x() + 20, task.center().y(), 20, 1), QColor("#a855f7"), 40))
+        << "30 % filled";
     EXPECT_EQ(install.pixelColor(task.right() - 20, task.center().y()), QColor("#0f172a")) << "the rest empty";
     EXPECT_TRUE(has_colour(install, rects.at("step_task_percent"), QColor("#a855f7"), 30));
     const QRect console = rects.at("console");
@@ -52,7 +53,8 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
     EXPECT_TRUE(has_colour(result, rects.at("result_box"), QColor("#fbbf24"), 30));
     const QRect finish = rects.at("result_finish");
     EXPECT_EQ(result.pixelColor(finish.x() + 10, finish.center().y()), QColor("#3b82f6"));
-    EXPECT_GT(count_near(result, QRect(0, finish.top() - 90, 1100, 60), QColor("#ef4444"), 10), 1000) << "restart button";
+    EXPECT_GT(count_near(result, QRect(0, finish.top() - 90, 1100, 60), QColor("#ef4444"), 10), 1000)
+        << "restart button";
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ struct StepKind {
 const StepKind STEP_KINDS[] = {
     {"backup", [] { return new BackupDriversView; }, "System Safety Backup",
      "Initializing target system drivers backup...", "", true},
-    {"download", [] { return new DownloadDriversView; }, "Updating Drivers", "Preparing download...", "Downloading: ",
-     false},
+    {"download", [] { return new DownloadDriversView; }, "Updating Drivers", "Preparing download...",
+     "Downloading: ", false},
     {"install", [] { return new InstallDriversView; }, "Installing Drivers", "Initializing installation...",
      "Installing: ", true},
 };
@@ -80,8 +80,17 @@ TEST(UpdateStepViews, TotalPercentIsTheTruncatedShareWithinZeroToHundred) {
     qt_app();
     const struct {
         int current, total, percent;
-    } cases[] = {{0, 4, 0}, {1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {5, 3, 100}, {4, 3, 100},
-                 {0, 0, 0}, {3, 0, 0},  {1, -2, 0}, {-1, 3, 0},  {2147483647, 2147483647, 100}};
+    } cases[] = {{0, 4, 0},
+                 {1, 3, 33},
+                 {2, 3, 66},
+                 {3, 3, 100},
+                 {5, 3, 100},
+                 {4, 3, 100},
+                 {0, 0, 0},
+                 {3, 0, 0},
+                 {1, -2, 0},
+                 {-1, 3, 0},
+                 {2147483647, 2147483647, 100}};
     for (const StepKind& kind : STEP_KINDS) {
         std::unique_ptr<UpdateStepView> view(kind.make());
         for (const auto& c : cases) {
@@ -163,18 +172,15 @@ TEST(ConsoleLog, KeepsTheNewestLineInViewAfterTheUserScrolledUp) {
 }
 
 QVariantMap summary(int installed, int install_failed, int download_failed, int total = 0) {
-    return {{"total", total},
-            {"downloaded", installed + install_failed},
-            {"download_failed", download_failed},
-            {"installed", installed},
-            {"install_failed", install_failed},
-            {"failed_details", QVariantList{}}};
+    return {{"total", total},         {"downloaded", installed + install_failed}, {"download_failed", download_failed},
+            {"installed", installed}, {"install_failed", install_failed},         {"failed_details", QVariantList{}}};
 }
 
 TEST(InstallSuccessView, OutcomeTable) {
     qt_app();
     const QString up_to_date = QString::fromUtf8("\u2705 Your system is now up to date.");
-    const QString pending = QString::fromUtf8("\u26a0\ufe0f Some updates are still pending. Please review and try again.");
+    const QString pending =
+        QString::fromUtf8("\u26a0\ufe0f Some updates are still pending. Please review and try again.");
     const struct {
         const char* name;
         QVariantMap summary;
@@ -231,7 +237,8 @@ TEST(InstallSuccessView, AStoppedRunNamesItsReasonWithoutUserFoldersOrAddressQue
         {"reason", home + "/x/<b>disk</b> full\nfetching https://cdn.example/pkg.cab?token=abc123 failed"}}};
     InstallSuccessView view(stopped, 2);
     const QString text = view.summary_label->text();
-    EXPECT_TRUE(text.startsWith(QString::fromUtf8("\u2705 0 drivers installed succesfully\n\u26d4 The update stopped: ")))
+    EXPECT_TRUE(
+        text.startsWith(QString::fromUtf8("\u2705 0 drivers installed succesfully\n\u26d4 The update stopped: ")))
         << text.toStdString();
     EXPECT_EQ(text.count('\n'), 1) << "the reason is one line";
     EXPECT_TRUE(text.contains("<HOME>/x/<b>disk</b> full fetching https://cdn.example/pkg.cab failed"))

@@ -44,8 +44,8 @@ TEST(WindowsFolders, MapFixedFoldersIntoTheSimulatedRootOnly) {
     EXPECT_EQ(platform::windows_path_text("/elsewhere/x"), "/elsewhere/x");
     EXPECT_EQ(platform::drive_roots(), (std::vector<std::string>{"C:\\", "D:\\"}));
 
-    for (const std::optional<std::string>& root : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                   std::optional<std::string>("relative/root")}) {
+    for (const std::optional<std::string>& root :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("relative/root")}) {
         test::ScopedEnv env({{"QRVN_SIM_ROOT", root}});
         EXPECT_FALSE(platform::windows_folder("C:\\Windows\\Temp"));
         EXPECT_TRUE(platform::drive_roots().empty());
@@ -58,9 +58,12 @@ TEST(CleanableTemp, HostileValuesAreRefusedAndNothingIsDeleted) {
     test::TempDir outside;  // made first, so the host's temporary folder holds it
     test::SimulatedUser user;
     const auto own_store = user.appdata / "Halvenstrand" / "Quorvane" / "system.bin";
-    const std::vector<fs::path> canaries{user.root / "keep.txt",          user.profile / "Documents" / "keep.txt",
-                                         user.temp / "keep.txt",          user.windows / "keep.txt",
-                                         own_store,                       outside / "keep.txt",
+    const std::vector<fs::path> canaries{user.root / "keep.txt",
+                                         user.profile / "Documents" / "keep.txt",
+                                         user.temp / "keep.txt",
+                                         user.windows / "keep.txt",
+                                         own_store,
+                                         outside / "keep.txt",
                                          user.drive('D') / "keep.txt"};
     for (const auto& file : canaries) write_file(file, "canary");
     fs::create_directory_symlink(outside.path(), user.localappdata / "ToOutside");

@@ -52,7 +52,8 @@ TEST(CommandRunner, WideExitCodesComeFromTheNamedFile) {
         {"printf junk > \"$QRVN_WIN_EXIT_CODE_FILE\"; exit 194", 194},
         {"exit 194", 194},
     };
-    for (const auto& c : cases) EXPECT_EQ(run_subprocess_cmd({"sh", "-c", c.script}).returncode, c.expected) << c.script;
+    for (const auto& c : cases)
+        EXPECT_EQ(run_subprocess_cmd({"sh", "-c", c.script}).returncode, c.expected) << c.script;
 }
 
 TEST(CommandRunner, TimeoutEndsTheWholeGroupLogsAndThrows) {
@@ -65,7 +66,8 @@ TEST(CommandRunner, TimeoutEndsTheWholeGroupLogsAndThrows) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_EQ(log.count("[error] PowerShell timed out after 1s: sh -c \"sleep 30 &"), 1) << log.text();
     const int grandchild = std::stoi(read_file(pid_file));
-    for (int i = 0; i < 50 && process_alive(grandchild); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 50 && process_alive(grandchild); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(process_alive(grandchild));
 }
 
@@ -96,11 +98,11 @@ TEST(CommandRunner, OutputIsUtf8WithReplacementAndNewlineLineEnds) {
 TEST(CommandRunner, DecodesInvalidSequencesOneReplacementEach) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"plain", "plain"},
-        {"\xC3", "\xEF\xBF\xBD"},                        // cut short at the end
-        {"\xE2\x82x", "\xEF\xBF\xBDx"},                  // broken three-byte sequence
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},        // overlong form
+        {"\xC3", "\xEF\xBF\xBD"},                                  // cut short at the end
+        {"\xE2\x82x", "\xEF\xBF\xBDx"},                            // broken three-byte sequence
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong form
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},        // emoji stays
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // emoji stays
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(decode_utf8_replacing(in), want) << in;

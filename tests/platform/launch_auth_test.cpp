@@ -62,7 +62,8 @@ TEST_F(LaunchTokenTest, CheckCases) {
         fs::remove_all(file);
         c.make_file();
         if (c.env) ::setenv("QRVN_LAUNCH_TOKEN", c.env->c_str(), 1);
-        else ::unsetenv("QRVN_LAUNCH_TOKEN");
+        else
+            ::unsetenv("QRVN_LAUNCH_TOKEN");
         EXPECT_EQ(tokens.verify(kName), c.expected) << c.what;
         EXPECT_EQ(std::getenv("QRVN_LAUNCH_TOKEN"), nullptr) << c.what;
         if (std::string(c.what) != "file is a folder") {

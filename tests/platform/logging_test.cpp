@@ -71,8 +71,8 @@ TEST(Logging, UnusableAppDataFolderFallsBackToStderr) {
     EXPECT_NE(result.err.find("logging to stderr only"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("[WARNING] warning record"), std::string::npos) << result.err;
 
-    const auto unset = run_child({helper_path("log_writer"), "appdata"},
-                                 {{"APPDATA", ""}, {"XDG_CONFIG_HOME", ""}, {"HOME", ""}});
+    const auto unset =
+        run_child({helper_path("log_writer"), "appdata"}, {{"APPDATA", ""}, {"XDG_CONFIG_HOME", ""}, {"HOME", ""}});
     EXPECT_EQ(unset.exit_code, 0);
     EXPECT_NE(unset.err.find("APPDATA is not set"), std::string::npos) << unset.err;
 }
@@ -87,8 +87,10 @@ TEST(Logging, ConcurrentWritersLeaveWholeLinesInTheStartDayFile) {
 
     const std::string writer = helper_path("log_writer");
     const auto threads = std::to_string(kThreads), records = std::to_string(kRecords);
-    const int a = start_child({writer, "burst", dir.path().string(), "A", threads, records, epoch_text(before_midnight)});
-    const int b = start_child({writer, "burst", dir.path().string(), "B", threads, records, epoch_text(before_midnight)});
+    const int a =
+        start_child({writer, "burst", dir.path().string(), "A", threads, records, epoch_text(before_midnight)});
+    const int b =
+        start_child({writer, "burst", dir.path().string(), "B", threads, records, epoch_text(before_midnight)});
     const int c = start_child({writer, "burst", dir.path().string(), "C", "1", "1", epoch_text(after_midnight)});
     ASSERT_EQ(wait_child(a), 0);
     ASSERT_EQ(wait_child(b), 0);

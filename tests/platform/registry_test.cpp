@@ -91,7 +91,8 @@ TEST_F(RegistryTest, KeysAreOpenedNeverCreatedAndADeniedKeyRefusesWriting) {
     EXPECT_EQ(error, "The system cannot find the file specified.");
     EXPECT_FALSE(registry_get_value(HKCU, "Software\\Nowhere", "x"));
 
-    const std::string locked = R"({"HKEY_CURRENT_USER": {"Software\\Microsoft\\Windows\\CurrentVersion\\Run": {"A": "1"}},
+    const std::string locked =
+        R"({"HKEY_CURRENT_USER": {"Software\\Microsoft\\Windows\\CurrentVersion\\Run": {"A": "1"}},
         "knobs": {"access_denied": ["hkey_current_user\\software\\microsoft\\windows\\currentversion\\run"]}})";
     quorvane::test::write_file(root / "registry.json", locked);
     EXPECT_FALSE(RegistryKey::open(HKCU, run, RegistryAccess::AllAccess, &error));

@@ -105,7 +105,8 @@ TEST_F(SecretProtectorTest, AKeyPlaceOthersControlIsRefused) {
         {"no folder at all", fs::path(), [] {}},
         {"a relative folder", fs::path("config"), [] {}},
         {"a folder that is a link", dir / "linked", [] {}},
-        {"a key file others can write", real, [&] { fs::permissions(protector.key_file(), fs::perms::others_write, fs::perm_options::add); }},
+        {"a key file others can write", real,
+         [&] { fs::permissions(protector.key_file(), fs::perms::others_write, fs::perm_options::add); }},
     };
     const fs::path before = fs::current_path();
     fs::create_directory(dir / "cwd");

@@ -50,7 +50,7 @@ TEST_F(InjectedHost, TheProcessorIdComesFromTheProcessorNotTheKernelsFlagList) {
     EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
 #endif
     for (const std::string& cpuinfo : {std::string(kIntelCpuinfo), std::string("processor\t: 0\nflags\t: fpu\n"),
-                                      std::string("\x01\xff garbage : : \n\0\0", 18)}) {
+                                       std::string("\x01\xff garbage : : \n\0\0", 18)}) {
         put("/proc/cpuinfo", cpuinfo);
         EXPECT_EQ(read_processor_id(), id);
     }

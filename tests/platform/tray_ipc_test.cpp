@@ -79,9 +79,10 @@ TEST_F(TrayIpc, WindowOfAnotherProgramIsRefusedAndANewMainProgramStarted) {
     const int pid = serve_main_window(helper_path("window_peer"), 1);  // right title, wrong folder and name
     launch_main_app("--settings", IpcProtocol::TRAY_ACTION_SETTINGS, app_dir.string());
     EXPECT_TRUE(wait_for_text(out, "started --settings\n"));
-    EXPECT_EQ(log.count("[warning] IPC: found a window matching 'Quorvane' but its owning process did not match "
-                        "expected executable 'Quorvane.exe' - refusing to treat it as trusted (possible window spoofing)."),
-              1)
+    EXPECT_EQ(
+        log.count("[warning] IPC: found a window matching 'Quorvane' but its owning process did not match "
+                  "expected executable 'Quorvane.exe' - refusing to treat it as trusted (possible window spoofing)."),
+        1)
         << log.text();
     EXPECT_EQ(read_file(out).find("msg 1027"), std::string::npos);
     ::kill(pid, SIGTERM);

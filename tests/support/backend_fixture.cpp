@@ -25,7 +25,7 @@ std::string backend_executable() { return QRVN_BACKEND_EXE; }
 BackendProcess::BackendProcess(std::vector<std::string> extra_args) {
     const auto port_file = dir_ / "port";
     std::vector<std::string> argv = {backend_executable(), "--state-dir", state_dir().string(), "--cert-out",
-                                     ca_bundle(), "--port-file", port_file.string(), "--test-control"};
+                                     ca_bundle(),          "--port-file", port_file.string(),   "--test-control"};
     argv.insert(argv.end(), extra_args.begin(), extra_args.end());
     const auto log_path = dir_ / "backend.log";
     pid_ = ::fork();

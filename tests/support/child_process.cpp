@@ -15,7 +15,8 @@ namespace {
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
     for (const auto& [name, value] : env) {
         if (value.empty()) ::unsetenv(name.c_str());
-        else ::setenv(name.c_str(), value.c_str(), 1);
+        else
+            ::setenv(name.c_str(), value.c_str(), 1);
     }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -59,8 +60,6 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::map<std::
     return result;
 }
 
-std::string helper_path(const std::string& name) {
-    return std::string(QRVN_TEST_BIN_DIR) + "/" + name;
-}
+std::string helper_path(const std::string& name) { return std::string(QRVN_TEST_BIN_DIR) + "/" + name; }
 
 }  // namespace quorvane::test

@@ -50,7 +50,8 @@ void add_member(zip_t* za, const std::string& name, const std::string& content) 
 std::string driver_inf_text(const std::string& hardware_id, const std::string& version, const std::string& date,
                             const std::string& inf_stem) {
     return "; test driver package\r\n[Version]\r\nSignature = \"$WINDOWS NT$\"\r\nClass = System\r\n"
-           "Provider = %Provider%\r\nDriverVer = " + date + "," + version + "\r\nCatalogFile = " + inf_stem +
+           "Provider = %Provider%\r\nDriverVer = " +
+           date + "," + version + "\r\nCatalogFile = " + inf_stem +
            ".cat\r\n\r\n[Manufacturer]\r\n%Provider% = Models,NTamd64\r\n\r\n[Models.NTamd64]\r\n%Device0% = Install, " +
            hardware_id + "\r\n\r\n[Install]\r\nCopyFiles = Files\r\n\r\n[Strings]\r\nProvider = \"Test Maker\"\r\n";
 }
@@ -91,7 +92,8 @@ void write_cab(const fs::path& path, const PackageFiles& files) {
     if (result.exit_code != 0) throw std::runtime_error("gcab failed: " + result.err + result.out);
 }
 
-void write_setup_program(const fs::path& path, const fs::path& record_file, const std::string& inf_text, int exit_code) {
+void write_setup_program(const fs::path& path, const fs::path& record_file, const std::string& inf_text,
+                         int exit_code) {
     std::string script = "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + record_file.string() + "'\n";
     if (!inf_text.empty()) {
         script += "dir=$(mktemp -d)\ncat > \"$dir/setup_payload.inf\" <<'QRVN_INF'\n" + inf_text +
@@ -99,7 +101,8 @@ void write_setup_program(const fs::path& path, const fs::path& record_file, cons
                   "rm -rf \"$dir\"\n";
     }
     // Codes past 255 reach the runner through its exit-code file.
-    script += "[ -n \"$QRVN_WIN_EXIT_CODE_FILE\" ] && echo " + std::to_string(exit_code) + " > \"$QRVN_WIN_EXIT_CODE_FILE\"\n";
+    script += "[ -n \"$QRVN_WIN_EXIT_CODE_FILE\" ] && echo " + std::to_string(exit_code) +
+              " > \"$QRVN_WIN_EXIT_CODE_FILE\"\n";
     script += "exit " + std::to_string(exit_code) + "\n";
     write_file(path, script);
 }

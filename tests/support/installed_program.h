@@ -25,8 +25,8 @@ inline std::string uninstall_key(bool wow6432 = false) {
 // it in "C:\Program Files\Quorvane" of the active simulated root, named by the
 // installer's Uninstall entry (with a trailing backslash, as installers write
 // it). Returns the link.
-inline std::filesystem::path install_running_program(const std::filesystem::path& sim_root,
-                                                     platform::RegistryHive hive = platform::RegistryHive::LocalMachine) {
+inline std::filesystem::path install_running_program(
+    const std::filesystem::path& sim_root, platform::RegistryHive hive = platform::RegistryHive::LocalMachine) {
     const auto folder = sim_root / "Program Files" / "Quorvane";
     std::filesystem::create_directories(folder);
     const auto link = folder / "Quorvane";
@@ -42,7 +42,8 @@ using SystemEvent = std::tuple<std::string, std::string, std::string>;  // level
 inline std::vector<SystemEvent> system_events(Database& store) {
     std::vector<SystemEvent> events;
     for (const auto& row : store.fetch_pending_logs({"log_level", "error_message", "context"}, "system_logs"))
-        events.emplace_back(sql_text(row[0]).value_or(""), sql_text(row[1]).value_or(""), sql_text(row[2]).value_or(""));
+        events.emplace_back(sql_text(row[0]).value_or(""), sql_text(row[1]).value_or(""),
+                            sql_text(row[2]).value_or(""));
     return events;
 }
 

@@ -26,7 +26,8 @@ public:
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
         if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
+        else
+            ::unsetenv(name.c_str());
     }
 
     // Puts every variable back now, for a caller that must act on the old values
@@ -34,7 +35,8 @@ public:
     void restore() {
         for (const auto& [name, old] : saved_) {
             if (old) ::setenv(name.c_str(), old->c_str(), 1);
-            else ::unsetenv(name.c_str());
+            else
+                ::unsetenv(name.c_str());
         }
         saved_.clear();
     }

@@ -22,9 +22,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rows; ++i) store.log_system_event("committed " + std::to_string(i), "INFO");
     std::vector<nlohmann::json> batch;
     for (int i = 0; i < 200; ++i)
-        batch.push_back({{"driver_id", "UNCOMMITTED-" + std::to_string(i)}, {"hardware_id", nullptr},
-                         {"device_name", std::string(300, 'n')}, {"installed_version", "1"},
-                         {"latest_version", "2"}, {"driver_date", nullptr}, {"publisher", nullptr},
+        batch.push_back({{"driver_id", "UNCOMMITTED-" + std::to_string(i)},
+                         {"hardware_id", nullptr},
+                         {"device_name", std::string(300, 'n')},
+                         {"installed_version", "1"},
+                         {"latest_version", "2"},
+                         {"driver_date", nullptr},
+                         {"publisher", nullptr},
                          {"update_date", nullptr}});
     for (const auto& driver : batch) store.upsert_driver(driver, 1);
     store.connection().execute("UPDATE system_logs SET error_message = 'changed, never committed'");

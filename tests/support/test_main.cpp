@@ -48,7 +48,8 @@ public:
             if (was == environment_.end() || was->second != value) {
                 changed += " " + name;
                 if (was == environment_.end()) ::unsetenv(name.c_str());
-                else ::setenv(name.c_str(), was->second.c_str(), 1);
+                else
+                    ::setenv(name.c_str(), was->second.c_str(), 1);
             }
         }
         for (const auto& [name, value] : environment_) {

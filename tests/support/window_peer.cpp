@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     if (mode == "serve" && argc == 5) return serve(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "post" && argc == 5) {
         const auto window = find_window(std::nullopt, std::string(argv[2]));
-        return post_message(window, static_cast<std::uint32_t>(std::atoi(argv[3])), std::strtoull(argv[4], nullptr, 10), 0)
+        return post_message(window, static_cast<std::uint32_t>(std::atoi(argv[3])), std::strtoull(argv[4], nullptr, 10),
+                            0)
                    ? 0
                    : 1;
     }

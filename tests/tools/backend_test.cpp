@@ -107,7 +107,8 @@ TEST_F(BackendTest, SignatureChecksRefuseWhatDoesNotVerify) {
         std::string detail;
     } cases[] = {
         {"tampered body", path, other_body, good, "Body hash mismatch"},
-        {"body and digest changed", path, other_body, set(good, "X-Body-SHA256", sha256_hex(other_body)), "Invalid signature"},
+        {"body and digest changed", path, other_body, set(good, "X-Body-SHA256", sha256_hex(other_body)),
+         "Invalid signature"},
         {"signature flipped", path, body, set(good, "X-Signature", flipped_signature), "Invalid signature"},
         {"signature not base64", path, body, set(good, "X-Signature", "***"), "Invalid signature encoding"},
         {"other path", "/api/client/drivers/check-updates", body, good, "Invalid signature"},
@@ -140,8 +141,10 @@ TEST_F(BackendTest, EnrolmentValidatesItsPayload) {
         json detail;
     } cases[] = {
         {"not json", 400, "Request body must be a JSON object"},
-        {R"({"machine_uuid": "x"})", 422, json::array({{{"loc", {"body", "public_key"}}, {"msg", "Field required: public_key"}, {"type", "missing"}}})},
-        {R"({"public_key": "-----BEGIN PUBLIC KEY-----", "machine_uuid": "x"})", 422, "public_key is not an Ed25519 public key"},
+        {R"({"machine_uuid": "x"})", 422,
+         json::array({{{"loc", {"body", "public_key"}}, {"msg", "Field required: public_key"}, {"type", "missing"}}})},
+        {R"({"public_key": "-----BEGIN PUBLIC KEY-----", "machine_uuid": "x"})", 422,
+         "public_key is not an Ed25519 public key"},
     };
     for (const auto& c : cases) {
         const auto answer = send_raw(backend, "POST", "/api/client/add-machine", c.body, {});
@@ -186,14 +189,24 @@ protected:
     static std::string make_catalogue(const test::TempDir& dir) {
         std::filesystem::create_directories(dir / "packages");
         test::write_file(dir / "packages" / "net_2.0.zip", package_bytes());
-        test::write_file(dir / "catalogue.json", json{
-            {"drivers", json::array({
-                {{"driver_id", "net-2"}, {"device_ids", {"PCI\\VEN_8086&DEV_15B8"}}, {"device_name", "Ethernet"},
-                 {"category", "Network"}, {"latest_version", "2.0.1"}, {"release_date", "2024-05-01"},
-                 {"is_whql", true}, {"file_name", "net_2.0.zip"}, {"inf_name", "e1d.inf"}},
-                {{"driver_id", "gone"}, {"device_ids", {"X"}}, {"latest_version", "9"}, {"file_name", "missing.zip"}}})},
-            {"app_update", {{"version_code", 101}, {"version", "1.0.1"}, {"download_url", "https://dl.example/setup.exe"}}}}
-            .dump());
+        test::write_file(
+            dir / "catalogue.json",
+            json{{"drivers", json::array({{{"driver_id", "net-2"},
+                                           {"device_ids", {"PCI\\VEN_8086&DEV_15B8"}},
+                                           {"device_name", "Ethernet"},
+                                           {"category", "Network"},
+                                           {"latest_version", "2.0.1"},
+                                           {"release_date", "2024-05-01"},
+                                           {"is_whql", true},
+                                           {"file_name", "net_2.0.zip"},
+                                           {"inf_name", "e1d.inf"}},
+                                          {{"driver_id", "gone"},
+                                           {"device_ids", {"X"}},
+                                           {"latest_version", "9"},
+                                           {"file_name", "missing.zip"}}})},
+                 {"app_update",
+                  {{"version_code", 101}, {"version", "1.0.1"}, {"download_url", "https://dl.example/setup.exe"}}}}
+                .dump());
         return dir.path().string();
     }
     static std::string package_bytes() {
@@ -232,8 +245,10 @@ protected:
 TEST_F(CatalogueTest, UpdateCheckOffersNewerPackagesOnly) {
     const nlohmann::ordered_json payload = {
         {"machine_uuid", std::string(64, 'd')},
-        {"drivers", json::array({{{"device_id", "pci\\ven_8086&dev_15b8"}, {"device_name", "Intel Ethernet"}, {"driver_version", "1.9"}},
-                                 {{"device_id", "OTHER"}, {"driver_version", "1.0"}}})}};
+        {"drivers",
+         json::array(
+             {{{"device_id", "pci\\ven_8086&dev_15b8"}, {"device_name", "Intel Ethernet"}, {"driver_version", "1.9"}},
+              {{"device_id", "OTHER"}, {"driver_version", "1.0"}}})}};
     const auto answer = client.post(ApiPaths::UPDATE_CHECK_ENDPOINT, payload, true, {5, 20});
     ASSERT_TRUE(answer.ok) << answer.body.dump();
     EXPECT_EQ(answer.body["status"], "success");
@@ -311,7 +326,8 @@ TEST_F(CatalogueTest, ProgramUpdateCheck) {
     EXPECT_EQ(older.body["update_info"]["version"], "1.0.1");
     const auto newest = client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, {{"version_code", 101}});
     EXPECT_EQ(newest.body["update_available"], false);
-    EXPECT_EQ(client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, {{"code", 1}}).body["error"], "Field required: version_code");
+    EXPECT_EQ(client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, {{"code", 1}}).body["error"],
+              "Field required: version_code");
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ protected:
         options.environment = current_environment();
         for (const auto& [name, value] : sim.env()) {
             if (value.empty()) options.environment->erase(name);
-            else (*options.environment)[name] = value;
+            else
+                (*options.environment)[name] = value;
         }
         const CommandResult r = run_subprocess_cmd(args, 60, options);
         return {r.returncode, r.out, r.err};
@@ -73,7 +74,8 @@ TEST_F(WinsimPnputil, FailuresAndKnobsAreReportedByExitCode) {
     const fs::path stray = sim.root() / "stray" / "stray.inf";
     fs::create_directories(stray.parent_path());
     {
-        std::ofstream(stray) << "[Version]\nDriverVer=01/02/2020,1.0.0.0\n[Models.NTamd64]\n%D%=Install, USB\\VID_FFFF&PID_0000\n";
+        std::ofstream(stray)
+            << "[Version]\nDriverVer=01/02/2020,1.0.0.0\n[Models.NTamd64]\n%D%=Install, USB\\VID_FFFF&PID_0000\n";
     }
     // No device takes it.
     EXPECT_EQ(pnputil({"/add-driver", stray.string(), "/install"}).exit_code, 259);

@@ -48,7 +48,8 @@ TEST_F(Winsim, UnknownCommandLinesFailLoudly) {
 TEST_F(Winsim, NeedsASimulatedRoot) {
     auto env = sim.env();
     env["QRVN_SIM_ROOT"] = "";
-    const auto r = run_child({SimRoot::bin_dir() + "/powershell", "-NoProfile", "-NonInteractive", "-Command", SIGNED}, env);
+    const auto r =
+        run_child({SimRoot::bin_dir() + "/powershell", "-NoProfile", "-NonInteractive", "-Command", SIGNED}, env);
     EXPECT_NE(r.exit_code, 0);
     EXPECT_NE(r.err.find("QRVN_SIM_ROOT"), std::string::npos);
 }
@@ -79,7 +80,8 @@ TEST_F(Winsim, AnswersInTheShapesWindowsGives) {
 }
 
 TEST_F(Winsim, ComputerSystemGivesMakerAndModel) {
-    const std::string query = "Get-CimInstance Win32_ComputerSystem | Select-Object Manufacturer, Model | ConvertTo-Json";
+    const std::string query =
+        "Get-CimInstance Win32_ComputerSystem | Select-Object Manufacturer, Model | ConvertTo-Json";
     const auto r = powershell(query);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const json system = json::parse(r.out);

@@ -11,7 +11,8 @@ namespace {
 
 class WinsimUpdateTools : public ::testing::Test {
 protected:
-    ChildResult run(const std::string& tool, std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+    ChildResult run(const std::string& tool, std::vector<std::string> args,
+                    std::map<std::string, std::string> env = {}) {
         args.insert(args.begin(), SimRoot::bin_dir() + "/" + tool);
         auto all = sim.env();
         all.insert(env.begin(), env.end());

@@ -69,20 +69,27 @@ TEST(AppRibbon, SummaryLineFromTheReport) {
     };
     const json os10 = {{"edition", "Windows 10 Home"}, {"arch", "64-bit"}};
     const Case cases[] = {
-        {"typical", {{"os", os10}, {"cpu", {{"name", "X"}}}, {"ram", {{"total_gb", 7.9}}}},
+        {"typical",
+         {{"os", os10}, {"cpu", {{"name", "X"}}}, {"ram", {{"total_gb", 7.9}}}},
          "Windows 10 Home (64-bit)  |  X  |  7.9 GB RAM"},
-        {"whole total keeps one decimal", {{"os", os10}, {"cpu", {{"name", "X"}}}, {"ram", {{"total_gb", 16.0}}}},
+        {"whole total keeps one decimal",
+         {{"os", os10}, {"cpu", {{"name", "X"}}}, {"ram", {{"total_gb", 16.0}}}},
          "Windows 10 Home (64-bit)  |  X  |  16.0 GB RAM"},
-        {"two decimals", {{"os", os10}, {"cpu", {{"name", "X"}}}, {"ram", {{"total_gb", 15.89}}}},
+        {"two decimals",
+         {{"os", os10}, {"cpu", {{"name", "X"}}}, {"ram", {{"total_gb", 15.89}}}},
          "Windows 10 Home (64-bit)  |  X  |  15.89 GB RAM"},
-        {"cpu without name", {{"os", os10}, {"cpu", json::object()}, {"ram", {{"total_gb", 8.0}}}},
+        {"cpu without name",
+         {{"os", os10}, {"cpu", json::object()}, {"ram", {{"total_gb", 8.0}}}},
          "Windows 10 Home (64-bit)  |  Unknown CPU  |  8.0 GB RAM"},
-        {"os without fields", {{"os", {{"error", "x"}}}, {"cpu", {{"name", "X"}}}, {"ram", {{"total_gb", 8.0}}}},
+        {"os without fields",
+         {{"os", {{"error", "x"}}}, {"cpu", {{"name", "X"}}}, {"ram", {{"total_gb", 8.0}}}},
          " ()  |  X  |  8.0 GB RAM"},
-        {"ram without total", {{"os", os10}, {"cpu", {{"name", "X"}}}, {"ram", json::object()}},
+        {"ram without total",
+         {{"os", os10}, {"cpu", {{"name", "X"}}}, {"ram", json::object()}},
          "Windows 10 Home (64-bit)  |  X  |  0 GB RAM"},
         {"empty batch", json::object(), " ()  |  Unknown CPU  |  0 GB RAM"},
-        {"markup stays text", {{"os", os10}, {"cpu", {{"name", "<b>X</b>"}}}, {"ram", {{"total_gb", 7.9}}}},
+        {"markup stays text",
+         {{"os", os10}, {"cpu", {{"name", "<b>X</b>"}}}, {"ram", {{"total_gb", 7.9}}}},
          "Windows 10 Home (64-bit)  |  <b>X</b>  |  7.9 GB RAM"},
     };
     for (const Case& c : cases) {
@@ -108,9 +115,8 @@ TEST(AppRibbon, AnyReportObjectWithABatch) {
 TEST(AppRibbon, AReportThatCannotAnswerGivesTheUnreachableLine) {
     test::ui_app();
     AppRibbon ribbon;
-    ribbon.update_system_info_display([](const std::vector<std::string>&) -> json {
-        throw std::runtime_error("report gone");
-    });
+    ribbon.update_system_info_display(
+        [](const std::vector<std::string>&) -> json { throw std::runtime_error("report gone"); });
     EXPECT_EQ(ribbon.system_info_label()->text(), "System Info Unreachable: report gone");
 }
 
@@ -128,14 +134,16 @@ TEST(AppRibbon, SummaryLineFromTheSystemReport) {
     put("/proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
     put("/proc/sys/kernel/version", "#1 SMP Debian\n");
     put("/proc/sys/kernel/arch", "x86_64\n");
-    put("/proc/cpuinfo", "processor\t: 0\nmodel name\t: Ribbon CPU @ 3.00GHz\ncpu MHz\t\t: 3000.0\n"
-                         "physical id\t: 0\ncore id\t\t: 0\n\n");
+    put("/proc/cpuinfo",
+        "processor\t: 0\nmodel name\t: Ribbon CPU @ 3.00GHz\ncpu MHz\t\t: 3000.0\n"
+        "physical id\t: 0\ncore id\t\t: 0\n\n");
     put("/proc/meminfo", "MemTotal:       16777216 kB\nMemFree:  1000 kB\nMemAvailable:    4194304 kB\n");
     put("/proc/mounts", "/dev/sda1 / ext4 rw,relatime 0 0\n");
     put("/etc/os-release", "NAME=\"Debian GNU/Linux\"\n");
     test::write_file(bin / "powershell", "#!/bin/sh\necho '{}'\n");
     std::filesystem::permissions(bin / "powershell", std::filesystem::perms::owner_all);
-    const test::ScopedEnv env({{"QRVN_HOST_ROOT", root.path().string()}, {"PATH", bin.path().string() + ":/usr/bin:/bin"}});
+    const test::ScopedEnv env(
+        {{"QRVN_HOST_ROOT", root.path().string()}, {"PATH", bin.path().string() + ":/usr/bin:/bin"}});
     const test::FreshSystemReport fresh;
 
     AppRibbon ribbon;

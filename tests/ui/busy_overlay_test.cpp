@@ -40,9 +40,7 @@ struct Window {
     }
 };
 
-QString label_text(const BusyOverlay* o) {
-    return o->label()->text();
-}
+QString label_text(const BusyOverlay* o) { return o->label()->text(); }
 
 }  // namespace
 
@@ -157,7 +155,8 @@ TEST(BusyOverlay, DimsTheWindowLightly) {
     w.overlay->show_overlay();
     const QColor after = w.window.grab().toImage().pixelColor(5, 600);
     // rgba(0, 0, 0, 40) over the background: each channel scaled by 215/255.
-    for (auto [b, a] : {std::pair{before.red(), after.red()}, {before.green(), after.green()}, {before.blue(), after.blue()}}) {
+    for (auto [b, a] :
+         {std::pair{before.red(), after.red()}, {before.green(), after.green()}, {before.blue(), after.blue()}}) {
         EXPECT_NEAR(a, b * 215 / 255, 2);
     }
 }

@@ -19,8 +19,8 @@ namespace {
 
 const QSizeF kDefault(275, 275);
 
-CircularProgressRing::Frame frame(double value, const QString& text = {}, bool hovered = false,
-                                  QSizeF size = kDefault, double t = 0) {
+CircularProgressRing::Frame frame(double value, const QString& text = {}, bool hovered = false, QSizeF size = kDefault,
+                                  double t = 0) {
     return CircularProgressRing::frame_at(value, text, hovered, size, t);
 }
 
@@ -139,11 +139,9 @@ TEST(CircularProgressRing, StartPulseReachesItsEndValues) {
     };
     const double pi = std::numbers::pi;
     const Case cases[] = {
-        {false, 0, 0.5, 37.5, 217, 207},
-        {false, pi / 10, 1, 50, 255, 255},     // sin(5t) = 1
-        {false, 3 * pi / 10, 0, 25, 180, 160},  // sin(5t) = -1
-        {true, 0, 0.5, 80, 217, 207},
-        {true, pi / 16, 1, 100, 255, 255},     // sin(8t) = 1
+        {false, 0, 0.5, 37.5, 217, 207},       {false, pi / 10, 1, 50, 255, 255},  // sin(5t) = 1
+        {false, 3 * pi / 10, 0, 25, 180, 160},                                     // sin(5t) = -1
+        {true, 0, 0.5, 80, 217, 207},          {true, pi / 16, 1, 100, 255, 255},  // sin(8t) = 1
         {true, 3 * pi / 16, 0, 60, 180, 160},
     };
     for (const Case& c : cases) {

@@ -12,11 +12,8 @@ using namespace quorvane;
 TEST(Fonts, WindowsFamiliesResolveToThePinnedFreeFamilies) {
     test::ui_app();
     const std::pair<const char*, const char*> cases[] = {
-        {"Segoe UI", "FreeSans"},
-        {"Segoe UI Emoji", "Noto Color Emoji"},
-        {"Tahoma", "DejaVu Sans Condensed"},
-        {"Consolas", "DejaVu Sans Mono"},
-        {"Courier New", "DejaVu Sans Mono"},
+        {"Segoe UI", "FreeSans"},         {"Segoe UI Emoji", "Noto Color Emoji"}, {"Tahoma", "DejaVu Sans Condensed"},
+        {"Consolas", "DejaVu Sans Mono"}, {"Courier New", "DejaVu Sans Mono"},
     };
     for (const auto& [family, expected] : cases) {
         EXPECT_EQ(QFontInfo(QFont(family, 10)).family().toStdString(), expected) << family;

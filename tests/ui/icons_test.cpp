@@ -10,9 +10,7 @@ using namespace quorvane;
 
 namespace {
 
-QImage render(const QIcon& icon) {
-    return icon.pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32);
-}
+QImage render(const QIcon& icon) { return icon.pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32); }
 
 // Opaque pixels, and whether every one of them is white.
 std::pair<int, bool> ink(const QImage& image) {

@@ -122,9 +122,8 @@ TEST(AppMessageBox, SheetsOfEveryFormParseWithoutWarnings) {
             box.show();
             box.grab();  // polishes and paints every child
             box.close();
-            EXPECT_TRUE(catcher.messages().isEmpty())
-                << type.toStdString() << form.scrollable << form.confirm << ": "
-                << catcher.messages().join("\n").toStdString();
+            EXPECT_TRUE(catcher.messages().isEmpty()) << type.toStdString() << form.scrollable << form.confirm << ": "
+                                                      << catcher.messages().join("\n").toStdString();
         }
     }
 }

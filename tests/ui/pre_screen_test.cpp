@@ -102,7 +102,7 @@ TEST_F(PreScreenTest, ShowsPicturesAndBoldFeatureTitles) {
 
 TEST_F(PreScreenTest, ContinueFadesOutThenAppendsOnePageAndRelaysBusy) {
     press(screen->start_button(), {2, 2}, Qt::RightButton);  // the margin, any button
-    press(screen->start_button(), {140, 40});               // restarts the fade
+    press(screen->start_button(), {140, 40});                // restarts the fade
     EXPECT_EQ(built, 0);
     ASSERT_TRUE(wait_until([&] { return built > 0 && current_page(); }));
     EXPECT_EQ(stack.indexOf(stack.currentWidget()), 2);

@@ -13,9 +13,7 @@ using namespace quorvane;
 
 namespace {
 
-QString path_of(std::string_view p) {
-    return QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size()));
-}
+QString path_of(std::string_view p) { return QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size())); }
 
 enum class Kind { Png, Gif, Svg, Ico };
 

@@ -29,9 +29,8 @@ TEST(RingScreenshot, RingsShowTrackArcDotGlowAndText) {
     const auto px = [&](const char* ring, QPoint p) { return shot.pixelColor(rects.at(ring).topLeft() + p); };
     const auto expect_near = [&](const char* ring, QPoint p, const QColor& want, int tolerance = 3) {
         const QColor got = px(ring, p);
-        EXPECT_TRUE(near(got, want, tolerance))
-            << ring << " at " << p.x() << "," << p.y() << ": " << got.name().toStdString() << " not "
-            << want.name().toStdString();
+        EXPECT_TRUE(near(got, want, tolerance)) << ring << " at " << p.x() << "," << p.y() << ": "
+                                                << got.name().toStdString() << " not " << want.name().toStdString();
     };
 
     // 0 %: the bare track, no glow around it, "0" and "%".

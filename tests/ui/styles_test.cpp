@@ -147,9 +147,7 @@ TEST(Styles, ApplyDarkThemeReplacesTheWindowsSheet) {
 
 namespace {
 
-QColor centre_left(QWidget* w) {
-    return w->grab().toImage().pixelColor(4, w->height() / 2);
-}
+QColor centre_left(QWidget* w) { return w->grab().toImage().pixelColor(4, w->height() / 2); }
 
 }  // namespace
 

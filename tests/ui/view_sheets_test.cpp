@@ -212,9 +212,9 @@ TEST(ViewSheets, PicturesTheSheetsNameRender) {
         }
         EXPECT_GT(stroke, 40) << c.path;
     }
-    for (const QString& sheet : {styles::scan_page_style(), styles::driver_item_style(), styles::item_chkbox_style(),
-                                 styles::select_all_cb_style(), styles::gen_setting_pg_style(),
-                                 styles::checkbox_style()}) {
+    for (const QString& sheet :
+         {styles::scan_page_style(), styles::driver_item_style(), styles::item_chkbox_style(),
+          styles::select_all_cb_style(), styles::gen_setting_pg_style(), styles::checkbox_style()}) {
         EXPECT_EQ(sheet.count("image: url(:/assets/tick.svg);"), 1);
     }
     EXPECT_EQ(styles::get_edit_style().count("image: url(:/assets/clock_white.svg);"), 1);
@@ -419,9 +419,11 @@ TEST(ViewSheets, TranslucentCleanerCardsBlendWithThePage) {
     const QImage image = shot(page);
     const QPoint in_card = card->geometry().center();
     // 40 % of #1e293b over #0f172a; 10 % of #10b981 over #0f172a.
-    EXPECT_TRUE(near(image.pixelColor(in_card), QColor(21, 30, 49), 2)) << image.pixelColor(in_card).name().toStdString();
+    EXPECT_TRUE(near(image.pixelColor(in_card), QColor(21, 30, 49), 2))
+        << image.pixelColor(in_card).name().toStdString();
     const QPoint in_result = result->geometry().topLeft() + QPoint(result->width() / 2, 2);
-    EXPECT_TRUE(near(image.pixelColor(in_result), QColor(15, 39, 51), 2)) << image.pixelColor(in_result).name().toStdString();
+    EXPECT_TRUE(near(image.pixelColor(in_result), QColor(15, 39, 51), 2))
+        << image.pixelColor(in_result).name().toStdString();
     EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor("#10b981"));
 }
 
@@ -497,7 +499,8 @@ TEST(ViewSheets, DateEditorStateSheetReplacesTheEditSheetWhole) {
     const QString active = date.styleSheet();
     EXPECT_TRUE(active.contains("color: #ffffff;"));
     EXPECT_TRUE(active.contains("image: url(:/assets/clock_white.svg);"));
-    EXPECT_TRUE(active.contains("width: 28px;") && active.contains("width: 16px;") && active.contains("font-size: 13px;"));
+    EXPECT_TRUE(active.contains("width: 28px;") && active.contains("width: 16px;") &&
+                active.contains("font-size: 13px;"));
     styles::update_date_edit_icon(&date, true);
     EXPECT_EQ(date.styleSheet(), active) << "the same flag gives the same sheet";
 

@@ -26,12 +26,12 @@ namespace {
 
 int failures = 0;
 
-#define CHECK(condition)                                                                  \
-    do {                                                                                  \
-        if (!(condition)) {                                                               \
-            ++failures;                                                                   \
-            std::printf("  FAILED %s:%d: %s\n", __FILE__, __LINE__, #condition);          \
-        }                                                                                 \
+#define CHECK(condition)                                                         \
+    do {                                                                         \
+        if (!(condition)) {                                                      \
+            ++failures;                                                          \
+            std::printf("  FAILED %s:%d: %s\n", __FILE__, __LINE__, #condition); \
+        }                                                                        \
     } while (0)
 
 std::string read_text(const fs::path& path) {
@@ -274,7 +274,8 @@ int main() {
         {"without a main window the program is started with its flag",
          &without_a_main_window_the_program_is_started_with_its_flag},
         {"a spoofed main window is not asked to quit", &a_spoofed_main_window_is_not_asked_to_quit},
-        {"one notifier at a time and stale locks are taken over", &one_notifier_at_a_time_and_stale_locks_are_taken_over},
+        {"one notifier at a time and stale locks are taken over",
+         &one_notifier_at_a_time_and_stale_locks_are_taken_over},
         {"icons and menu rows on real GDI", &icons_and_menu_rows_on_real_gdi},
     };
     for (const auto& [name, run] : cases) {

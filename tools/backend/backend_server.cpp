@@ -48,7 +48,8 @@ void send_detail(httplib::Response& res, int status, const json& detail) {
 }
 
 json missing_field(const std::string& field) {
-    return json::array({json{{"loc", json::array({"body", field})}, {"msg", "Field required: " + field}, {"type", "missing"}}});
+    return json::array(
+        {json{{"loc", json::array({"body", field})}, {"msg", "Field required: " + field}, {"type", "missing"}}});
 }
 
 std::optional<std::string> header(const httplib::Request& req, const char* name) {
@@ -141,11 +142,12 @@ struct BackendServer::Impl {
         } else if (mode == "huge") {
             const size_t total = fault.size;
             res.status = 200;
-            res.set_content_provider(total, "application/json", [total](size_t offset, size_t, httplib::DataSink& sink) {
-                static const std::string block(64 * 1024, ' ');
-                const size_t n = std::min(block.size(), total - offset);
-                return sink.write(block.data(), n);
-            });
+            res.set_content_provider(total, "application/json",
+                                     [total](size_t offset, size_t, httplib::DataSink& sink) {
+                                         static const std::string block(64 * 1024, ' ');
+                                         const size_t n = std::min(block.size(), total - offset);
+                                         return sink.write(block.data(), n);
+                                     });
         } else if (mode == "drip") {
             const int interval = fault.interval_ms;
             res.status = 200;
@@ -158,7 +160,8 @@ struct BackendServer::Impl {
                 return sink.write(offset == 0 ? "{" : " ", 1);
             });
         } else if (mode == "short") {
-            const std::string body = fault.body.empty() ? std::string(R"({"machine_id": "never-complete"})") : fault.body;
+            const std::string body = fault.body.empty() ? std::string(R"({"machine_id": "never-complete"})")
+                                                        : fault.body;
             res.status = 200;
             res.set_content_provider(body.size() * 2, "application/json",
                                      [body](size_t offset, size_t, httplib::DataSink& sink) {
@@ -200,11 +203,15 @@ struct BackendServer::Impl {
                 const bool passes = fault && (fault->mode == "slow" || fault->mode == "unsized");
                 if (fault && !passes) return apply_fault(*fault, res);
                 if (passes && !fault->after_path.empty()) wait_for_request(fault->after_path, fault->delay_ms);
-                else if (passes && fault->delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
+                else if (passes && fault->delay_ms > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(fault->delay_ms));
                 std::string machine_id;
                 if (client_route) {
-                    SignedRequest signed_request{req.method, req.target, header(req, "X-Key-ID"),
-                                                 header(req, "X-Timestamp"), header(req, "X-Signature"),
+                    SignedRequest signed_request{req.method,
+                                                 req.target,
+                                                 header(req, "X-Key-ID"),
+                                                 header(req, "X-Timestamp"),
+                                                 header(req, "X-Signature"),
                                                  header(req, "X-Body-SHA256"),
                                                  req.is_multipart_form_data() ? req.get_file_value("file").content
                                                                               : req.body};
@@ -215,7 +222,8 @@ struct BackendServer::Impl {
                 handler(req, res, machine_id);
                 if (fault && fault->mode == "unsized") send_unsized(res);
             } catch (const std::exception& error) {
-                std::fprintf(stderr, "%s handler error on %s: %s\n", utc_now_text().c_str(), req.path.c_str(), error.what());
+                std::fprintf(stderr, "%s handler error on %s: %s\n", utc_now_text().c_str(), req.path.c_str(),
+                             error.what());
                 send_detail(res, 500, "Internal server error");
             }
         };
@@ -229,7 +237,8 @@ struct BackendServer::Impl {
             if (key != "installer_file" && key != "version_code") info[key] = value;
         if (!catalogue.installer_name().empty()) {
             if (!info.contains("download_url"))
-                info["download_url"] = "https://" + req.get_header_value("Host") + "/downloads/" + catalogue.installer_name();
+                info["download_url"] = "https://" + req.get_header_value("Host") + "/downloads/" +
+                                       catalogue.installer_name();
             if (!info.contains("sha256_checksum")) info["sha256_checksum"] = catalogue.installer_sha256();
         }
         return info;
@@ -246,85 +255,117 @@ struct BackendServer::Impl {
 
     void add_routes() {
         auto& s = *server;
-        s.Get("/api/health", guarded([](auto&, auto& res, auto&) { send_json(res, 200, json{{"status", "ok"}}); }, false));
-        s.Get("/api/time", guarded([this](auto&, auto& res, auto&) {
-                  send_json(res, 200, json{{"server_time", server_now()}});
-              }, false));
+        s.Get("/api/health", guarded(
+                                 [](auto&, auto& res, auto&) {
+                                     send_json(res, 200, json{{"status", "ok"}});
+                                 },
+                                 false));
+        s.Get("/api/time", guarded(
+                               [this](auto&, auto& res, auto&) {
+                                   send_json(res, 200, json{{"server_time", server_now()}});
+                               },
+                               false));
 
-        s.Post("/api/client/add-machine", guarded([this](const httplib::Request& req, httplib::Response& res, auto&) {
-                   auto body = json_body(req, res);
-                   if (!body) return;
-                   for (const char* field : {"public_key", "machine_uuid"}) {
-                       if (!body->contains(field) || !(*body)[field].is_string() || (*body)[field].template get<std::string>().empty())
-                           return send_detail(res, 422, missing_field(field));
-                   }
-                   if (!is_ed25519_public_pem((*body)["public_key"])) return send_detail(res, 422, "public_key is not an Ed25519 public key");
-                   std::map<std::string, std::string> fields;
-                   for (const auto& [key, value] : body->items())
-                       if (value.is_string()) fields[key] = value.template get<std::string>();
-                   const std::string id = state->add_machine(fields);
-                   send_json(res, 201, json{{"machine_id", id}, {"status", "registered"}});
-               }, true, true));
+        s.Post("/api/client/add-machine",
+               guarded(
+                   [this](const httplib::Request& req, httplib::Response& res, auto&) {
+                       auto body = json_body(req, res);
+                       if (!body) return;
+                       for (const char* field : {"public_key", "machine_uuid"}) {
+                           if (!body->contains(field) || !(*body)[field].is_string() ||
+                               (*body)[field].template get<std::string>().empty())
+                               return send_detail(res, 422, missing_field(field));
+                       }
+                       if (!is_ed25519_public_pem((*body)["public_key"]))
+                           return send_detail(res, 422, "public_key is not an Ed25519 public key");
+                       std::map<std::string, std::string> fields;
+                       for (const auto& [key, value] : body->items())
+                           if (value.is_string()) fields[key] = value.template get<std::string>();
+                       const std::string id = state->add_machine(fields);
+                       send_json(res, 201, json{{"machine_id", id}, {"status", "registered"}});
+                   },
+                   true, true));
 
-        s.Post("/api/client/drivers/check-updates", guarded([this](const httplib::Request& req, httplib::Response& res, auto&) {
-                   auto body = json_body(req, res);
-                   if (!body) return;
-                   if (!body->contains("drivers")) return send_detail(res, 422, missing_field("drivers"));
-                   send_json(res, 200, json{{"status", "success"}, {"updates", catalogue.updates_for((*body)["drivers"])}});
-               }, true));
+        s.Post("/api/client/drivers/check-updates",
+               guarded(
+                   [this](const httplib::Request& req, httplib::Response& res, auto&) {
+                       auto body = json_body(req, res);
+                       if (!body) return;
+                       if (!body->contains("drivers")) return send_detail(res, 422, missing_field("drivers"));
+                       send_json(res, 200,
+                                 json{{"status", "success"}, {"updates", catalogue.updates_for((*body)["drivers"])}});
+                   },
+                   true));
 
         s.Get(R"(/api/client/drivers/download/([A-Za-z0-9._-]+))",
-              guarded([this](const httplib::Request& req, httplib::Response& res, auto&) {
-                  const auto file = catalogue.package_file(req.matches[1]);
-                  if (!file) return send_detail(res, 404, "Package not found");
-                  const auto size = std::filesystem::file_size(*file);
-                  auto stream = std::make_shared<std::ifstream>(*file, std::ios::binary);
-                  res.status = 200;
-                  res.set_content_provider(size, "application/octet-stream",
-                                           [stream](size_t offset, size_t length, httplib::DataSink& sink) {
-                                               std::vector<char> buffer(std::min<size_t>(length, 128 * 1024));
-                                               stream->seekg(static_cast<std::streamoff>(offset));
-                                               stream->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-                                               return stream->gcount() > 0 &&
-                                                      sink.write(buffer.data(), static_cast<size_t>(stream->gcount()));
-                                           });
-              }, true));
+              guarded(
+                  [this](const httplib::Request& req, httplib::Response& res, auto&) {
+                      const auto file = catalogue.package_file(req.matches[1]);
+                      if (!file) return send_detail(res, 404, "Package not found");
+                      const auto size = std::filesystem::file_size(*file);
+                      auto stream = std::make_shared<std::ifstream>(*file, std::ios::binary);
+                      res.status = 200;
+                      res.set_content_provider(
+                          size, "application/octet-stream",
+                          [stream](size_t offset, size_t length, httplib::DataSink& sink) {
+                              std::vector<char> buffer(std::min<size_t>(length, 128 * 1024));
+                              stream->seekg(static_cast<std::streamoff>(offset));
+                              stream->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                              return stream->gcount() > 0 &&
+                                     sink.write(buffer.data(), static_cast<size_t>(stream->gcount()));
+                          });
+                  },
+                  true));
 
-        s.Post("/api/client/check-update", guarded([this](const httplib::Request& req, httplib::Response& res, auto&) {
-                   auto body = json_body(req, res);
-                   if (!body) return;
-                   if (!body->contains("version_code") || !(*body)["version_code"].is_number_integer())
-                       return send_detail(res, 422, missing_field("version_code"));
-                   const auto& update = catalogue.app_update();
-                   const bool newer = update.is_object() && update.value("version_code", 0) > static_cast<long long>((*body)["version_code"]);
-                   json answer = {{"success", true}, {"update_available", newer},
-                                  {"message", newer ? "A new version is available." : "You are using the latest version."}};
-                   if (newer) answer["update_info"] = release_info(req);
-                   send_json(res, 200, answer);
-               }, true));
+        s.Post("/api/client/check-update",
+               guarded(
+                   [this](const httplib::Request& req, httplib::Response& res, auto&) {
+                       auto body = json_body(req, res);
+                       if (!body) return;
+                       if (!body->contains("version_code") || !(*body)["version_code"].is_number_integer())
+                           return send_detail(res, 422, missing_field("version_code"));
+                       const auto& update = catalogue.app_update();
+                       const bool newer = update.is_object() && update.value("version_code", 0) >
+                                                                    static_cast<long long>((*body)["version_code"]);
+                       json answer = {
+                           {"success", true},
+                           {"update_available", newer},
+                           {"message", newer ? "A new version is available." : "You are using the latest version."}};
+                       if (newer) answer["update_info"] = release_info(req);
+                       send_json(res, 200, answer);
+                   },
+                   true));
 
         // The installer of the release on offer, as a static file host serves it: no signature.
-        s.Get(R"(/downloads/([A-Za-z0-9._-]+))", guarded([this](const httplib::Request& req, httplib::Response& res, auto&) {
-                  if (catalogue.installer_name().empty() || req.matches[1] != catalogue.installer_name())
-                      return send_detail(res, 404, "File not found");
-                  std::ifstream in(catalogue.installer_file(), std::ios::binary);
-                  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                  res.status = 200;
-                  res.set_content(bytes, "application/octet-stream");
-              }, false));
+        s.Get(R"(/downloads/([A-Za-z0-9._-]+))",
+              guarded(
+                  [this](const httplib::Request& req, httplib::Response& res, auto&) {
+                      if (catalogue.installer_name().empty() || req.matches[1] != catalogue.installer_name())
+                          return send_detail(res, 404, "File not found");
+                      std::ifstream in(catalogue.installer_file(), std::ios::binary);
+                      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                      res.status = 200;
+                      res.set_content(bytes, "application/octet-stream");
+                  },
+                  false));
 
-        s.Post("/api/client/crash-reports", guarded([this](const httplib::Request& req, httplib::Response& res, const std::string& machine) {
-                   if (!req.has_file("file")) return send_detail(res, 422, missing_field("file"));
-                   const auto& file = req.get_file_value("file");
-                   const auto folder = options.state_dir / "crash-reports";
-                   std::filesystem::create_directories(folder);
-                   const long long n = ++report_counter;
-                   const auto path = folder / ((machine.empty() ? std::string("anonymous") : machine) + "-" +
-                                               std::to_string(server_now()) + "-" + std::to_string(n) + ".zip");
-                   std::ofstream(path, std::ios::binary).write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
-                   state->add_crash_report(machine, path.string(), file.content.size());
-                   send_json(res, 201, json{{"success", true}, {"message", "Crash report received."}, {"report_id", n}});
-               }, true));
+        s.Post("/api/client/crash-reports",
+               guarded(
+                   [this](const httplib::Request& req, httplib::Response& res, const std::string& machine) {
+                       if (!req.has_file("file")) return send_detail(res, 422, missing_field("file"));
+                       const auto& file = req.get_file_value("file");
+                       const auto folder = options.state_dir / "crash-reports";
+                       std::filesystem::create_directories(folder);
+                       const long long n = ++report_counter;
+                       const auto path = folder / ((machine.empty() ? std::string("anonymous") : machine) + "-" +
+                                                   std::to_string(server_now()) + "-" + std::to_string(n) + ".zip");
+                       std::ofstream(path, std::ios::binary)
+                           .write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
+                       state->add_crash_report(machine, path.string(), file.content.size());
+                       send_json(res, 201,
+                                 json{{"success", true}, {"message", "Crash report received."}, {"report_id", n}});
+                   },
+                   true));
 
         if (options.test_control) add_control_routes();
     }
@@ -389,8 +430,8 @@ int BackendServer::run() {
         std::filesystem::create_directories(o.state_dir);
         if (o.cert_out.empty()) o.cert_out = o.state_dir / "ca.pem";
         impl_->state = std::make_unique<BackendState>(o.state_dir / "backend.db");
-        impl_->auth = std::make_unique<RequestAuthenticator>(*impl_->state, [this] { return impl_->server_now(); },
-                                                             o.time_window);
+        impl_->auth = std::make_unique<RequestAuthenticator>(
+            *impl_->state, [this] { return impl_->server_now(); }, o.time_window);
         if (!o.catalogue_dir.empty()) {
             std::vector<std::string> warnings;
             impl_->catalogue = Catalogue::load(o.catalogue_dir, warnings);

@@ -14,8 +14,7 @@ namespace {
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
     }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement& bind(int index, const std::string& text) {
@@ -34,7 +33,8 @@ public:
     }
     std::string text(int column) {
         const auto* p = sqlite3_column_text(stmt_, column);
-        return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+        return p ? std::string(reinterpret_cast<const char*>(p),
+                               static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
                  : std::string();
     }
 
@@ -62,11 +62,13 @@ BackendState::BackendState(const std::filesystem::path& db_file) {
         throw std::runtime_error("cannot open " + db_file.string() + ": " + error);
     }
     exec("PRAGMA journal_mode=WAL");
-    exec("CREATE TABLE IF NOT EXISTS machines (machine_id TEXT PRIMARY KEY, public_key TEXT UNIQUE NOT NULL,"
-         " machine_uuid TEXT, hostname TEXT, manufacturer TEXT, model TEXT, os_name TEXT, os_build TEXT,"
-         " os_arch TEXT, app_version TEXT, enrolled_at TEXT DEFAULT CURRENT_TIMESTAMP)");
-    exec("CREATE TABLE IF NOT EXISTS crash_reports (id INTEGER PRIMARY KEY, machine_id TEXT, file TEXT,"
-         " size INTEGER, received_at TEXT DEFAULT CURRENT_TIMESTAMP)");
+    exec(
+        "CREATE TABLE IF NOT EXISTS machines (machine_id TEXT PRIMARY KEY, public_key TEXT UNIQUE NOT NULL,"
+        " machine_uuid TEXT, hostname TEXT, manufacturer TEXT, model TEXT, os_name TEXT, os_build TEXT,"
+        " os_arch TEXT, app_version TEXT, enrolled_at TEXT DEFAULT CURRENT_TIMESTAMP)");
+    exec(
+        "CREATE TABLE IF NOT EXISTS crash_reports (id INTEGER PRIMARY KEY, machine_id TEXT, file TEXT,"
+        " size INTEGER, received_at TEXT DEFAULT CURRENT_TIMESTAMP)");
 }
 
 BackendState::~BackendState() { sqlite3_close(db_); }

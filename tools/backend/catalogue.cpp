@@ -63,7 +63,8 @@ Catalogue Catalogue::load(const std::filesystem::path& folder, std::vector<std::
         std::ifstream file(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         DriverPackage package;
-        for (const auto& id : entry.value("device_ids", nlohmann::json::array())) package.device_ids.push_back(quorvane::upper(id));
+        for (const auto& id : entry.value("device_ids", nlohmann::json::array()))
+            package.device_ids.push_back(quorvane::upper(id));
         package.latest_version = entry.value("latest_version", "");
         package.file = path;
         package.record = {{"driver_id", entry.value("driver_id", file_name)},
@@ -105,8 +106,7 @@ nlohmann::ordered_json Catalogue::updates_for(const nlohmann::json& drivers) con
         const std::string installed = text_or(driver, "driver_version", "");
         const std::string wanted = quorvane::upper(device_id);
         for (const auto& package : packages_) {
-            if (std::find(package.device_ids.begin(), package.device_ids.end(), wanted) ==
-                package.device_ids.end())
+            if (std::find(package.device_ids.begin(), package.device_ids.end(), wanted) == package.device_ids.end())
                 continue;
             if (!installed.empty() && all_digits(split_version(installed).front()) &&
                 compare_versions(installed, package.latest_version) >= 0)

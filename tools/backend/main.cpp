@@ -67,8 +67,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             if (arg == "--port") options.port = static_cast<int>(number);
-            else if (arg == "--clock-skew") options.clock_skew = number;
-            else options.time_window = number;
+            else if (arg == "--clock-skew")
+                options.clock_skew = number;
+            else
+                options.time_window = number;
         } else if (arg == "--state-dir") {
             options.state_dir = value();
         } else if (arg == "--cert-out") {

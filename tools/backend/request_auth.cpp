@@ -47,7 +47,6 @@ AuthOutcome refuse(const std::string& detail) { return {false, 401, detail, {}};
 
 }  // namespace
 
-
 RequestAuthenticator::RequestAuthenticator(BackendState& state, std::function<long long()> server_now,
                                            long long window_seconds)
     : state_(state), now_(std::move(server_now)), window_(window_seconds) {}
@@ -58,7 +57,8 @@ std::shared_ptr<EVP_PKEY> RequestAuthenticator::public_key_of(const MachineRecor
     if (!cached) {
         // Parsing PEM is slow in OpenSSL 3; a machine's key never changes, so parse it once.
         const std::string& pem = machine.public_key_pem;
-        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
+                                                      &BIO_free);
         cached.reset(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
     }
     return cached;
@@ -107,8 +107,8 @@ AuthOutcome RequestAuthenticator::check(const SignedRequest& request, bool allow
 
     const auto signature = base64_decode(*request.signature);
     if (!signature || signature->size() != 64) return refuse("Invalid signature encoding");
-    const std::string canonical =
-        request.method + "\n" + request.path + "\n" + *request.timestamp + "\n" + *request.body_sha256;
+    const std::string canonical = request.method + "\n" + request.path + "\n" + *request.timestamp + "\n" +
+                                  *request.body_sha256;
     if (!verify_ed25519(key->get(), canonical, *signature)) return refuse("Invalid signature");
 
     // Ed25519 is deterministic: the same signature means the same request was sent again.

@@ -92,8 +92,12 @@ Answer export_driver(const SimMachine& machine, const std::string& published, co
     std::ofstream(folder / (stem + ".cat"), std::ios::binary) << "catalog of " << inf;
     std::ofstream(folder / (stem + ".sys"), std::ios::binary) << "driver binary " << text(first, "driver_version");
     if (!fs::exists(folder / inf))
-        return {ERROR_FILE_NOT_FOUND, BANNER, "Failed to export driver package: cannot write " + folder.string() + "\r\n"};
-    return {0, BANNER + "Exporting driver package:   " + published + " (" + inf + ")\r\nDriver package exported successfully.\r\n", {}};
+        return {ERROR_FILE_NOT_FOUND, BANNER,
+                "Failed to export driver package: cannot write " + folder.string() + "\r\n"};
+    return {0,
+            BANNER + "Exporting driver package:   " + published + " (" + inf +
+                ")\r\nDriver package exported successfully.\r\n",
+            {}};
 }
 
 struct InfPackage {
@@ -202,9 +206,8 @@ Answer add_driver(const SimMachine& machine, const fs::path& inf, const Knob& kn
         for (const auto& device : data["devices"]) note_name(text(device, "inf_name"));
         if (published.empty()) {
             published = "oem" + std::to_string(highest + 1) + ".inf";
-            store.push_back({{"published_name", published},
-                             {"original_inf", original},
-                             {"driver_version", package.version}});
+            store.push_back(
+                {{"published_name", published}, {"original_inf", original}, {"driver_version", package.version}});
         }
         for (auto& device : data["devices"]) {
             // "staged": the package goes into the store but no device takes it.
@@ -237,29 +240,35 @@ Answer rollback_driver(const SimMachine& machine, const std::string& published) 
     if (rolled == 0)
         return {ERROR_FILE_NOT_FOUND, BANNER,
                 "Failed to roll back driver package: no device has an earlier driver than " + published + ".\r\n"};
-    return {0, BANNER + "Rolling back driver package: " + published + "\r\nDriver package rolled back successfully.\r\n", {}};
+    return {0,
+            BANNER + "Rolling back driver package: " + published + "\r\nDriver package rolled back successfully.\r\n",
+            {}};
 }
 
 }  // namespace
 
 Answer run_pnputil(const SimMachine& machine, const std::vector<std::string>& args) {
     const std::string verb = args.empty() ? std::string() : lower(args[0]);
-    const std::string command = verb == "/export-driver" ? "export_driver" : verb == "/add-driver" ? "add_driver"
-                              : verb == "/rollback-driver" ? "rollback_driver" : "";
+    const std::string command = verb == "/export-driver"     ? "export_driver"
+                                : verb == "/add-driver"      ? "add_driver"
+                                : verb == "/rollback-driver" ? "rollback_driver"
+                                                             : "";
     machine.log_invocation("pnputil", args, command);
     const Knob knob = command.empty() ? Knob{} : machine.knob("pnputil", command);
     if (knob.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(knob.delay_ms));
 
     if (command == "export_driver" && args.size() == 3) {
         if (knob.mode == "fail")
-            return {knob.exit_code, BANNER, knob.message.empty() ? "Failed to export driver package.\r\n" : knob.message};
+            return {knob.exit_code, BANNER,
+                    knob.message.empty() ? "Failed to export driver package.\r\n" : knob.message};
         return export_driver(machine, args[1], args[2]);
     }
     if (command == "add_driver" && args.size() == 3 && lower(args[2]) == "/install")
         return add_driver(machine, args[1], knob);
     if (command == "rollback_driver" && args.size() == 2) {
         if (knob.mode == "fail")
-            return {knob.exit_code, BANNER, knob.message.empty() ? "Failed to roll back driver package.\r\n" : knob.message};
+            return {knob.exit_code, BANNER,
+                    knob.message.empty() ? "Failed to roll back driver package.\r\n" : knob.message};
         return rollback_driver(machine, args[1]);
     }
     std::string line = "pnputil";

@@ -36,11 +36,11 @@ std::string recognise_fallback(const std::string& script, std::vector<std::strin
                              "-ErrorAction SilentlyContinue", "ConvertTo-Json"}))
         return {};
     std::string name;
-    if (contains_all(rest, {"'DEVPKEY_Device_DriverVersion'", "'DEVPKEY_Device_DriverInfPath'",
-                            "TrueVersion", "TrueInf", "ConvertTo-Json -Depth 3 -Compress"}))
+    if (contains_all(rest, {"'DEVPKEY_Device_DriverVersion'", "'DEVPKEY_Device_DriverInfPath'", "TrueVersion",
+                            "TrueInf", "ConvertTo-Json -Depth 3 -Compress"}))
         name = "pnp_info_fallback";
-    else if (contains_all(rest, {"'DEVPKEY_Device_HardwareIds'", "'DEVPKEY_Device_CompatibleIds'",
-                                 "HardwareIds", "CompatibleIds", "ConvertTo-Json -Depth 4 -Compress"}))
+    else if (contains_all(rest, {"'DEVPKEY_Device_HardwareIds'", "'DEVPKEY_Device_CompatibleIds'", "HardwareIds",
+                                 "CompatibleIds", "ConvertTo-Json -Depth 4 -Compress"}))
         name = "hardware_id_fallback";
     if (!name.empty() && ids) *ids = std::move(*parsed);
     return name;
@@ -212,8 +212,7 @@ std::string recognise(const std::string& script, std::vector<std::string>* ids) 
     if (script == PNP_DEVICES) return "pnp_devices";
     if (script == PNP_ENTITIES) return "pnp_entities";
     if (script == COMPUTER_SYSTEM) return "computer_system";
-    if (contains_all(script, {"$ErrorActionPreference = 'SilentlyContinue'",
-                              "[Microsoft.Win32.Registry]::LocalMachine",
+    if (contains_all(script, {"$ErrorActionPreference = 'SilentlyContinue'", "[Microsoft.Win32.Registry]::LocalMachine",
                               "OpenSubKey('SYSTEM\\CurrentControlSet\\Enum')",
                               "OpenSubKey('SYSTEM\\CurrentControlSet\\Control\\Class')", "function Walk-Enum",
                               "GetValue('Driver')", "GetValue('DriverVersion')", "GetValue('InfPath')",
@@ -256,11 +255,16 @@ Answer run_powershell(const SimMachine& machine, const std::vector<std::string>&
 
     std::vector<ordered> objects;
     if (name == "signed_drivers") objects = signed_drivers(machine);
-    else if (name == "registry_walk") objects = registry_walk(machine);
-    else if (name == "pnp_devices") objects = pnp_devices(machine);
-    else if (name == "pnp_entities") objects = pnp_entities(machine);
-    else if (name == "computer_system") objects = {computer_system(machine)};
-    else objects = fallback(machine, name, ids);
+    else if (name == "registry_walk")
+        objects = registry_walk(machine);
+    else if (name == "pnp_devices")
+        objects = pnp_devices(machine);
+    else if (name == "pnp_entities")
+        objects = pnp_entities(machine);
+    else if (name == "computer_system")
+        objects = {computer_system(machine)};
+    else
+        objects = fallback(machine, name, ids);
     std::string out = convert_to_json(objects);
     if (knob.mode == "truncated") out = out.substr(0, out.size() / 2);
     return {0, std::move(out), {}};

@@ -53,8 +53,7 @@ Knob SimMachine::knob(const std::string& tool, const std::string& command) const
 void SimMachine::log_invocation(const std::string& tool, const std::vector<std::string>& args,
                                 const std::string& command) const {
     nlohmann::json line = {{"tool", tool}, {"args", args}, {"command", command}, {"pid", ::getpid()}};
-    const std::string text =
-        line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const auto file = root_ / "winsim.log";
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) throw SimError{3, "cannot write " + file.string()};

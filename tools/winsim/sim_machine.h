@@ -38,8 +38,8 @@ struct SimError {
 struct Knob {
     std::string mode = "normal";  // normal | fail | garbage | empty | truncated
     int delay_ms = 0;
-    int exit_code = 1;            // for mode "fail"
-    std::string message;          // stderr text for mode "fail"
+    int exit_code = 1;    // for mode "fail"
+    std::string message;  // stderr text for mode "fail"
 };
 
 class SimMachine {

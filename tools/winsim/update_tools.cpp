@@ -63,7 +63,8 @@ Answer run_expand(const SimMachine& machine, const std::vector<std::string>& arg
     if (!listing && !extract) throw SimError{2, "expand: command line not simulated"};
     const Knob knob = machine.knob("expand", listing ? "list" : "extract");
     apply_delay(knob);
-    if (knob.mode == "fail") return {knob.exit_code, EXPAND_BANNER, knob.message.empty() ? "Can't open input file.\r\n" : knob.message};
+    if (knob.mode == "fail")
+        return {knob.exit_code, EXPAND_BANNER, knob.message.empty() ? "Can't open input file.\r\n" : knob.message};
     const fs::path cab = args[1];
     std::error_code ec;
     if (!fs::is_regular_file(cab, ec)) return {1, EXPAND_BANNER, "Can't open input file: " + cab.string() + ".\r\n"};
@@ -85,7 +86,8 @@ Answer run_expand(const SimMachine& machine, const std::vector<std::string>& arg
         return {0, out + std::to_string(count) + " files total.\r\n", {}};
     }
     const fs::path folder = args[2];
-    if (!fs::is_directory(folder, ec)) return {1, EXPAND_BANNER, "Can't open output folder: " + folder.string() + "\r\n"};
+    if (!fs::is_directory(folder, ec))
+        return {1, EXPAND_BANNER, "Can't open output folder: " + folder.string() + "\r\n"};
     const Answer tool = run_cab_tool({"gcab", "-x", "-C", folder.string(), cab.string()});
     if (tool.exit_code != 0) return {1, EXPAND_BANNER, "Error expanding " + cab.string() + ": " + tool.out + "\r\n"};
     return {0, EXPAND_BANNER + "Expanding " + cab.string() + " to " + folder.string() + ".\r\n", {}};
@@ -98,7 +100,8 @@ Answer run_shutdown(const SimMachine& machine, const std::vector<std::string>& a
     if (!restart && !abort) throw SimError{2, "shutdown: command line not simulated"};
     const Knob knob = machine.knob("shutdown", restart ? "restart" : "abort");
     apply_delay(knob);
-    if (knob.mode == "fail") return {knob.exit_code, {}, knob.message.empty() ? "Access is denied.(5)\r\n" : knob.message};
+    if (knob.mode == "fail")
+        return {knob.exit_code, {}, knob.message.empty() ? "Access is denied.(5)\r\n" : knob.message};
     Answer answer;
     machine.update([&](json& data) {
         const bool pending = data.contains("pending_restart") && data["pending_restart"].is_object();
@@ -110,7 +113,8 @@ Answer run_shutdown(const SimMachine& machine, const std::vector<std::string>& a
             data["pending_restart"] = {{"seconds", std::atoi(args[2].c_str())}, {"comment", args[4]}};
         } else {
             if (!pending) {
-                answer = {1116, {}, "Unable to abort the system shutdown because no shutdown was in progress.(1116)\r\n"};
+                answer = {
+                    1116, {}, "Unable to abort the system shutdown because no shutdown was in progress.(1116)\r\n"};
                 return;
             }
             data.erase("pending_restart");
@@ -126,12 +130,20 @@ Answer restore_point(const SimMachine& machine, const Knob& knob) {
     if (knob.mode == "garbage")
         return {1, {}, "Checkpoint-Computer : This command is not supported on this platform.\r\n"};
     if (knob.mode == "vss_disabled")
-        return {1, result(false, "vss_service", "VSS - Service 'Volume Shadow Copy (VSS)' cannot be started due to the "
-                                                "following error: Cannot start service VSS on computer '.'.", ""), {}};
+        return {1,
+                result(false, "vss_service",
+                       "VSS - Service 'Volume Shadow Copy (VSS)' cannot be started due to the "
+                       "following error: Cannot start service VSS on computer '.'.",
+                       ""),
+                {}};
     if (knob.mode == "no_protection")
-        return {1, result(false, "enable_protection", "The system protection cannot be turned on for the drive.", ""), {}};
+        return {
+            1, result(false, "enable_protection", "The system protection cannot be turned on for the drive.", ""), {}};
     if (knob.mode == "fail")
-        return {1, result(false, "checkpoint", knob.message.empty() ? "The restore point could not be created." : knob.message, ""), {}};
+        return {1,
+                result(false, "checkpoint",
+                       knob.message.empty() ? "The restore point could not be created." : knob.message, ""),
+                {}};
     const char* description = std::getenv("DRV_RP_NAME");
     const long long now = static_cast<long long>(std::time(nullptr));
     bool throttled = false;
@@ -158,8 +170,9 @@ Answer restore_point(const SimMachine& machine, const Knob& knob) {
     });
     std::string err;
     if (throttled)
-        err = "WARNING: A new system restore point cannot be created because one has already been created within the "
-              "past 1440 minutes.\r\n";
+        err =
+            "WARNING: A new system restore point cannot be created because one has already been created within the "
+            "past 1440 minutes.\r\n";
     return {0, result(true, "checkpoint", "", throttled ? "throttled" : "created"), err};
 }
 
@@ -170,9 +183,10 @@ std::optional<std::string> live_device_id(const std::string& script) {
     const auto id = parse_ps_literal(script, pos);
     if (!id) return std::nullopt;
     const std::string raw = script.substr(head.size(), pos - head.size());
-    const std::string expected = head + raw + " -ErrorAction SilentlyContinue; $v = (Get-PnpDeviceProperty -InstanceId " +
-                                 raw + " -KeyName 'DEVPKEY_Device_DriverVersion' -ErrorAction SilentlyContinue).Data; "
-                                       "[pscustomobject]@{ Name = $d.FriendlyName; Version = $v } | ConvertTo-Json -Compress";
+    const std::string expected = head + raw +
+                                 " -ErrorAction SilentlyContinue; $v = (Get-PnpDeviceProperty -InstanceId " + raw +
+                                 " -KeyName 'DEVPKEY_Device_DriverVersion' -ErrorAction SilentlyContinue).Data; "
+                                 "[pscustomobject]@{ Name = $d.FriendlyName; Version = $v } | ConvertTo-Json -Compress";
     if (script != expected) return std::nullopt;
     return id;
 }
@@ -180,8 +194,7 @@ std::optional<std::string> live_device_id(const std::string& script) {
 Answer live_device(const SimMachine& machine, const std::string& id) {
     json name = nullptr, version = nullptr;
     for (const auto& device : machine.devices()) {
-        if (upper(device.value("device_id", "")) != upper(id) || device.value("pnp_device", true) == false)
-            continue;
+        if (upper(device.value("device_id", "")) != upper(id) || device.value("pnp_device", true) == false) continue;
         name = device.contains("friendly_name") ? device["friendly_name"] : device.value("device_name", json(nullptr));
         version = device.value("driver_version", json(nullptr));
         const auto props = device.find("properties");
@@ -206,7 +219,8 @@ std::optional<Answer> run_update_tool(const SimMachine& machine, const std::stri
         const Knob knob = machine.knob("powershell", "restore_wizard");
         apply_delay(knob);
         if (knob.mode == "fail")
-            return Answer{knob.exit_code, {},
+            return Answer{knob.exit_code,
+                          {},
                           knob.message.empty() ? "Start-Process : This command cannot be run due to the error: The "
                                                  "system cannot find the file specified.\r\n"
                                                : knob.message};
@@ -229,7 +243,9 @@ std::optional<Answer> run_update_tool(const SimMachine& machine, const std::stri
         machine.log_invocation("powershell", args, "live_device");
         const Knob knob = machine.knob("powershell", "live_device");
         apply_delay(knob);
-        if (knob.mode == "fail") return Answer{knob.exit_code, {}, knob.message.empty() ? "live_device: simulated failure\r\n" : knob.message};
+        if (knob.mode == "fail")
+            return Answer{
+                knob.exit_code, {}, knob.message.empty() ? "live_device: simulated failure\r\n" : knob.message};
         if (knob.mode == "garbage") return Answer{0, "Get-PnpDevice : Access denied\r\n", {}};
         return live_device(machine, *id);
     }

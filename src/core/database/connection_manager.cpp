@@ -161,8 +161,7 @@ ConnectionManager::ConnectionManager(StoreSettings settings)
             e.what());
         first = open_in_memory();
     } catch (const std::exception& e) {
-        spdlog::critical("Database bootstrap failed completely: {}. Falling back to limited in-memory mode.",
-                         e.what());
+        spdlog::critical("Database bootstrap failed completely: {}. Falling back to limited in-memory mode.", e.what());
         first = open_in_memory();
     }
     store_thread_connection(std::move(first));
@@ -209,8 +208,7 @@ Connection& ConnectionManager::connection() {
     } catch (const ConnectionPoolExhausted&) {
         throw;
     } catch (const std::exception& e) {
-        spdlog::error("Failed to lazily create thread connection: {}. Degrading globally to fallback mode.",
-                      e.what());
+        spdlog::error("Failed to lazily create thread connection: {}. Degrading globally to fallback mode.", e.what());
         enter_fallback_mode();
         opened = _create_connection(db_path_);
     }
@@ -328,7 +326,7 @@ void prove_connection(Connection& connection, const std::string& key, bool run_i
 }  // namespace
 
 std::unique_ptr<Connection> ConnectionManager::open_proven(const fs::path& path, bool read_only,
-                                                         bool run_integrity_check) {
+                                                           bool run_integrity_check) {
     const std::string key = key_->for_file(path);
     {
         auto connection = Connection::open(path.string(), false, read_only);

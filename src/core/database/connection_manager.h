@@ -78,7 +78,6 @@ public:
     const StoreKeyMaterial& key_material() const { return key_material_; }
 
 protected:
-
     std::unique_ptr<Connection> _create_connection(const std::filesystem::path& path,
                                                    bool _slot_already_acquired = false,
                                                    bool run_integrity_check = false);

@@ -102,8 +102,7 @@ public:
     void setonly_setting(const std::string& key, long long value);
     void update_setting(const std::string& key, std::string_view value);
     void update_setting(const std::string& key, long long value);
-    std::optional<std::string> get_setting(const std::string& key,
-                                           std::optional<std::string> fallback = std::nullopt);
+    std::optional<std::string> get_setting(const std::string& key, std::optional<std::string> fallback = std::nullopt);
     void set_bool(const std::string& key, bool value);
     void setonly_bool(const std::string& key, bool value);
     bool get_bool(const std::string& key, bool fallback = false);

@@ -11,8 +11,8 @@
 namespace quorvane {
 namespace {
 
-constexpr const char* REQUIRED_MEMBERS[] = {"driver_id",         "hardware_id",    "device_name", "installed_version",
-                                            "latest_version",    "driver_date",    "publisher",   "update_date"};
+constexpr const char* REQUIRED_MEMBERS[] = {"driver_id",      "hardware_id", "device_name", "installed_version",
+                                            "latest_version", "driver_date", "publisher",   "update_date"};
 
 constexpr std::string_view UPSERT_SQL =
     "INSERT OR REPLACE INTO system_drivers (driver_id, hardware_id, device_id, device_name, category, "
@@ -55,8 +55,7 @@ nlohmann::json row_map(const Row& row) {
 }  // namespace
 
 DriverCounts Database::get_driver_counts(const std::optional<std::string>& category) {
-    std::string query =
-        "SELECT update_status, COUNT(*) FROM system_drivers WHERE status = 'active'";
+    std::string query = "SELECT update_status, COUNT(*) FROM system_drivers WHERE status = 'active'";
     std::vector<SqlValue> params;
     if (category) {
         // Stored categories keep their display case, so the filter ignores case.
@@ -69,8 +68,10 @@ DriverCounts Database::get_driver_counts(const std::optional<std::string>& categ
         const std::string status = sql_text(row[0]).value_or("");
         const int count = static_cast<int>(std::get<std::int64_t>(row[1]));
         if (status == "outdated") counts.outdated = count;
-        else if (status == "upto_date") counts.upto_date = count;
-        else if (status == "unknown") counts.unknown = count;
+        else if (status == "upto_date")
+            counts.upto_date = count;
+        else if (status == "unknown")
+            counts.unknown = count;
     }
     return counts;
 }
@@ -152,8 +153,9 @@ std::optional<nlohmann::json> Database::get_driver(const std::string& driver_id)
 }
 
 std::vector<CategoryCount> Database::get_driver_category_counts(bool active_only) {
-    const std::string query = std::string("SELECT COALESCE(NULLIF(category, ''), 'unknown') AS name, COUNT(*) AS n "
-                                          "FROM system_drivers") +
+    const std::string query = std::string(
+                                  "SELECT COALESCE(NULLIF(category, ''), 'unknown') AS name, COUNT(*) AS n "
+                                  "FROM system_drivers") +
                               (active_only ? " WHERE status = 'active'" : "") + " GROUP BY name ORDER BY n DESC";
     std::vector<CategoryCount> counts;
     for (const Row& row : cursor().query(query))

@@ -79,8 +79,7 @@ void FingerprintSnapshot::save(const nlohmann::ordered_json& components) const {
     }
 }
 
-bool FingerprintSnapshot::classify_change(const nlohmann::json& old_components,
-                                          const nlohmann::json& new_components) {
+bool FingerprintSnapshot::classify_change(const nlohmann::json& old_components, const nlohmann::json& new_components) {
     if (!old_components.is_object() || old_components.empty()) return false;
     if (!new_components.is_object() || new_components.empty()) return false;
     std::size_t changed = 0;

@@ -31,16 +31,13 @@ const std::set<std::string>& event_columns(const std::string& table) {
 }
 
 void check_column(const std::set<std::string>& columns, const std::string& table, const std::string& column) {
-    if (!columns.contains(column))
-        throw std::invalid_argument("'" + column + "' is not a column of " + table + ".");
+    if (!columns.contains(column)) throw std::invalid_argument("'" + column + "' is not a column of " + table + ".");
 }
 
 // SQLite 3.15 binds at most 999 parameters per statement.
 constexpr std::size_t IDS_PER_STATEMENT = 500;
 
-SqlValue optional_text(const std::optional<std::string>& text) {
-    return text ? SqlValue(*text) : SqlValue(nullptr);
-}
+SqlValue optional_text(const std::optional<std::string>& text) { return text ? SqlValue(*text) : SqlValue(nullptr); }
 
 template <class Json>
 SqlValue stored_json(const Json& json) {

@@ -34,7 +34,8 @@ KeyPairRead Database::load_keys() {
         for (const Row& row : cursor().query("SELECT key_name, key_data FROM security_keys")) {
             const auto name = sql_text(row[0]);
             if (name == "public_key") keys.public_key = sql_text(row[1]);
-            else if (name == "private_key") keys.private_key = sql_text(row[1]);
+            else if (name == "private_key")
+                keys.private_key = sql_text(row[1]);
         }
         keys.read_ok = true;
         return keys;

@@ -16,12 +16,11 @@ namespace {
 // "YYYY-MM-DD HH:MM:SS", optionally followed by "." and digits.
 bool parse_store_time(const std::string& text, std::tm& out) {
     int year, month, day, hour, minute, second, used = -1;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second,
-                    &used) != 6 ||
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) !=
+            6 ||
         used < 0)
         return false;
-    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':')
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return false;
     std::size_t rest = static_cast<std::size_t>(used);
     if (rest != 19) return false;
@@ -81,8 +80,7 @@ std::optional<Row> Database::_get_scan_row(std::optional<std::int64_t> scan_id) 
     return _fetch_one("SELECT * FROM system_scans WHERE scan_id = ?", {*scan_id});
 }
 
-std::int64_t Database::insert_scan(const std::string& payload, const std::string& status,
-                                   const std::string& response) {
+std::int64_t Database::insert_scan(const std::string& payload, const std::string& status, const std::string& response) {
     std::int64_t id = 0;
     committed_write(*this, [&](Connection& db) {
         db.execute("INSERT INTO system_scans (scan_payload, scan_status, scan_response) VALUES (?, ?, ?)",
@@ -99,8 +97,8 @@ std::optional<std::int64_t> Database::get_latest_scan_id() {
 }
 
 std::optional<std::int64_t> Database::get_latest_scan_id_before(std::int64_t scan_id) {
-    const auto row = _fetch_one("SELECT scan_id FROM system_scans WHERE scan_id < ? ORDER BY scan_id DESC LIMIT 1",
-                                {scan_id});
+    const auto row =
+        _fetch_one("SELECT scan_id FROM system_scans WHERE scan_id < ? ORDER BY scan_id DESC LIMIT 1", {scan_id});
     if (!row) return std::nullopt;
     return std::get<std::int64_t>((*row)[0]);
 }

@@ -20,14 +20,22 @@ constexpr std::string_view UPDATE_SQL = "UPDATE system_settings SET value = ?2 W
 
 const std::set<std::string>& ALLOWED_SETTINGS_KEYS() {
     static const std::set<std::string> keys{
-        AppDbSettings::FIRST_RUN,          AppDbSettings::DEFAULT_DOWNLOAD_PATH,
-        AppDbSettings::DOWNLOAD_PATH,      AppDbSettings::DEFAULT_BACKUP_PATH,
-        AppDbSettings::BACKUP_PATH,        AppDbSettings::RESTORE_POINT_CREATION,
-        AppDbSettings::SCHEDULE_RUN,       AppDbSettings::UPDATED_DRIVER_COUNT,
-        AppDbSettings::OLD_DRIVER_COUNT,   AppDbSettings::AUTO_SCAN_LAUNCH,
-        AppDbSettings::LAUNCH_SYSTEM_STARTUP, AppDbSettings::EXIT_ON_CLOSE,
-        AppDbSettings::LANGUAGE,           AppDbSettings::NONCE_COUNTER,
-        AppDbSettings::CLOCK_OFFSET_KEY,   AppDbSettings::SEND_TELEMETRY,
+        AppDbSettings::FIRST_RUN,
+        AppDbSettings::DEFAULT_DOWNLOAD_PATH,
+        AppDbSettings::DOWNLOAD_PATH,
+        AppDbSettings::DEFAULT_BACKUP_PATH,
+        AppDbSettings::BACKUP_PATH,
+        AppDbSettings::RESTORE_POINT_CREATION,
+        AppDbSettings::SCHEDULE_RUN,
+        AppDbSettings::UPDATED_DRIVER_COUNT,
+        AppDbSettings::OLD_DRIVER_COUNT,
+        AppDbSettings::AUTO_SCAN_LAUNCH,
+        AppDbSettings::LAUNCH_SYSTEM_STARTUP,
+        AppDbSettings::EXIT_ON_CLOSE,
+        AppDbSettings::LANGUAGE,
+        AppDbSettings::NONCE_COUNTER,
+        AppDbSettings::CLOCK_OFFSET_KEY,
+        AppDbSettings::SEND_TELEMETRY,
     };
     return keys;
 }

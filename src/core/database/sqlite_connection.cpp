@@ -147,9 +147,7 @@ void Connection::close() {
     }
 }
 
-void Connection::fail(int rc) const {
-    throw DatabaseError(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), rc & 0xff);
-}
+void Connection::fail(int rc) const { throw DatabaseError(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), rc & 0xff); }
 
 void Connection::key(const std::string& passphrase) {
     const int rc = sqlite3_key_v2(db_, "main", passphrase.data(), static_cast<int>(passphrase.size()));
@@ -265,16 +263,10 @@ void Connection::rollback() {
     if (in_transaction()) exec("ROLLBACK");
 }
 
-bool Connection::in_transaction() const {
-    return db_ && sqlite3_get_autocommit(db_) == 0;
-}
+bool Connection::in_transaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
-bool Connection::is_read_only() const {
-    return db_ && sqlite3_db_readonly(db_, "main") == 1;
-}
+bool Connection::is_read_only() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
-std::int64_t Connection::last_insert_rowid() const {
-    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
-}
+std::int64_t Connection::last_insert_rowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
 
 }  // namespace quorvane

@@ -33,7 +33,8 @@ void move_store_to_backup(const fs::path& store, const fs::path& backup) {
         const fs::path from = with_suffix(store, side);
         const fs::path to = with_suffix(backup, side);
         if (fs::exists(from)) copy(from, to);
-        else fs::remove(to);
+        else
+            fs::remove(to);
     }
     fs::remove(with_suffix(store, "-wal"));
     fs::remove(with_suffix(store, "-shm"));

@@ -11,7 +11,8 @@ namespace quorvane {
 class Database;
 
 // One `system_logs` row: message, level, context.
-using SystemEventFn = std::function<void(const std::string& message, const std::string& level, const std::string& context)>;
+using SystemEventFn =
+    std::function<void(const std::string& message, const std::string& level, const std::string& context)>;
 
 class StoreEventLogger {
 public:
@@ -21,9 +22,9 @@ public:
     explicit StoreEventLogger(Database* database);
     // Writes through another writer (tests watch the rows this way).
     template <typename Fn>
-        requires std::invocable<Fn&, const std::string&, const std::string&, const std::string&> &&
-                 (!std::same_as<std::decay_t<Fn>, StoreEventLogger>)
-    StoreEventLogger(Fn writer) : sink_(std::move(writer)) {}
+    requires std::invocable<Fn&, const std::string&, const std::string&, const std::string&> &&
+        (!std::same_as<std::decay_t<Fn>, StoreEventLogger>)StoreEventLogger(Fn writer)
+        : sink_(std::move(writer)) {}
 
     // Never throws: a row that cannot be written becomes a line in the log file.
     void operator()(const std::string& message, const std::string& level, const std::string& context) const noexcept;

@@ -17,13 +17,13 @@ StoreIdentity StoreIdentity::machine() {
 StoreKeyMaterial StoreKeyMaterial::machine() {
     StoreKeyMaterial material;
     material.generate_key_pair = [] { return quorvane::generate_key_pair(RAW_ENTROPY()); };
-    material.decrypt_private_key = [](const std::string& blob) { return quorvane::decrypt_private_key(blob, RAW_ENTROPY()); };
+    material.decrypt_private_key = [](const std::string& blob) {
+        return quorvane::decrypt_private_key(blob, RAW_ENTROPY());
+    };
     return material;
 }
 
-std::filesystem::path DB_PATH() {
-    return std::filesystem::path(AppConstants::APP_PATH) / AppConstants::APP_DB_NAME;
-}
+std::filesystem::path DB_PATH() { return std::filesystem::path(AppConstants::APP_PATH) / AppConstants::APP_DB_NAME; }
 
 std::filesystem::path FINGERPRINT_SNAPSHOT_PATH(const std::filesystem::path& db) {
     return std::filesystem::path(db).replace_extension(".fingerprint.json");

@@ -45,15 +45,14 @@ AboutSettings::AboutSettings(QWidget* parent) : QWidget(parent) {
     version->setTextFormat(Qt::PlainText);
 
     const QString email = to_qstring(WebLinks::SUPPORT_EMAIL).toHtmlEscaped();
-    support_label = text_label(QStringLiteral("<b>Support email:</b> <a href=\"mailto:%1\" style=\"color: #ffffff;\">%1</a>")
-                                   .arg(email),
-                               10, QStringLiteral("#ffffff"));
+    support_label = text_label(
+        QStringLiteral("<b>Support email:</b> <a href=\"mailto:%1\" style=\"color: #ffffff;\">%1</a>").arg(email), 10,
+        QStringLiteral("#ffffff"));
     support_label->setTextFormat(Qt::RichText);
     support_label->setTextInteractionFlags(Qt::TextBrowserInteraction);
     // Links go through the opener, not straight to the desktop.
     support_label->setOpenExternalLinks(false);
-    connect(support_label, &QLabel::linkActivated, this,
-            [this](const QString& link) { open_url(link.toStdString()); });
+    connect(support_label, &QLabel::linkActivated, this, [this](const QString& link) { open_url(link.toStdString()); });
 
     auto* warning = text_label(
         QStringLiteral("<b>Warning:</b> This computer program is protected by copyright law and international "

@@ -63,12 +63,13 @@ DriversSettings::DriversSettings(Database* database, QWidget* parent) : QWidget(
     layout->setContentsMargins(30, 20, 30, 20);
     layout->setSpacing(15);
     layout->setAlignment(Qt::AlignTop);
-    layout->addLayout(settings_form::header(QStringLiteral("Driver Storage Settings"),
-                                            QStringLiteral("Configure where downloaded drivers and backup files are stored.")));
+    layout->addLayout(
+        settings_form::header(QStringLiteral("Driver Storage Settings"),
+                              QStringLiteral("Configure where downloaded drivers and backup files are stored.")));
     layout->addWidget(settings_form::divider());
     layout->addWidget(section_title(QStringLiteral("Storage Locations")));
-    layout->addWidget(create_field(QStringLiteral("Driver Download Folder"), QStringLiteral("Select download folder..."),
-                                   download_input, download_browse));
+    layout->addWidget(create_field(QStringLiteral("Driver Download Folder"),
+                                   QStringLiteral("Select download folder..."), download_input, download_browse));
     layout->addWidget(create_field(QStringLiteral("Driver Backup Folder"), QStringLiteral("Select backup folder..."),
                                    backup_input, backup_browse));
     connect(download_browse, &QPushButton::clicked, this, &DriversSettings::browse_download_folder);

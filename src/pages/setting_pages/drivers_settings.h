@@ -61,8 +61,7 @@ public:
     QPushButton* save_btn = nullptr;
 
 private:
-    QWidget* create_field(const QString& caption, const QString& placeholder, QLineEdit*& input,
-                          QPushButton*& browse);
+    QWidget* create_field(const QString& caption, const QString& placeholder, QLineEdit*& input, QPushButton*& browse);
     void browse(QLineEdit* input, const QString& title);
 
     Database* database_;

@@ -52,8 +52,8 @@ void GeneralSettings::build_ui() {
     main_layout->setContentsMargins(30, 20, 30, 20);
     main_layout->setSpacing(15);
     main_layout->setAlignment(Qt::AlignTop);
-    main_layout->addLayout(
-        settings_form::header(QStringLiteral("General Settings"), QStringLiteral("Configure general and language settings.")));
+    main_layout->addLayout(settings_form::header(QStringLiteral("General Settings"),
+                                                 QStringLiteral("Configure general and language settings.")));
     main_layout->addWidget(build_general_section());
     main_layout->addWidget(build_language_section());
 

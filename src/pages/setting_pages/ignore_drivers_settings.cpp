@@ -22,13 +22,15 @@ IgnoreDriversSettings::IgnoreDriversSettings(QWidget* parent) : QWidget(parent) 
     title_font.setBold(true);
     title->setFont(title_font);
     title->setStyleSheet(QStringLiteral("color: white;"));
-    auto* description = new QLabel(QStringLiteral("View and manage outdated drivers to be excluded from the future scans"));
+    auto* description =
+        new QLabel(QStringLiteral("View and manage outdated drivers to be excluded from the future scans"));
     description->setWordWrap(true);
     description->setStyleSheet(QStringLiteral("color: #aab4c8; font-size: 13px;"));
 
     auto* frame = new QFrame;
-    frame->setStyleSheet(QStringLiteral("QFrame { background-color: #1a2033; border: 1px solid #3a3a3a; "
-                                        "border-radius: 8px; }"));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame { background-color: #1a2033; border: 1px solid #3a3a3a; "
+                       "border-radius: 8px; }"));
     auto* frame_layout = new QVBoxLayout(frame);
     frame_layout->setContentsMargins(1, 1, 1, 1);
     table = new QTableWidget(0, 1);
@@ -77,10 +79,10 @@ QHeaderView::section {
     QFont button_font(QStringLiteral("Segoe UI"), 10);
     button_font.setBold(true);
     remove_btn->setFont(button_font);
-    remove_btn->setStyleSheet(QStringLiteral(
-        "QPushButton { color: white; background-color: #4a5568; border-radius: 6px; border: none; }"
-        "QPushButton:hover { background-color: #718096; }"
-        "QPushButton:pressed { background-color: #2d3748; }"));
+    remove_btn->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background-color: #4a5568; border-radius: 6px; border: none; }"
+                       "QPushButton:hover { background-color: #718096; }"
+                       "QPushButton:pressed { background-color: #2d3748; }"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(remove_btn);

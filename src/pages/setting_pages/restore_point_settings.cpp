@@ -31,7 +31,8 @@ void RestorePointsLoader::on_failure(const std::string&) {
     if (!delivered_) emit finished({}, generation_);
 }
 
-RestorePointSettings::RestorePointSettings(Database* database_, QWidget* parent) : QWidget(parent), database(database_) {
+RestorePointSettings::RestorePointSettings(Database* database_, QWidget* parent)
+    : QWidget(parent), database(database_) {
     qRegisterMetaType<RestorePointList>();
     setObjectName("SettingsContent");
     setup_ui();
@@ -199,7 +200,8 @@ void RestorePointSettings::on_restore_clicked() {
     set_busy(true);
     QString failure;
     try {
-        const CommandResult result = run_subprocess_cmd(std::vector<std::string>{"powershell", "Start-Process rstrui.exe"});
+        const CommandResult result =
+            run_subprocess_cmd(std::vector<std::string>{"powershell", "Start-Process rstrui.exe"});
         // A wizard that did not start is a failure, whatever the runner made of it.
         if (result.returncode != 0) {
             const std::string said = trimmed(result.err.empty() ? result.out : result.err);
@@ -232,8 +234,8 @@ void RestorePointSettings::on_remove_clicked() {
     set_busy(true);
     bool number = false;
     const qlonglong seq = sequence.toLongLong(&number);
-    const auto [ok, message] =
-        number ? delete_restore_point_native(seq) : std::pair<bool, QString>(false, "System Error: no sequence number");
+    const auto [ok, message] = number ? delete_restore_point_native(seq)
+                                      : std::pair<bool, QString>(false, "System Error: no sequence number");
     if (ok) {
         // The overlay stays up until the new list is shown.
         start_loading();

@@ -42,8 +42,8 @@ constexpr TypeChoice TYPES[] = {
     {"Run Once", "once"}, {"Every Day", "daily"}, {"Every Week", "weekly"}, {"Never", "never"}};
 
 // The day boxes in their order, with the record's day numbers (1 Sunday ... 7 Saturday).
-constexpr std::pair<const char*, int> DAYS[] = {{"Monday", 2},   {"Tuesday", 3},  {"Wednesday", 4}, {"Thursday", 5},
-                                                 {"Friday", 6},   {"Saturday", 7}, {"Sunday", 1}};
+constexpr std::pair<const char*, int> DAYS[] = {{"Monday", 2}, {"Tuesday", 3},  {"Wednesday", 4}, {"Thursday", 5},
+                                                {"Friday", 6}, {"Saturday", 7}, {"Sunday", 1}};
 
 // The record's one-line text: ", " between members and items, ": " after keys.
 std::string record_text(const ordered_json& value) {
@@ -315,8 +315,10 @@ void ScheduleSettings::load_settings() {
 
     const std::string type = schedule.value("type", json()).is_string() ? schedule["type"].get<std::string>() : "";
     if (type == "once") radio_once->setChecked(true);
-    else if (type == "daily") radio_daily->setChecked(true);
-    else if (type == "weekly") radio_weekly->setChecked(true);
+    else if (type == "daily")
+        radio_daily->setChecked(true);
+    else if (type == "weekly")
+        radio_weekly->setChecked(true);
     // The editors show the stored schedule.
     if (const QTime time = record_time(schedule); time.isValid()) time_edit->setTime(time);
     if (const QDate date = record_date(schedule); type == "once" && date.isValid()) date_edit->setDate(date);
@@ -325,7 +327,8 @@ void ScheduleSettings::load_settings() {
         const json days = schedule.value("days", json::array());
         for (const auto& day : days.is_array() ? days : json::array()) {
             for (std::size_t i = 0; i < std::size(DAYS); ++i)
-                if (day.is_number_integer() && day.get<int>() == DAYS[i].second) day_checkboxes[i].second->setChecked(true);
+                if (day.is_number_integer() && day.get<int>() == DAYS[i].second)
+                    day_checkboxes[i].second->setChecked(true);
         }
     }
     _update_ui_states();

@@ -261,7 +261,8 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
         const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
         if (pidfd >= 0) {
             for (;;) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
                 if (left <= 0) {
                     timed_out = true;
                     break;
@@ -277,7 +278,8 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
     if (timed_out) {
         ::kill(-pid, SIGKILL);
         wait_for(pid);
-        spdlog::error("PowerShell timed out after {}s: {}", timeout_seconds, last_chars(join_command_line(command), 200));
+        spdlog::error("PowerShell timed out after {}s: {}", timeout_seconds,
+                      last_chars(join_command_line(command), 200));
         throw CommandTimeout(command, timeout_seconds);
     }
     result.returncode = wide_exit.widen(wait_for(pid));

@@ -60,13 +60,11 @@ std::string unescape_mount(const std::string& text) {
     return out;
 }
 
-std::string upper_hex4(const std::string& id) {
-    return upper(id.rfind("0x", 0) == 0 ? id.substr(2) : id);
-}
+std::string upper_hex4(const std::string& id) { return upper(id.rfind("0x", 0) == 0 ? id.substr(2) : id); }
 
 std::string vendor_name(const std::string& vendor_id) {
-    static const std::map<std::string, std::string> names = {
-        {"10DE", "NVIDIA"}, {"1002", "AMD"}, {"8086", "Intel"}, {"1AF4", "Virtio"}, {"1234", "QEMU"}, {"15AD", "VMware"}};
+    static const std::map<std::string, std::string> names = {{"10DE", "NVIDIA"}, {"1002", "AMD"},  {"8086", "Intel"},
+                                                             {"1AF4", "Virtio"}, {"1234", "QEMU"}, {"15AD", "VMware"}};
     const auto it = names.find(upper_hex4(vendor_id));
     return it == names.end() ? std::string() : it->second;
 }
@@ -85,7 +83,8 @@ CpuFacts cpu_facts() {
         ++facts.logical_cores;
         const auto phys = b.find("physical id"), core = b.find("core id");
         if (phys == b.end() || core == b.end()) core_ids = false;
-        else cores.emplace(phys->second, core->second);
+        else
+            cores.emplace(phys->second, core->second);
     }
     if (facts.logical_cores == 0) throw std::runtime_error("no processor listed in /proc/cpuinfo");
     if (core_ids && !cores.empty()) facts.physical_cores = static_cast<int>(cores.size());
@@ -206,7 +205,9 @@ std::vector<DiskDrive> ManagementClasses::disk_drives() const {
         const bool usb = link.find("/usb") != std::string::npos;
         DiskDrive d;
         d.model = read_host_text(sys + "/device/model");
-        d.media_type = (removable || usb) ? "Removable Media" : rotational ? "Fixed hard disk media" : "Solid state disk";
+        d.media_type = (removable || usb) ? "Removable Media"
+                       : rotational       ? "Fixed hard disk media"
+                                          : "Solid state disk";
         d.caption = d.model.empty() ? name : d.model;
         if (usb) d.caption += " USB Device";
         std::vector<std::string> parts{name};
@@ -259,7 +260,8 @@ std::vector<VideoController> ManagementClasses::video_controllers() const {
             v.driver_version = version.empty() ? driver : driver + " " + version;
             v.video_processor = driver;
         }
-        if (auto vram = to_double(read_host_text(dev + "/mem_info_vram_total"))) v.adapter_ram = static_cast<std::uint64_t>(*vram);
+        if (auto vram = to_double(read_host_text(dev + "/mem_info_vram_total")))
+            v.adapter_ram = static_cast<std::uint64_t>(*vram);
         out.push_back(std::move(v));
     }
     return out;

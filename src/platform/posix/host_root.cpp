@@ -16,9 +16,7 @@ constexpr std::size_t kMaxHostFile = 1 << 20;
 
 }  // namespace
 
-std::filesystem::path host_root() {
-    return environment_folder("QRVN_HOST_ROOT").value_or("/");
-}
+std::filesystem::path host_root() { return environment_folder("QRVN_HOST_ROOT").value_or("/"); }
 
 std::filesystem::path host_path(std::string_view absolute) {
     while (!absolute.empty() && absolute.front() == '/') absolute.remove_prefix(1);

@@ -124,5 +124,4 @@ pid_t spawn_with_token(const std::vector<std::string>& cmd, const std::string& t
     return LaunchTokens().spawn(cmd, token_filename);
 }
 
-
 }  // namespace quorvane

@@ -21,8 +21,8 @@ std::filesystem::path system_temp_folder() {
     return ec ? std::filesystem::path("/tmp") : path;
 }
 
-std::optional<std::filesystem::path> make_private_folder(const std::filesystem::path& parent,
-                                                         const std::string& prefix, std::string* error) {
+std::optional<std::filesystem::path> make_private_folder(const std::filesystem::path& parent, const std::string& prefix,
+                                                         std::string* error) {
     std::string pattern = (parent / (prefix + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) {  // mode 0700
         if (error) *error = std::strerror(errno);

@@ -14,7 +14,8 @@ namespace quorvane::platform {
 namespace {
 
 bool same_file(int fd, const std::filesystem::path& path) {
-    struct stat open_st {}, path_st {};
+    struct stat open_st {
+    }, path_st{};
     return ::fstat(fd, &open_st) == 0 && ::lstat(path.c_str(), &path_st) == 0 && open_st.st_dev == path_st.st_dev &&
            open_st.st_ino == path_st.st_ino;
 }

@@ -47,7 +47,8 @@ std::optional<std::string> find_program(const std::string& name, const Environme
     const auto it = env.find("PATH");
     std::istringstream dirs(it == env.end() ? std::string("/usr/local/bin:/usr/bin:/bin") : it->second);
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        const std::filesystem::path candidate = (dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir)) / name;
+        const std::filesystem::path candidate =
+            (dir.empty() ? std::filesystem::path(".") : std::filesystem::path(dir)) / name;
         std::error_code ec;
         if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
             return candidate.string();
@@ -111,8 +112,7 @@ pid_t start_detached(const StartRequest& request) {
             if (::pread(request.exec_fd, magic, 2, 0) == 2 && magic[0] == '#' && magic[1] == '!')
                 ::fcntl(request.exec_fd, F_SETFD, 0);
             ::fexecve(request.exec_fd, arrays.argv_ptrs.data(), arrays.env_ptrs.data());
-        }
-        else
+        } else
             ::execve(program.c_str(), arrays.argv_ptrs.data(), arrays.env_ptrs.data());
         const int err = errno;
         write_all(pipe_fds[1], &err, sizeof err);

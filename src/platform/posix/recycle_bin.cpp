@@ -22,12 +22,15 @@ std::vector<std::string> bins_of(const std::optional<std::string>& drive_root) {
     if (!drive_root) return roots;
     const std::string& given = *drive_root;
     if (given.size() < 2 || given[1] != ':' || given.size() > 3 || (given.size() == 3 && given[2] != '\\')) return {};
-    const std::string wanted = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(given[0])))) + ":\\";
+    const std::string wanted = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(given[0])))) +
+                               ":\\";
     if (std::find(roots.begin(), roots.end(), wanted) == roots.end()) return {};
     return {wanted};
 }
 
-std::optional<fs::path> bin_folder(const std::string& drive_root) { return windows_folder(drive_root + "$Recycle.Bin"); }
+std::optional<fs::path> bin_folder(const std::string& drive_root) {
+    return windows_folder(drive_root + "$Recycle.Bin");
+}
 
 std::int64_t entry_count(const fs::path& folder) {
     std::error_code ec;

@@ -161,7 +161,8 @@ bool registry_set_value(RegistryHive hive, const std::string& key, const std::st
         json* k = find_member(*h, k_name);
         if (!k) k = &((*h)[k_name] = json::object());
         if (json* v = find_member(*k, name)) *v = value;
-        else (*k)[name] = value;
+        else
+            (*k)[name] = value;
         return true;
     });
 }
@@ -200,17 +201,20 @@ std::optional<RegistryKey> RegistryKey::open(RegistryHive hive, const std::strin
 bool RegistryKey::set_string(const std::string& name, const std::string& value, std::string* error) {
     const char* why = nullptr;
     const bool ok = access_ == RegistryAccess::AllAccess && modify([&](json& doc) {
-        json* h = find_member(doc, hive_name(hive_));
-        json* k = h ? find_member(*h, normal_key(key_)) : nullptr;
-        if (!k || !k->is_object()) {
-            why = kNotFound;  // removed since it was opened
-            return false;
-        }
-        if (json* v = find_member(*k, name)) *v = value;
-        else (*k)[name] = value;
-        return true;
-    }) && why == nullptr;
-    if (!ok && error) *error = why ? why : access_ == RegistryAccess::AllAccess ? "The registry cannot be written." : kDenied;
+                        json* h = find_member(doc, hive_name(hive_));
+                        json* k = h ? find_member(*h, normal_key(key_)) : nullptr;
+                        if (!k || !k->is_object()) {
+                            why = kNotFound;  // removed since it was opened
+                            return false;
+                        }
+                        if (json* v = find_member(*k, name)) *v = value;
+                        else
+                            (*k)[name] = value;
+                        return true;
+                    }) &&
+                    why == nullptr;
+    if (!ok && error)
+        *error = why ? why : access_ == RegistryAccess::AllAccess ? "The registry cannot be written." : kDenied;
     return ok;
 }
 

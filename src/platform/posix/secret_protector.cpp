@@ -38,8 +38,7 @@ std::string errno_text(const std::string& what, const std::filesystem::path& pat
 // A key that another account owns or could replace would let it read, or
 // choose, every secret protected with it.
 bool trustworthy(const struct stat& st, bool folder) {
-    return (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 022) == 0;
+    return (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
 }
 
 bool read_key(const std::filesystem::path& path, Key& key, std::string& error) {
@@ -178,8 +177,7 @@ SecretResult SecretProtector::unprotect(std::string_view blob, std::string_view 
     constexpr size_t fixed = MAGIC.size() + 3;
     if (blob.size() < fixed + NONCE_SIZE + TAG_SIZE || blob.substr(0, MAGIC.size()) != MAGIC)
         return {std::nullopt, "not a protected blob"};
-    if (static_cast<unsigned char>(blob[MAGIC.size()]) != VERSION)
-        return {std::nullopt, "unsupported blob version"};
+    if (static_cast<unsigned char>(blob[MAGIC.size()]) != VERSION) return {std::nullopt, "unsupported blob version"};
     const size_t description_size = (static_cast<unsigned char>(blob[MAGIC.size() + 1]) << 8) |
                                     static_cast<unsigned char>(blob[MAGIC.size() + 2]);
     const size_t header = fixed + description_size;
@@ -198,13 +196,13 @@ SecretResult SecretProtector::unprotect(std::string_view blob, std::string_view 
     std::string out(cipher.size(), '\0');
     int len = 0;
     int final_len = 0;
-    const bool ready =
-        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
-                          static_cast<int>(aad.size())) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                          reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size())) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TAG_SIZE, tag.data()) == 1;
+    const bool ready = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
+                       EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
+                                         static_cast<int>(aad.size())) == 1 &&
+                       EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
+                                         reinterpret_cast<const unsigned char*>(cipher.data()),
+                                         static_cast<int>(cipher.size())) == 1 &&
+                       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TAG_SIZE, tag.data()) == 1;
     const bool verified =
         ready && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &final_len) == 1;
     OPENSSL_cleanse(key.data(), key.size());
@@ -217,7 +215,7 @@ SecretResult SecretProtector::unprotect(std::string_view blob, std::string_view 
 
 const SecretProtector& user_secret_protector() {
     static const SecretProtector protector(user_config_folder().empty() ? std::filesystem::path()
-                                                                          : user_config_folder() / "quorvane");
+                                                                        : user_config_folder() / "quorvane");
     return protector;
 }
 

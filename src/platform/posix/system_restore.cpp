@@ -14,10 +14,11 @@ using nlohmann::json;
 
 // What Checkpoint-Computer and the System Restore service call the types.
 const std::map<std::string, std::int64_t>& type_codes() {
-    static const std::map<std::string, std::int64_t> codes{
-        {"APPLICATION_INSTALL", 0}, {"APPLICATION_UNINSTALL", 1}, {"CHECKPOINT", 7},
-        {"DEVICE_DRIVER_INSTALL", 10}, {"MODIFY_SETTINGS", 12}, {"CANCELLED_OPERATION", 13},
-        {"BACKUP_RECOVERY", 14}, {"MANUAL", 16}, {"WINDOWS_UPDATE", 17}};
+    static const std::map<std::string, std::int64_t> codes{{"APPLICATION_INSTALL", 0}, {"APPLICATION_UNINSTALL", 1},
+                                                           {"CHECKPOINT", 7},          {"DEVICE_DRIVER_INSTALL", 10},
+                                                           {"MODIFY_SETTINGS", 12},    {"CANCELLED_OPERATION", 13},
+                                                           {"BACKUP_RECOVERY", 14},    {"MANUAL", 16},
+                                                           {"WINDOWS_UPDATE", 17}};
     return codes;
 }
 
@@ -37,13 +38,17 @@ WmiRestorePoint instance_of(const json& record) {
     const json& time = record.value("creation_time", json());
     // A text is kept as the service would give it, so a machine can hold a bad one.
     if (time.is_number_integer()) point.CreationTime = cim_date_time(time.get<long long>());
-    else if (time.is_string()) point.CreationTime = time.get<std::string>();
-    else throw std::runtime_error("a restore point has no creation time");
+    else if (time.is_string())
+        point.CreationTime = time.get<std::string>();
+    else
+        throw std::runtime_error("a restore point has no creation time");
     point.Description = record.value("description", std::string());
     const json& type = record.value("type", json());
     if (type.is_number_integer()) point.RestorePointType = type.get<std::int64_t>();
-    else if (type.is_string() && type_codes().count(type.get<std::string>())) point.RestorePointType = type_codes().at(type.get<std::string>());
-    else throw std::runtime_error("a restore point has an unknown type");
+    else if (type.is_string() && type_codes().count(type.get<std::string>()))
+        point.RestorePointType = type_codes().at(type.get<std::string>());
+    else
+        throw std::runtime_error("a restore point has an unknown type");
     const json& sequence = record.value("sequence_number", json());
     if (!sequence.is_number_integer()) throw std::runtime_error("a restore point has no sequence number");
     point.SequenceNumber = sequence.get<std::int64_t>();
@@ -104,32 +109,35 @@ RestorePointRemoval remove_restore_point(std::uint32_t sequence_number) {
         return removal;
     }
     std::string error;
-    const bool written = change_sim_state(*file, [&](json& machine) {
-        const json& fail = knob(machine, "remove_restore_point");
-        const std::string mode = fail.value("mode", "");
-        if (mode == "no_library") {
-            removal.library_found = false;
-            return false;
-        }
-        if (mode == "fail") {
-            removal.code = static_cast<std::uint32_t>(fail.value("exit_code", 1150));
-            return false;
-        }
-        json& restore = machine["system_restore"];
-        if (!restore.is_object()) restore = json::object();
-        json& points = restore["points"];
-        if (!points.is_array()) points = json::array();
-        for (auto it = points.begin(); it != points.end(); ++it) {
-            const json& seq = it->value("sequence_number", json());
-            if (seq.is_number_integer() && seq.get<long long>() == static_cast<long long>(sequence_number)) {
-                points.erase(it);
-                removal.code = 0;
-                return true;
+    const bool written = change_sim_state(
+        *file,
+        [&](json& machine) {
+            const json& fail = knob(machine, "remove_restore_point");
+            const std::string mode = fail.value("mode", "");
+            if (mode == "no_library") {
+                removal.library_found = false;
+                return false;
             }
-        }
-        removal.code = ERROR_NOT_FOUND;
-        return false;
-    }, &error);
+            if (mode == "fail") {
+                removal.code = static_cast<std::uint32_t>(fail.value("exit_code", 1150));
+                return false;
+            }
+            json& restore = machine["system_restore"];
+            if (!restore.is_object()) restore = json::object();
+            json& points = restore["points"];
+            if (!points.is_array()) points = json::array();
+            for (auto it = points.begin(); it != points.end(); ++it) {
+                const json& seq = it->value("sequence_number", json());
+                if (seq.is_number_integer() && seq.get<long long>() == static_cast<long long>(sequence_number)) {
+                    points.erase(it);
+                    removal.code = 0;
+                    return true;
+                }
+            }
+            removal.code = ERROR_NOT_FOUND;
+            return false;
+        },
+        &error);
     if (!written) removal.code = ERROR_SERVICE_DISABLED;
     return removal;
 }

@@ -83,7 +83,9 @@ json to_json(const TaskDefinition& d, int logon_type) {
     }
     json actions = json::array();
     for (const auto& a : d.actions)
-        actions.push_back({{"Type", a.type}, {"Path", a.path}, {"Arguments", a.arguments},
+        actions.push_back({{"Type", a.type},
+                           {"Path", a.path},
+                           {"Arguments", a.arguments},
                            {"WorkingDirectory", a.working_directory}});
     return {{"Triggers", triggers},
             {"Actions", actions},

@@ -70,8 +70,8 @@ struct State {
     std::map<HDC, DeviceContext> dcs;
     std::map<HFONT, Font> fonts;
     std::map<HBRUSH, COLORREF> brushes;
-    json record = json{{"icon", nullptr}, {"balloons", json::array()}, {"menus", json::array()},
-                       {"windows", json::array()}, {"live_icons", 0}, {"live_fonts", 0}};
+    json record = json{{"icon", nullptr},          {"balloons", json::array()}, {"menus", json::array()},
+                       {"windows", json::array()}, {"live_icons", 0},           {"live_fonts", 0}};
     HANDLE take() { return next += 0x10; }
 };
 
@@ -114,8 +114,11 @@ void save_record() {
     json icons = json::array();
     for (const auto& [handle, icon] : s.icons) {
         if (icon.stock) continue;
-        icons.push_back({{"handle", handle}, {"width", icon.width}, {"height", icon.height},
-                         {"image_width", icon.image_width}, {"image_height", icon.image_height}});
+        icons.push_back({{"handle", handle},
+                         {"width", icon.width},
+                         {"height", icon.height},
+                         {"image_width", icon.image_width},
+                         {"image_height", icon.image_height}});
     }
     s.record["live_icons"] = icons.size();
     s.record["icons"] = icons;
@@ -137,7 +140,8 @@ void save_record() {
 // Parses the .ico header and its first image's size; nothing when it is no icon.
 std::optional<Icon> parse_icon(const std::string& bytes) {
     const auto u16 = [&](std::size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                                 << 8);
     };
     const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
     if (bytes.size() < 22 || u16(0) != 0 || u16(2) != 1 || u16(4) == 0) return std::nullopt;
@@ -147,8 +151,9 @@ std::optional<Icon> parse_icon(const std::string& bytes) {
     if (bytes.compare(offset, 8, "\x89PNG\r\n\x1a\n") == 0) {
         if (size < 24) return std::nullopt;
         const auto be32 = [&](std::size_t at) {
-            return static_cast<int>(static_cast<unsigned char>(bytes[at]) << 24 | static_cast<unsigned char>(bytes[at + 1]) << 16 |
-                                    static_cast<unsigned char>(bytes[at + 2]) << 8 | static_cast<unsigned char>(bytes[at + 3]));
+            return static_cast<int>(
+                static_cast<unsigned char>(bytes[at]) << 24 | static_cast<unsigned char>(bytes[at + 1]) << 16 |
+                static_cast<unsigned char>(bytes[at + 2]) << 8 | static_cast<unsigned char>(bytes[at + 3]));
         };
         icon.image_width = be32(offset + 16);
         icon.image_height = be32(offset + 20);
@@ -171,7 +176,8 @@ LRESULT call_procedure(HWND window, std::uint32_t message, WPARAM wparam, LPARAM
     const auto w = s.windows.find(window);
     if (w == s.windows.end()) return 0;
     const auto c = s.classes.find(w->second.class_name);
-    if (c == s.classes.end() || !c->second || !*c->second) return default_window_procedure(window, message, wparam, lparam);
+    if (c == s.classes.end() || !c->second || !*c->second)
+        return default_window_procedure(window, message, wparam, lparam);
     return (*c->second)(window, message, wparam, lparam);
 }
 
@@ -300,8 +306,10 @@ bool shell_notify_icon(std::uint32_t operation, const win32::NOTIFYICONDATAW& da
                 if (found == s.icons.end()) {
                     icon["image"] = nullptr;
                 } else {
-                    icon["image"] = {{"width", found->second.width}, {"height", found->second.height},
-                                     {"stock", found->second.stock}, {"image_width", found->second.image_width},
+                    icon["image"] = {{"width", found->second.width},
+                                     {"height", found->second.height},
+                                     {"stock", found->second.stock},
+                                     {"image_width", found->second.image_width},
                                      {"image_height", found->second.image_height},
                                      {"sha256", found->second.image_sha256}};
                 }
@@ -420,7 +428,8 @@ int track_popup_menu(HMENU menu, std::uint32_t flags, int x, int y, HWND owner) 
     }
 
     std::int32_t width = 0;
-    for (const auto& [index, mis] : measured) width = std::max<std::int32_t>(width, static_cast<std::int32_t>(mis.itemWidth));
+    for (const auto& [index, mis] : measured)
+        width = std::max<std::int32_t>(width, static_cast<std::int32_t>(mis.itemWidth));
     std::int32_t top = 0;
     std::size_t next_measured = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -433,8 +442,15 @@ int track_popup_menu(HMENU menu, std::uint32_t flags, int x, int y, HWND owner) 
         const HDC dc = s.take();
         s.dcs[dc] = DeviceContext{};
         const bool selected = choice != 0 && static_cast<std::uintptr_t>(choice) == entries[i].id;
-        win32::DRAWITEMSTRUCT dis{Win32Const::ODT_MENU, 0, mis.itemID, 1, selected ? Win32Const::ODS_SELECTED : 0u, 0, dc,
-                                  RECT{0, top, width, top + static_cast<std::int32_t>(mis.itemHeight)}, entries[i].data};
+        win32::DRAWITEMSTRUCT dis{Win32Const::ODT_MENU,
+                                  0,
+                                  mis.itemID,
+                                  1,
+                                  selected ? Win32Const::ODS_SELECTED : 0u,
+                                  0,
+                                  dc,
+                                  RECT{0, top, width, top + static_cast<std::int32_t>(mis.itemHeight)},
+                                  entries[i].data};
         call_procedure(owner, Win32Const::WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
         shown["items"].push_back({{"id", mis.itemID},
                                   {"width", mis.itemWidth},
@@ -447,7 +463,8 @@ int track_popup_menu(HMENU menu, std::uint32_t flags, int x, int y, HWND owner) 
     }
 
     bool offered = false;
-    for (const MenuEntry& e : entries) offered = offered || (!(e.flags & MF_SEPARATOR) && e.id == static_cast<std::uintptr_t>(choice));
+    for (const MenuEntry& e : entries)
+        offered = offered || (!(e.flags & MF_SEPARATOR) && e.id == static_cast<std::uintptr_t>(choice));
     const int result = offered && (flags & Win32Const::TPM_RETURNCMD) ? choice : 0;
     shown["choice"] = result;
     shown["menu"] = menu;
@@ -540,8 +557,13 @@ bool draw_icon_ex(HDC dc, int x, int y, HICON icon, int width, int height, std::
     State& s = state();
     const auto found = s.dcs.find(dc);
     if (found == s.dcs.end() || !s.icons.count(icon)) return false;
-    found->second.ops.push_back({{"op", "icon"}, {"x", x}, {"y", y}, {"width", width}, {"height", height},
-                                 {"flags", flags}, {"image", s.icons[icon].image_sha256}});
+    found->second.ops.push_back({{"op", "icon"},
+                                 {"x", x},
+                                 {"y", y},
+                                 {"width", width},
+                                 {"height", height},
+                                 {"flags", flags},
+                                 {"image", s.icons[icon].image_sha256}});
     return true;
 }
 
@@ -565,25 +587,31 @@ int draw_text(HDC dc, const std::string& text, int count, RECT& rect, std::uint3
     if (found == s.dcs.end()) return 0;
     const std::string shown = count < 0 ? text : text.substr(0, static_cast<std::size_t>(count));
     const auto font = s.fonts.find(found->second.selected);
-    found->second.ops.push_back({{"op", "text"},
-                                 {"text", shown},
-                                 {"rect", rect_json(rect)},
-                                 {"format", format},
-                                 {"colour", found->second.text_colour},
-                                 {"bk_mode", found->second.bk_mode},
-                                 {"font", font == s.fonts.end() ? json(nullptr)
-                                                                : json{{"face", font->second.face}, {"height", font->second.height}}}});
+    found->second.ops.push_back(
+        {{"op", "text"},
+         {"text", shown},
+         {"rect", rect_json(rect)},
+         {"format", format},
+         {"colour", found->second.text_colour},
+         {"bk_mode", found->second.bk_mode},
+         {"font",
+          font == s.fonts.end() ? json(nullptr) : json{{"face", font->second.face}, {"height", font->second.height}}}});
     return 16;
 }
 
 // The colours of a default desktop.
 COLORREF get_sys_color(int index) {
     switch (index) {
-        case Win32Const::COLOR_MENU: return 0xF0F0F0;
-        case Win32Const::COLOR_MENUTEXT: return 0x000000;
-        case Win32Const::COLOR_HIGHLIGHT: return 0xD77800;
-        case Win32Const::COLOR_HIGHLIGHTTEXT: return 0xFFFFFF;
-        default: return 0;
+        case Win32Const::COLOR_MENU:
+            return 0xF0F0F0;
+        case Win32Const::COLOR_MENUTEXT:
+            return 0x000000;
+        case Win32Const::COLOR_HIGHLIGHT:
+            return 0xD77800;
+        case Win32Const::COLOR_HIGHLIGHTTEXT:
+            return 0xFFFFFF;
+        default:
+            return 0;
     }
 }
 

@@ -97,15 +97,18 @@ std::atomic<unsigned> window_counter{0};
 fs::path window_runtime_folder() {
     fs::path folder;
     if (auto dir = environment_folder("QRVN_RUNTIME_DIR")) folder = *dir;
-    else if (auto xdg = environment_folder("XDG_RUNTIME_DIR")) folder = fs::path(*xdg) / "quorvane";
-    else folder = fs::path("/tmp") / ("quorvane-" + std::to_string(::geteuid()));
+    else if (auto xdg = environment_folder("XDG_RUNTIME_DIR"))
+        folder = fs::path(*xdg) / "quorvane";
+    else
+        folder = fs::path("/tmp") / ("quorvane-" + std::to_string(::geteuid()));
 
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::system_error(errno, std::generic_category(), "cannot make " + folder.string());
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), folder.string());
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        throw std::system_error(EPERM, std::generic_category(), folder.string() + " is not a private folder of this user");
+        throw std::system_error(EPERM, std::generic_category(),
+                                folder.string() + " is not a private folder of this user");
     if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
         throw std::system_error(errno, std::generic_category(), "cannot restrict " + folder.string());
     return folder;
@@ -117,7 +120,8 @@ MessageWindow::MessageWindow(const std::string& class_name, const std::string& t
                       std::to_string(window_counter++) + kSuffix);
     sockaddr_un addr{};
     if (!make_address(path_, addr))
-        throw std::system_error(ENAMETOOLONG, std::generic_category(), "window socket path too long: " + path_.string());
+        throw std::system_error(ENAMETOOLONG, std::generic_category(),
+                                "window socket path too long: " + path_.string());
     fd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "socket");
     ::unlink(path_.c_str());  // a leftover of an ended process with our pid
@@ -129,7 +133,8 @@ MessageWindow::MessageWindow(const std::string& class_name, const std::string& t
         event.events = EPOLLIN;
         event.data.fd = fd_;
         if (ready_fd_ < 0 || ::epoll_ctl(ready_fd_, EPOLL_CTL_ADD, fd_, &event) != 0) err = errno;
-        else return;
+        else
+            return;
         ::unlink(path_.c_str());
     }
     if (ready_fd_ >= 0) ::close(ready_fd_);
@@ -183,7 +188,8 @@ std::optional<ReceivedMessage> MessageWindow::receive() {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             // Not sent yet: kept for a while, without waiting for it here.
             if (now - pending_[i].since > kPendingSeconds) drop(i);
-            else ++i;
+            else
+                ++i;
             continue;
         }
         const pid_t sender = pending_[i].sender_pid;

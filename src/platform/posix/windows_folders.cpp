@@ -73,11 +73,11 @@ std::optional<fs::path> within_drive(const fs::path& rel) {
 
 // Folders of every drive and profile that are never emptied, nor anything above them.
 bool is_fixed_known_folder_or_above(const fs::path& inner) {
-    static const std::array<fs::path, 6> system{"Users", "Windows", "Program Files", "Program Files (x86)",
+    static const std::array<fs::path, 6> system{"Users",       "Windows",     "Program Files", "Program Files (x86)",
                                                 "ProgramData", "Users/Public"};
-    static const std::array<fs::path, 11> profile{"AppData", "AppData/Local", "AppData/Roaming", "AppData/LocalLow",
-                                                  "Desktop", "Documents", "Downloads", "Music",
-                                                  "Pictures", "Videos", "Favorites"};
+    static const std::array<fs::path, 11> profile{"AppData",  "AppData/Local", "AppData/Roaming", "AppData/LocalLow",
+                                                  "Desktop",  "Documents",     "Downloads",       "Music",
+                                                  "Pictures", "Videos",        "Favorites"};
     for (const auto& known : system) {
         if (is_prefix(inner, known)) return true;
     }

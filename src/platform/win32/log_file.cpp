@@ -9,10 +9,12 @@
 namespace quorvane::platform {
 
 SharedLogFile::SharedLogFile(const std::filesystem::path& path) {
-    const HANDLE file = ::CreateFileW(path.wstring().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(path.wstring().c_str(), FILE_APPEND_DATA,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "cannot open " + path.string());
+        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                                "cannot open " + path.string());
     handle_ = reinterpret_cast<std::intptr_t>(file);
 }
 

@@ -37,12 +37,12 @@ bool lock_range(HANDLE file) {
 ProcessLockFile::Outcome ProcessLockFile::acquire() {
     if (held()) return Outcome::Held;
     for (int pass = 0; pass < 8; ++pass) {
-        const HANDLE file = ::CreateFileW(path_.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
-                                          kShareAll, nullptr, OPEN_ALWAYS,
-                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const HANDLE file = ::CreateFileW(path_.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             // Unopenable (a folder, no access, being deleted): it goes, or we give up.
-            if (!::DeleteFileW(path_.wstring().c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) return Outcome::Unusable;
+            if (!::DeleteFileW(path_.wstring().c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+                return Outcome::Unusable;
             continue;
         }
         if (!lock_range(file)) {
@@ -52,7 +52,8 @@ ProcessLockFile::Outcome ProcessLockFile::acquire() {
         }
         const std::string pid = std::to_string(::GetCurrentProcessId());
         DWORD written = 0;
-        if (!::SetEndOfFile(file) || !::WriteFile(file, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr) ||
+        if (!::SetEndOfFile(file) ||
+            !::WriteFile(file, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr) ||
             written != pid.size()) {
             delete_if_same(path_, file);
             ::CloseHandle(file);

@@ -21,7 +21,8 @@ pid_t start_detached(const StartRequest& request) {
     const std::wstring folder = request.working_dir ? platform::to_wide(*request.working_dir) : std::wstring();
     if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
                           folder.empty() ? nullptr : folder.c_str(), &startup, &info))
-        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "cannot start " + request.argv[0]);
+        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
+                                "cannot start " + request.argv[0]);
     ::CloseHandle(info.hThread);
     ::CloseHandle(info.hProcess);
     return static_cast<pid_t>(info.dwProcessId);

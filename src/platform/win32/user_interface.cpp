@@ -113,7 +113,8 @@ std::uint32_t taskbar_created_message() {
 }
 
 HICON load_icon_file(const std::filesystem::path& path, int width, int height) {
-    return from_native(::LoadImageW(nullptr, path.wstring().c_str(), Win32Const::IMAGE_ICON, width, height, Win32Const::LR_LOADFROMFILE));
+    return from_native(::LoadImageW(nullptr, path.wstring().c_str(), Win32Const::IMAGE_ICON, width, height,
+                                    Win32Const::LR_LOADFROMFILE));
 }
 
 HICON load_stock_application_icon() { return from_native(::LoadIconW(nullptr, IDI_APPLICATION)); }
@@ -152,15 +153,16 @@ HGDIOBJ select_object(HDC dc, HGDIOBJ object) {
 bool get_text_extent_point(HDC dc, std::string_view text, SIZE& size) {
     const std::wstring wide = to_wide(std::string(text));
     ::SIZE native{};
-    const bool ok = ::GetTextExtentPoint32W(to_native<::HDC>(dc), wide.c_str(), static_cast<int>(wide.size()), &native) != 0;
+    const bool ok =
+        ::GetTextExtentPoint32W(to_native<::HDC>(dc), wide.c_str(), static_cast<int>(wide.size()), &native) != 0;
     size = SIZE{native.cx, native.cy};
     return ok;
 }
 
 HFONT create_font(int height, int width, int escapement, int orientation, int weight, std::uint32_t italic,
-                  std::uint32_t underline, std::uint32_t strike_out, std::uint32_t charset,
-                  std::uint32_t out_precision, std::uint32_t clip_precision, std::uint32_t quality,
-                  std::uint32_t pitch_and_family, const std::string& face) {
+                  std::uint32_t underline, std::uint32_t strike_out, std::uint32_t charset, std::uint32_t out_precision,
+                  std::uint32_t clip_precision, std::uint32_t quality, std::uint32_t pitch_and_family,
+                  const std::string& face) {
     return from_native(::CreateFontW(height, width, escapement, orientation, weight, italic, underline, strike_out,
                                      charset, out_precision, clip_precision, quality, pitch_and_family,
                                      to_wide(face).c_str()));

@@ -46,8 +46,8 @@ QCheckBox::indicator {
     background: transparent;
 }
 QCheckBox::indicator:checked {
-    image: )") + asset_url(assets::TICK_SVG_ICON) +
-           QStringLiteral(R"(;
+    image: )") +
+           asset_url(assets::TICK_SVG_ICON) + QStringLiteral(R"(;
     background: transparent;
     border: 1px solid #ffffff;
 }
@@ -104,8 +104,8 @@ QCheckBox::indicator {
     background-color: #0f172a;
 }
 QCheckBox::indicator:checked {
-    image: )") + asset_url(assets::TICK_SVG_ICON) +
-           QStringLiteral(R"(;
+    image: )") +
+           asset_url(assets::TICK_SVG_ICON) + QStringLiteral(R"(;
     background-color: #3b82f6;
     border: 2px solid #3b82f6;
 }

@@ -22,21 +22,13 @@ QPushButton:disabled {
 )");
 }
 
-QString colored_bg(const QString& color) {
-    return QStringLiteral("background: ") + color + QStringLiteral(";");
-}
+QString colored_bg(const QString& color) { return QStringLiteral("background: ") + color + QStringLiteral(";"); }
 
-QString transparent_bg() {
-    return QStringLiteral("background: transparent;");
-}
+QString transparent_bg() { return QStringLiteral("background: transparent;"); }
 
-QString no_border() {
-    return QStringLiteral("border: none;");
-}
+QString no_border() { return QStringLiteral("border: none;"); }
 
-QString transparent_bg_no_border() {
-    return QStringLiteral("background: transparent; border: none;");
-}
+QString transparent_bg_no_border() { return QStringLiteral("background: transparent; border: none;"); }
 
 QString ask_btn_style() {
     return QStringLiteral(R"(

@@ -52,7 +52,8 @@ QTreeWidget::indicator:unchecked {
 QTreeWidget::indicator:checked {
     border: 1px solid white;
     background: transparent;
-    image: )") + asset_url(assets::TICK_SVG_ICON) + QStringLiteral(R"(;
+    image: )") +
+           asset_url(assets::TICK_SVG_ICON) + QStringLiteral(R"(;
 }
 QTreeWidget::indicator:indeterminate {
     border: 1px solid white;

@@ -39,8 +39,8 @@ QCheckBox::indicator {
     border-radius: 4px;
 }
 QCheckBox::indicator:checked {
-    image: )") + asset_url(assets::TICK_SVG_ICON) +
-           QStringLiteral(R"(;
+    image: )") +
+           asset_url(assets::TICK_SVG_ICON) + QStringLiteral(R"(;
 }
 QComboBox {
     background-color: #0f172a;

@@ -114,8 +114,8 @@ QCheckBox::indicator {
     background-color: #0f172a;
 }
 QCheckBox::indicator:checked {
-    image: )") + asset_url(assets::TICK_SVG_ICON) +
-           QStringLiteral(R"(;
+    image: )") +
+           asset_url(assets::TICK_SVG_ICON) + QStringLiteral(R"(;
     background-color: #3b82f6;
     border: 1.5px solid #3b82f6;
 }

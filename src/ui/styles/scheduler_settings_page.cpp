@@ -128,8 +128,8 @@ QCheckBox::indicator {
     background: transparent;
 }
 QCheckBox::indicator:checked {
-    image: )") + asset_url(assets::TICK_SVG_ICON) +
-           QStringLiteral(R"(;
+    image: )") +
+           asset_url(assets::TICK_SVG_ICON) + QStringLiteral(R"(;
 }
 QCheckBox:hover {
     color: #2b7cff;
@@ -184,8 +184,8 @@ QDateEdit::drop-down {
     border-radius: 0px;
 }
 QDateEdit::down-arrow {
-    image: )") + asset_url(assets::CLOCK_WHITE) +
-           QStringLiteral(R"(;
+    image: )") +
+           asset_url(assets::CLOCK_WHITE) + QStringLiteral(R"(;
     width: 6px;
     height: 6px;
 }

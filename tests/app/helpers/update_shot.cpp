@@ -55,9 +55,10 @@ int main(int argc, char** argv) {
                              {"download_url", "https://dl.example/setup.exe"},
                              {"sha256_checksum", "00"},
                              {"is_mandatory", false},
-                             {"release_notes", "- Scans finish faster on machines with many devices.\n"
-                                               "- Backup archives list the driver date of every package.\n"
-                                               "- Fixes a rare crash when the tray program restarts."},
+                             {"release_notes",
+                              "- Scans finish faster on machines with many devices.\n"
+                              "- Backup archives list the driver date of every package.\n"
+                              "- Fixes a rare crash when the tray program restarts."},
                              {"release_date", "2026-12-15T09:00:00Z"}};
     auto held = std::make_shared<std::atomic<bool>>(true);
     UpdateWorkers workers;

@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
         window.progress_bar->setValue(75);
     } else if (state == "failed") {
         // A server's own detail can run long: the window must still show it whole.
-        window.on_error("The crash report service is down for maintenance until 14:00 UTC; reports sent meanwhile "
-                        "are refused and stay on this machine for the next attempt.");
+        window.on_error(
+            "The crash report service is down for maintenance until 14:00 UTC; reports sent meanwhile "
+            "are refused and stay on this machine for the next attempt.");
     } else if (state == "canceled") {
         window.handle_cancel();
     }
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     }
     if (window.progress_bar) test::print_rect("progress", window.progress_bar, &window);
     if (auto* accent = window.findChild<QWidget*>("RedAccent")) test::print_rect("RedAccent", accent, &window);
-    if (auto* section = window.findChild<QWidget*>("TelemetrySection")) test::print_rect("TelemetrySection", section, &window);
+    if (auto* section = window.findChild<QWidget*>("TelemetrySection"))
+        test::print_rect("TelemetrySection", section, &window);
     return test::save_window_grab(window, argv[1]) ? 0 : 1;
 }

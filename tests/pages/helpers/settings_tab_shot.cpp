@@ -56,9 +56,11 @@ int main(int argc, char** argv) {
     RestorePointSettings* restore = nullptr;
     ScheduleSettings* schedule = nullptr;
     if (which == "restore") tabs->addTab(restore = new RestorePointSettings(&store), "Restore Point");
-    else tabs->addTab(new QWidget(), "Restore Point");
+    else
+        tabs->addTab(new QWidget(), "Restore Point");
     if (which == "schedule") tabs->addTab(schedule = new ScheduleSettings(&store), "Schedule");
-    else tabs->addTab(new QWidget(), "Schedule");
+    else
+        tabs->addTab(new QWidget(), "Schedule");
     tabs->addTab(new QWidget(), "About");
     tabs->setCurrentIndex(restore ? 2 : 3);
     if (!restore && !schedule) return 2;

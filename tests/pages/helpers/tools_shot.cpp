@@ -105,8 +105,9 @@ int main(int argc, char** argv) {
     window.open_sidebar_page(AppPages::SETTINGS);
     auto* settings = qobject_cast<SettingsPage*>(window.stack->widget(AppPages::SETTINGS));
     if (!settings) return 1;
-    for (auto [tab, name] : {std::pair{AppSettingsTabs::GENERAL, "general"}, std::pair{AppSettingsTabs::DRIVER, "drivers"},
-                             std::pair{AppSettingsTabs::ABOUT, "about"}}) {
+    for (auto [tab, name] :
+         {std::pair{AppSettingsTabs::GENERAL, "general"}, std::pair{AppSettingsTabs::DRIVER, "drivers"},
+          std::pair{AppSettingsTabs::ABOUT, "about"}}) {
         settings->tabs->setCurrentIndex(tab);
         QTest::qWait(300);
         shown["cut"][name] = test::cut_labels(settings->tabs->currentWidget(), true);

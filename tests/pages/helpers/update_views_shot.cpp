@@ -52,16 +52,27 @@ void report_cut(const QWidget* root) {
 }
 
 const json DRIVERS = json::array({
-    {{"device_id", "PCI\\VEN_10EC&DEV_8168\\01"}, {"device_name", "Realtek PCIe GbE Family Controller"},
-     {"category", "Network"}, {"provider", "Realtek"}, {"driver_date", "14-03-2021"}, {"driver_version", "10.48.1"}},
-    {{"device_id", "HDAUDIO\\FUNC_01\\02"}, {"device_name", "High Definition Audio Device"},
-     {"category", "Audio inputs and outputs"}, {"provider", "Microsoft"}, {"driver_date", "21-06-2006"},
+    {{"device_id", "PCI\\VEN_10EC&DEV_8168\\01"},
+     {"device_name", "Realtek PCIe GbE Family Controller"},
+     {"category", "Network"},
+     {"provider", "Realtek"},
+     {"driver_date", "14-03-2021"},
+     {"driver_version", "10.48.1"}},
+    {{"device_id", "HDAUDIO\\FUNC_01\\02"},
+     {"device_name", "High Definition Audio Device"},
+     {"category", "Audio inputs and outputs"},
+     {"provider", "Microsoft"},
+     {"driver_date", "21-06-2006"},
      {"driver_version", "10.0.19041.1"}},
 });
 const json UPDATES = json::array({
-    {{"device_id", "PCI\\VEN_10EC&DEV_8168\\01"}, {"device_name", "Realtek PCIe GbE Family Controller"},
-     {"driver_id", "rtl-8168"}, {"current_version", "10.48.1"}, {"latest_version", "10.68.815.2023"},
-     {"release_date", "2023-08-15"}, {"is_whql", true}},
+    {{"device_id", "PCI\\VEN_10EC&DEV_8168\\01"},
+     {"device_name", "Realtek PCIe GbE Family Controller"},
+     {"driver_id", "rtl-8168"},
+     {"current_version", "10.48.1"},
+     {"latest_version", "10.68.815.2023"},
+     {"release_date", "2023-08-15"},
+     {"is_whql", true}},
 });
 
 }  // namespace
@@ -81,8 +92,7 @@ int main(int argc, char** argv) {
         Database store(setup.store);
         CreateInitialSettings(store);
         store.set_bool(AppDbSettings::FIRST_RUN, false);
-        const std::int64_t id =
-            store.insert_scan(json{{"drivers", DRIVERS}}.dump(), "success", UPDATES.dump());
+        const std::int64_t id = store.insert_scan(json{{"drivers", DRIVERS}}.dump(), "success", UPDATES.dump());
         store.bulk_upsert_drivers(combine_driver_rows(UPDATES, DRIVERS).rows, id);
         store.close();
     }
@@ -140,8 +150,12 @@ int main(int argc, char** argv) {
     if (!test::save_window_grab(window, argv[2])) return 1;
 
     page->worker()->controller->restart_manager->reboot_required = true;
-    page->_render_success_page({{"total", 2}, {"downloaded", 2}, {"download_failed", 1}, {"installed", 1},
-                                {"install_failed", 1}, {"failed_details", QVariantList{}}});
+    page->_render_success_page({{"total", 2},
+                                {"downloaded", 2},
+                                {"download_failed", 1},
+                                {"installed", 1},
+                                {"install_failed", 1},
+                                {"failed_details", QVariantList{}}});
     QTest::qWait(400);
     auto* result = page->findChild<InstallSuccessView*>();
     if (!result) {

@@ -38,8 +38,10 @@ int main(int argc, char** argv) {
         double value;
         const char* text;
     };
-    const RingCase cases[] = {{"ring_zero", 0, nullptr}, {"ring_quarter", 25, nullptr}, {"ring_full", 100, nullptr},
-                          {"ring_start", 40, "Start"}};
+    const RingCase cases[] = {{"ring_zero", 0, nullptr},
+                              {"ring_quarter", 25, nullptr},
+                              {"ring_full", 100, nullptr},
+                              {"ring_start", 40, "Start"}};
     std::vector<CircularProgressRing*> rings;
     for (const RingCase& s : cases) {
         auto* ring = new CircularProgressRing;
