@@ -64,7 +64,7 @@ public:
     // The report as get_full_report gives it.
     void update_system_info_display(const nlohmann::json& full_report);
     static void _update_row_value(QFrame* row_frame, const QString& value, const QString& tooltip = {});
-    // The value label of a spec row.
+    // The value label of a hardware row.
     static ElidedLabel* row_value(QFrame* row_frame);
 
     QLabel* status_icon_widget = nullptr;
