@@ -42,17 +42,9 @@ BackupPage::BackupPage(Database* database_, BottomRibbon* bottom_ribbon_, APICli
     setStyleSheet(styles::backup_pg_style());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 20, 30, 20);
-    layout->addWidget(plain_label(QStringLiteral("Backup Drivers"), "PageTitle"));
-    layout->addWidget(plain_label(QStringLiteral("Select the drivers you want to backup"), "PageSubtitle"));
-
-    QVBoxLayout* tree_layout = nullptr;
-    layout->addWidget(content_card(10, tree_layout), 1);
-    driver_tree = new QTreeWidget;
-    setup_check_tree(driver_tree);
-    tree_layout->addWidget(driver_tree, 1);
-    selected_count_label = plain_label(selected_count_text(0));
-    selected_count_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    tree_layout->addWidget(selected_count_label);
+    QVBoxLayout* tree_layout = add_check_tree_card(layout, QStringLiteral("Backup Drivers"),
+                                                   QStringLiteral("Select the drivers you want to backup"), driver_tree,
+                                                   selected_count_label);
     loading_label = plain_label(QStringLiteral("Scanning drivers..."));
     loading_label->setAlignment(Qt::AlignCenter);
     loading_label->hide();

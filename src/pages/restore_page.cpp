@@ -133,16 +133,8 @@ void RestorePage::_build_select_page() {
 
 void RestorePage::_build_restore_page() {
     QVBoxLayout* layout = page_layout(page_restore);
-    layout->addWidget(plain_label(QStringLiteral("Restore Drivers"), "PageTitle"));
-    layout->addWidget(plain_label(QStringLiteral("Select the drivers you want to restore"), "PageSubtitle"));
-    QVBoxLayout* tree_layout = nullptr;
-    layout->addWidget(content_card(10, tree_layout), 1);
-    driver_tree = new QTreeWidget;
-    setup_check_tree(driver_tree);
-    tree_layout->addWidget(driver_tree, 1);
-    selected_count_label = plain_label(selected_count_text(0));
-    selected_count_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    tree_layout->addWidget(selected_count_label);
+    add_check_tree_card(layout, QStringLiteral("Restore Drivers"),
+                        QStringLiteral("Select the drivers you want to restore"), driver_tree, selected_count_label);
     auto* bottom = new QHBoxLayout;
     back_btn = page_button(QStringLiteral("Back"), "BackButton", 100);
     back_btn->setCursor(Qt::PointingHandCursor);

@@ -6,7 +6,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "pages/check_tree.h"
 
 namespace quorvane {
 
@@ -24,6 +27,23 @@ inline QFrame* content_card(int margin, QVBoxLayout*& layout, const char* object
     layout = new QVBoxLayout(card);
     layout->setContentsMargins(margin, margin, margin, margin);
     return card;
+}
+
+// The pages' title and subtitle over a card holding a driver check tree and its
+// right-aligned "<n> Drivers Selected" line; returns the card's layout.
+inline QVBoxLayout* add_check_tree_card(QVBoxLayout* layout, const QString& title, const QString& subtitle,
+                                        QTreeWidget*& tree, QLabel*& count_label) {
+    layout->addWidget(plain_label(title, "PageTitle"));
+    layout->addWidget(plain_label(subtitle, "PageSubtitle"));
+    QVBoxLayout* tree_layout = nullptr;
+    layout->addWidget(content_card(10, tree_layout), 1);
+    tree = new QTreeWidget;
+    setup_check_tree(tree);
+    tree_layout->addWidget(tree, 1);
+    count_label = plain_label(selected_count_text(0));
+    count_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tree_layout->addWidget(count_label);
+    return tree_layout;
 }
 
 inline QPushButton* page_button(const QString& text, const char* object_name, int width) {
