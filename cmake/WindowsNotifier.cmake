@@ -20,9 +20,9 @@ endforeach()
 set(src ${PROJECT_SOURCE_DIR}/src)
 add_library(quorvane_notifier_win32 STATIC
   ${src}/base/app_state.cpp ${src}/base/dates.cpp ${src}/base/command_text.cpp
-  ${src}/platform/app_logger.cpp ${src}/platform/launch_auth.cpp ${src}/platform/tray_ipc.cpp
+  ${src}/platform/app_logger.cpp ${src}/platform/launch_auth.cpp ${src}/platform/local_time.cpp ${src}/platform/tray_ipc.cpp
   ${src}/platform/win32/app_dir.cpp ${src}/platform/win32/launch_auth.cpp ${src}/platform/win32/log_file.cpp
-  ${src}/platform/win32/new_file.cpp ${src}/platform/win32/private_files.cpp ${src}/platform/win32/process_lock.cpp
+  ${src}/platform/win32/local_time.cpp ${src}/platform/win32/new_file.cpp ${src}/platform/win32/private_files.cpp ${src}/platform/win32/process_lock.cpp
   ${src}/platform/win32/process_start.cpp ${src}/platform/win32/user_interface.cpp ${src}/platform/win32/window_handle.cpp
   ${src}/notifier/tray_app.cpp ${src}/notifier/tray_icons.cpp ${src}/notifier/tray_notifier.cpp
   ${QRVN_TRAY_ICON_DATA})

@@ -1,9 +1,5 @@
 #include "app/entry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>

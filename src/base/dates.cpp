@@ -2,10 +2,8 @@
 
 #include <array>
 #include <cctype>
-#include <ctime>
-#include <iomanip>
+#include <chrono>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -125,16 +123,6 @@ std::string render_day_and_time(const DateTime& dt) {
 }
 
 }  // namespace
-
-std::string get_currrent_date(const std::string& pattern, std::chrono::system_clock::time_point when) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-    localtime_r(&t, &local);
-    // put_time takes the caller's pattern as data, with no fixed buffer to outgrow.
-    std::ostringstream out;
-    out << std::put_time(&local, pattern.c_str());
-    return out.str();
-}
 
 std::string formatDateTime(const std::string& text, bool include_time) {
     if (text.empty()) return "";

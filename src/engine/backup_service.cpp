@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/dates.h"
+#include "platform/local_time.h"
 #include "base/text.h"
 #include "engine/backup_archive.h"
 #include "engine/driver_export.h"

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/database/store_event_logger.h"
+#include "platform/local_time.h"
 
 namespace quorvane {
 namespace {
@@ -28,11 +29,10 @@ std::string local_time_text(const std::string& cim) {
     if (utc.tm_mon < 0 || utc.tm_mon > 11 || utc.tm_mday < 1 || utc.tm_mday > 31 || utc.tm_hour > 23 ||
         utc.tm_min > 59 || utc.tm_sec > 61)
         throw std::runtime_error("time data '" + stamp + "' is out of range");
-    const std::time_t when = ::timegm(&utc);
-    std::tm local{};
-    if (!::localtime_r(&when, &local)) throw std::runtime_error("time data '" + stamp + "' is out of range");
+    const auto local = platform::local_from_utc(utc);
+    if (!local) throw std::runtime_error("time data '" + stamp + "' is out of range");
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %I:%M %p", &local);
+    std::strftime(text, sizeof text, "%Y-%m-%d %I:%M %p", &*local);
     return text;
 }
 

@@ -5,7 +5,7 @@
 
 #include "base/app_state.h"
 #include "base/config.h"
-#include "base/dates.h"
+#include "platform/local_time.h"
 #include "core/database/store_event_logger.h"
 #include "platform/program_file.h"
 #include "platform/registry.h"

@@ -7,7 +7,7 @@
 
 #include "base/app_state.h"
 #include "base/config.h"
-#include "base/dates.h"
+#include "platform/local_time.h"
 #include "base/text.h"
 #include "core/database/database.h"
 #include "core/database/store_event_logger.h"

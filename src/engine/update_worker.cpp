@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "base/dates.h"
+#include "platform/local_time.h"
 #include "base/text.h"
 #include "core/database/database.h"
 #include "core/database/store_event_logger.h"

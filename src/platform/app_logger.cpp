@@ -12,7 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include "base/app_state.h"
-#include "base/dates.h"
+#include "platform/local_time.h"
 #include "platform/log_file.h"
 
 namespace quorvane {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "base/dates.h"
+#include "platform/local_time.h"
 #include "support/installed_program.h"
 #include "support/scoped_env.h"
 #include "support/sim_root.h"

@@ -28,6 +28,7 @@
 #include "pages/update_views.h"
 #include "pages/setting_pages/restore_point_settings.h"
 #include "base/dates.h"
+#include "platform/local_time.h"
 #include "support/driver_packages.h"
 
 namespace quorvane {

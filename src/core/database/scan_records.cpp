@@ -9,6 +9,7 @@
 
 #include "core/database/database.h"
 #include "core/database/write_scope.h"
+#include "platform/local_time.h"
 
 namespace quorvane {
 namespace {
@@ -65,13 +66,11 @@ nlohmann::json Database::_safe_json_load(const std::optional<std::string>& value
 std::string Database::utc_to_local(const std::string& value, const std::string& format) {
     std::tm utc{};
     if (!parse_store_time(value, utc)) return value;
-    const std::time_t when = timegm(&utc);
-    if (when == static_cast<std::time_t>(-1)) return value;
-    std::tm local{};
-    if (!localtime_r(&when, &local)) return value;
+    const auto local = platform::local_from_utc(utc);
+    if (!local) return value;
     std::ostringstream out;
     out.imbue(std::locale::classic());
-    out << std::put_time(&local, format.c_str());
+    out << std::put_time(&*local, format.c_str());
     return out ? out.str() : value;
 }
 
