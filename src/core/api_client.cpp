@@ -138,7 +138,8 @@ APIClient::APIClient(std::string base_url, ClientStore& database, std::string ca
       database_(database),
       ca_bundle_(std::move(ca_bundle)),
       session_(std::make_unique<HttpSession>(ca_bundle_)),
-      clock_(monotonic_seconds) {
+      clock_(monotonic_seconds),
+      wall_clock_([] { return static_cast<long long>(std::time(nullptr)); }) {
     while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
 }
 
@@ -194,7 +195,7 @@ HeaderList APIClient::_build_headers(bool /*require_auth*/, const std::string& m
     PrivateKey key = database_.fetch_decrypted_private_key();
     if (!key) return headers;
     try {
-        const long long timestamp = static_cast<long long>(std::time(nullptr)) + database_.get_clock_offset();
+        const long long timestamp = wall_clock_() + database_.get_clock_offset();
         for (auto& header : signature_headers(key.get(), method, signed_path, timestamp, body))
             headers.push_back(std::move(header));
     } catch (const std::exception& error) {
@@ -336,14 +337,14 @@ bool APIClient::is_server_reachable() {
 
 void APIClient::sync_clock_offset() {
     try {
-        const long long sent_at = static_cast<long long>(std::time(nullptr));
+        const long long sent_at = wall_clock_();
         auto transfer = _open_service_point(ApiPaths::API_TIME_POINT, 5);
         std::string body;
         if (transfer->failure() != HttpFailure::None || !transfer->read_all(body)) {
             spdlog::warn("Clock offset sync failed, using previous offset: {}", failure_text(transfer->failure()));
             return;
         }
-        const long long received_at = static_cast<long long>(std::time(nullptr));
+        const long long received_at = wall_clock_();
         if (transfer->status() >= 400) return;
 
         const auto answer = nlohmann::json::parse(body, nullptr, false);

@@ -111,6 +111,9 @@ public:
     // The monotonic clock (in seconds) the cool-down and the request spacing read;
     // tests move a clock of their own on instead of waiting.
     void set_clock(std::function<double()> seconds) { clock_ = std::move(seconds); }
+    // The wall clock (Unix seconds) that dates signatures and measures the clock offset;
+    // tests move it on where two equal requests would otherwise share a signature.
+    void set_wall_clock(std::function<long long()> unix_seconds) { wall_clock_ = std::move(unix_seconds); }
 
     // The pieces of a request, visible for tests.
     HeaderList _build_headers(bool require_auth, const std::string& method, const std::string& signed_path,
@@ -141,6 +144,7 @@ private:
     double blocked_until_ = 0.0;
     double min_interval_ = MIN_REQUEST_INTERVAL;
     std::function<double()> clock_;
+    std::function<long long()> wall_clock_;
     std::atomic<bool> aborted_{false};
 };
 

@@ -8,7 +8,8 @@
 #include <QImage>
 #include <chrono>
 #include <filesystem>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "installation.h"
 #include "support/backend_fixture.h"
@@ -23,18 +24,55 @@ bool enrolled(const BackendProcess& backend) {
     return false;
 }
 
+struct Point {
+    int x, y;
+    const char* colour;
+    const char* where;
+};
+
+// What the settled window shows, from its top-left corner.
+const std::vector<Point> SETTLED{
+    {600, 20, "#252730", "title bar"},
+    {700, 60, "#1a2033", "header ribbon"},
+    {5, 400, "#171c2c", "navigation column"},
+    {15, 170, "#171c2c", "overview row"},
+    {15, 350, "#2f3340", "backup row, selected by the second start"},
+    {105, 560, "#212840", "content area"},
+    {1000, 560, "#212840", "content area"},
+    {1099, 20, "#252730", "right edge"},
+    {1100, 20, "#000000", "outside"},
+    {0, 639, "#171c2c", "bottom edge"},
+    {0, 640, "#000000", "outside"},
+};
+
+// Each point of SETTLED the screen does not show, one line each; "" when all match.
+// On a 1280 x 800 screen the centred window's top-left corner is (90, 80).
+std::string differences(const QImage& screen) {
+    if (screen.size() != QSize(1280, 800)) return "no 1280 x 800 screen";
+    std::string out;
+    for (const Point& p : SETTLED) {
+        const std::string seen = screen.pixelColor(90 + p.x, 80 + p.y).name().toStdString();
+        if (seen != p.colour)
+            out += std::string(p.where) + " at " + std::to_string(p.x) + "," + std::to_string(p.y) + ": " + seen +
+                   ", not " + p.colour + "\n";
+    }
+    return out;
+}
+
 TEST(EndToEnd, ProgramComesUpEnrolsTakesASecondStartsActionAndShowsTheThemedWindow) {
     Installation inst;
     BackendProcess backend;
     const auto shot = inst.dir() / "screen.png";
     const auto take = inst.dir() / "take";
     const auto done = inst.dir() / "done";
-    // On a 1280 x 800 screen the centred window's top-left corner is (90, 80).
+    // Once told to, the script shoots the screen again and again until the case has seen enough.
     const std::string script =
         "\"$QUORVANE\" & app=$!\n"
         "while [ ! -e \"$TAKE\" ]; do sleep 0.1; kill -0 $app 2>/dev/null || exit 3; done\n"
-        "import -window root \"$SHOT\"\n"
-        "touch \"$DONE\"\n"
+        "until [ -e \"$DONE\" ]; do\n"
+        "  import -window root \"$SHOT.new.png\" && mv \"$SHOT.new.png\" \"$SHOT\"\n"
+        "  kill -0 $app 2>/dev/null || exit 3\n"
+        "done\n"
         "kill $app; wait $app\n";
     auto env = inst.env();
     env["QT_QPA_PLATFORM"] = "";
@@ -52,28 +90,19 @@ TEST(EndToEnd, ProgramComesUpEnrolsTakesASecondStartsActionAndShowsTheThemedWind
     // A second start hands its action to this first instance and ends.
     const auto second = inst.run({"--backup"});
     EXPECT_EQ(second.exit_code, 0) << second.err;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the overlay leaves, the page slides in
     write_file(take, "");
+    // The overlay leaves and the Backup page slides in: shots until one shows the settled window.
+    QImage screen;
+    const bool settled = wait_for(
+        [&] {
+            screen = QImage(QString::fromStdString(shot.string()));
+            return !screen.isNull() && differences(screen).empty();
+        },
+        std::chrono::seconds(30));
+    write_file(done, "");
     const int code = wait_child(pid);
-    ASSERT_TRUE(std::filesystem::exists(done)) << "exit " << code;
-
-    QImage screen(QString::fromStdString(shot.string()));
-    ASSERT_FALSE(screen.isNull());
-    ASSERT_EQ(screen.size(), QSize(1280, 800));
-    auto at = [&](int x, int y) { return screen.pixelColor(90 + x, 80 + y).name().toStdString(); };
-    struct Point {
-        int x, y;
-        const char* colour;
-        const char* where;
-    };
-    for (const Point& p : {Point{600, 20, "#252730", "title bar"}, Point{700, 60, "#1a2033", "header ribbon"},
-                           Point{5, 400, "#171c2c", "navigation column"}, Point{15, 170, "#171c2c", "overview row"},
-                           Point{15, 350, "#2f3340", "backup row, selected by the second start"},
-                           Point{105, 560, "#212840", "content area"}, Point{1000, 560, "#212840", "content area"},
-                           Point{1099, 20, "#252730", "right edge"}, Point{1100, 20, "#000000", "outside"},
-                           Point{0, 639, "#171c2c", "bottom edge"}, Point{0, 640, "#000000", "outside"}}) {
-        EXPECT_EQ(at(p.x, p.y), p.colour) << p.where << " at " << p.x << "," << p.y;
-    }
+    ASSERT_FALSE(screen.isNull()) << "no screenshot; exit " << code;
+    EXPECT_TRUE(settled) << differences(screen);
     EXPECT_EQ(inst.log_text().find("[ERROR]"), std::string::npos) << inst.log_text();
 }
 

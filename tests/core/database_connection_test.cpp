@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "database_fixture.h"
+#include "support/wait_for.h"
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -45,6 +46,11 @@ private:
     std::promise<End> end_;
     std::thread thread_;
 };
+
+// The pool's own count, polled finely: a slot wait can be as short as half a second.
+bool someone_waits_for_a_slot(const Database& store) {
+    return wait_for([&] { return store.slot_waiter_count() > 0; }, 10s, 1ms);
+}
 
 class StorePool : public ::testing::Test {
 protected:
@@ -109,7 +115,8 @@ TEST_F(StorePool, AWaitingThreadGoesOnAsSoonAsAHolderCloses) {
         store.log_system_event("waited");
         store.close();
     });
-    EXPECT_EQ(waiter.wait_for(200ms), std::future_status::timeout);
+    ASSERT_TRUE(someone_waits_for_a_slot(store));
+    EXPECT_EQ(waiter.wait_for(0ms), std::future_status::timeout);
     const auto released = std::chrono::steady_clock::now();
     holder.finish(Holder::End::close);
     waiter.get();
@@ -143,7 +150,7 @@ TEST_F(StorePool, AHolderThatEndsDuringTheWaitIsReapedAfterTheTimeOut) {
         }
         store.close();
     });
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(someone_waits_for_a_slot(store));
     holder->finish(Holder::End::leave_open);
     waiter.join();
     EXPECT_EQ(outcome, "written");
@@ -153,18 +160,21 @@ TEST_F(StorePool, AHolderThatEndsDuringTheWaitIsReapedAfterTheTimeOut) {
 // the holders' own writes go through at once.
 TEST_F(StorePool, AWriterWaitingForASlotDoesNotBlockOtherWriters) {
     Database store(small_pool(2, 30.0));
+    std::promise<void> opened;
     std::promise<void> written;
     std::promise<void> may_close;
     std::thread holder([&] {
         store.get_setting("language");
+        opened.set_value();
         auto go = may_close.get_future();
-        // Let the waiter start waiting for a slot, then write.
-        std::this_thread::sleep_for(200ms);
+        // Once the waiter waits for a slot, write.
+        EXPECT_TRUE(someone_waits_for_a_slot(store));
         store.log_system_event("holder wrote while the pool was full");
         written.set_value();
         go.wait();
         store.close();
     });
+    opened.get_future().wait();  // the pool is full before the waiter comes
     std::thread waiter([&] {
         store.log_system_event("waiter");
         store.close();

@@ -2,9 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <mutex>
-#include <thread>
 
 #include "base/digest.h"
 #include "engine/download_manager.h"
@@ -77,6 +76,12 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // Moves the clock that dates signatures a second on, so a request repeated by the
+    // case is not a replay (the backend allows a few minutes of skew).
+    void next_second() {
+        ++skew;
+        parts.client.set_wall_clock([this] { return static_cast<long long>(std::time(nullptr)) + skew; });
+    }
     std::vector<std::string> errors() const {
         std::vector<std::string> out;
         for (const auto& [l, m] : reports.logs)
@@ -88,6 +93,7 @@ protected:
     test::TempDir downloads;
     fs::path folder = downloads / "nested" / "Download";
     Reports reports;
+    long long skew = 0;
 };
 
 TEST_F(Downloads, EmptyListReportsTotalsTwice) {
@@ -210,7 +216,7 @@ TEST_F(Downloads, DigestMismatchKeepsTheOlderFileAndSaysWhy) {
     // The right digest replaces the older file only now.
     r["sha256"] = actual;
     // A signed request repeated within the same second reads as a replay.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    next_second();
     ASSERT_EQ(run({r}).success.size(), 1u) << errors().back();
     EXPECT_EQ(test::read_file(folder / "alpha.inf"), test::read_file(parts.catalogue.package("alpha.inf")));
 }
@@ -229,7 +235,7 @@ TEST_F(Downloads, APlantedPartLinkIsNeverWrittenThrough) {
         fs::remove(folder / "alpha.inf.part");
         fs::create_symlink(victim, folder / "alpha.inf.part");
         r["sha256"] = digest;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // no replayed signature
+        next_second();  // no replayed signature
         const DownloadResult result = run({r});
         EXPECT_EQ(result.success.size(), digest == right ? 1u : 0u);
         EXPECT_EQ(test::read_file(victim), "keep me");

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -12,8 +9,11 @@
 #include <vector>
 
 #include "engine/cleaner_workers.h"
+#include "support/core_app.h"
+#include "support/signal_log.h"
 #include "support/simulated_user.h"
 #include "support/temp_dir.h"
+#include "support/worker_run.h"
 
 namespace quorvane {
 namespace {
@@ -125,27 +125,29 @@ TEST_F(Cleaner, FreesOnlyTheNamedItemsAndCountsWhatReallyWent) {
     EXPECT_EQ(read_file(user.windows / "Logs" / "cbs.log").size(), 400u);
 }
 
-// Runs a worker's run() on this thread and records its signals in order.
-struct Recorder {
-    std::vector<std::tuple<QString, QString, int>> statuses;
-    std::vector<std::string> clean_signals;
-    std::optional<CleanerSizes> results;
-    std::optional<qint64> freed;
+// A worker's signals in the order they came: "status" (heading, path, percent),
+// "task" and "total" percentages, and "finished".
+struct Seen : test::SignalLog {
+    explicit Seen(ScanWorker& worker) {
+        record(&worker, &ScanWorker::status_changed, "status");
+        record(&worker, &ScanWorker::finished, "finished");
+    }
+    explicit Seen(CleanWorker& worker) {
+        record(&worker, &CleanWorker::task_progress, "task");
+        record(&worker, &CleanWorker::progress, "total");
+        record(&worker, &CleanWorker::finished, "finished");
+    }
+    std::vector<std::tuple<QString, QString, int>> statuses() const {
+        std::vector<std::tuple<QString, QString, int>> out;
+        for (const QVariantList& a : of("status")) out.emplace_back(a[0].toString(), a[1].toString(), a[2].toInt());
+        return out;
+    }
+    std::optional<CleanerSizes> results() const {
+        const auto all = values<CleanerSizes>("finished");
+        if (all.size() != 1) return std::nullopt;
+        return all.front();
+    }
 };
-
-void record(ScanWorker& worker, Recorder& r) {
-    QObject::connect(&worker, &ScanWorker::status_changed,
-                     [&](const QString& h, const QString& p, int v) { r.statuses.emplace_back(h, p, v); });
-    QObject::connect(&worker, &ScanWorker::finished, [&](const CleanerSizes& s) { r.results = s; });
-}
-
-void record(CleanWorker& worker, Recorder& r) {
-    QObject::connect(&worker, &CleanWorker::task_progress,
-                     [&](int v) { r.clean_signals.push_back("task " + std::to_string(v)); });
-    QObject::connect(&worker, &CleanWorker::progress,
-                     [&](int v) { r.clean_signals.push_back("total " + std::to_string(v)); });
-    QObject::connect(&worker, &CleanWorker::finished, [&](qint64 f) { r.freed = f; });
-}
 
 TEST_F(Cleaner, ScanReportsEveryTargetThenEveryBrowserWithRisingPercentages) {
     const std::vector<std::pair<int, std::vector<int>>> browser_cases{
@@ -158,27 +160,28 @@ TEST_F(Cleaner, ScanReportsEveryTargetThenEveryBrowserWithRisingPercentages) {
         SCOPED_TRACE(m);
         if (m > 0) fs::create_directories(caches[m - 1]);
         ScanWorker worker(ScanPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
-        Recorder r;
-        record(worker, r);
+        const Seen seen(worker);
         worker.run();
 
+        const auto statuses = seen.statuses();
         std::vector<int> got;
-        for (const auto& s : r.statuses) got.push_back(std::get<2>(s));
+        for (const auto& s : statuses) got.push_back(std::get<2>(s));
         std::vector<int> expected{10, 20, 30, 40, 50};
         expected.insert(expected.end(), percents.begin(), percents.end());
         expected.push_back(100);
         EXPECT_EQ(got, expected);
-        EXPECT_EQ(r.statuses[1],
+        EXPECT_EQ(statuses[1],
                   std::make_tuple(QString("Scanning Folders"), QString("C:\\Users\\user\\AppData\\Local\\Temp"), 20));
-        EXPECT_EQ(std::get<1>(r.statuses[4]), "Recycle Bin");
-        EXPECT_EQ(r.statuses.back(), std::make_tuple(QString("Scan Complete"), QString(), 100));
+        EXPECT_EQ(std::get<1>(statuses[4]), "Recycle Bin");
+        EXPECT_EQ(statuses.back(), std::make_tuple(QString("Scan Complete"), QString(), 100));
         if (m > 0) {
-            EXPECT_EQ(r.statuses[5], std::make_tuple(QString("Scanning Your Browsers"),
-                                                     QString("Checking Google Chrome..."), percents[0]));
+            EXPECT_EQ(statuses[5], std::make_tuple(QString("Scanning Your Browsers"),
+                                                   QString("Checking Google Chrome..."), percents[0]));
         }
-        ASSERT_TRUE(r.results);
-        ASSERT_EQ(r.results->size(), 5u + m);
-        EXPECT_EQ(r.results->front(), (std::pair<std::string, std::int64_t>{"Junk File Clean", 10}));
+        const auto results = seen.results();
+        ASSERT_TRUE(results);
+        ASSERT_EQ(results->size(), 5u + m);
+        EXPECT_EQ(results->front(), (std::pair<std::string, std::int64_t>{"Junk File Clean", 10}));
     }
 }
 
@@ -198,48 +201,39 @@ TEST_F(Cleaner, CleanReportsEachItemAndEndsWithTheTotal) {
     };
     for (const auto& c : cases) {
         CleanWorker worker(c.items);
-        Recorder r;
-        record(worker, r);
+        const Seen seen(worker);
         worker.run();
-        EXPECT_EQ(r.clean_signals, c.reported);
-        EXPECT_EQ(r.freed, c.freed);
+        auto expected = c.reported;
+        expected.push_back("finished " + std::to_string(c.freed));  // one, last
+        EXPECT_EQ(seen.lines(), expected);
     }
     std::vector<std::string> nine(9, "Memory Dumps");
     CleanWorker worker(nine);
-    Recorder r;
-    record(worker, r);
+    const Seen seen(worker);
     worker.run();
-    std::vector<std::string> totals;
-    for (const auto& s : r.clean_signals)
-        if (s.rfind("total", 0) == 0) totals.push_back(s.substr(6));
-    EXPECT_EQ(totals, (std::vector<std::string>{"11", "22", "33", "44", "55", "66", "77", "88", "100"}));
+    EXPECT_EQ(seen.values<int>("total"), (std::vector<int>{11, 22, 33, 44, 55, 66, 77, 88, 100}));
 }
 
 // A stop reaches a scan inside its pause and a clean between its items; each run
 // still ends with its one finished signal, and a stopped clean deletes nothing further.
 TEST_F(Cleaner, StoppedWorkersEndWithTheirFinishedSignal) {
+    test::core_app();
     write_file(user.windows / "Logs" / "a", "abc");
     ScanWorker scan(ScanPauses{std::chrono::hours(1), std::chrono::hours(1)});
-    Recorder r;
-    record(scan, r);
-    QThread thread;
-    scan.moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, &scan, &ScanWorker::run);
-    QObject::connect(&scan, &ScanWorker::finished, &thread, &QThread::quit, Qt::DirectConnection);
-    thread.start();
-    QThread::msleep(50);
-    scan.request_stop();
-    ASSERT_TRUE(thread.wait(30000));
-    ASSERT_TRUE(r.results);
-    EXPECT_TRUE(r.results->empty());
+    const Seen seen(scan);
+    // The first status comes just before the first pause: the stop lands inside it.
+    QObject::connect(&scan, &ScanWorker::status_changed, &seen, [&scan] { scan.request_stop(); });
+    ASSERT_TRUE(test::run_worker(scan, 30000));
+    EXPECT_EQ(seen.count("status"), 1);
+    const auto results = seen.results();
+    ASSERT_TRUE(results);
+    EXPECT_TRUE(results->empty());
 
     CleanWorker clean({"Windows Logs"});
-    Recorder c;
-    record(clean, c);
+    const Seen cleaned(clean);
     clean.request_stop();
     clean.run();
-    EXPECT_EQ(c.freed, 0);
-    EXPECT_TRUE(c.clean_signals.empty());
+    EXPECT_EQ(cleaned.lines(), std::vector<std::string>{"finished 0"});
     EXPECT_EQ(read_file(user.windows / "Logs" / "a"), "abc");
 }
 

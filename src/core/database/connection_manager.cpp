@@ -84,9 +84,18 @@ public:
 
     bool try_acquire_for(std::chrono::duration<double> timeout) {
         std::unique_lock lock(mutex_);
-        if (!available_.wait_for(lock, timeout, [this] { return free_ > 0; })) return false;
+        if (free_ == 0) {
+            ++waiting_;
+            const bool freed = available_.wait_for(lock, timeout, [this] { return free_ > 0; });
+            --waiting_;
+            if (!freed) return false;
+        }
         --free_;
         return true;
+    }
+    int waiting() {
+        std::lock_guard lock(mutex_);
+        return waiting_;
     }
     bool try_acquire() {
         std::lock_guard lock(mutex_);
@@ -111,6 +120,7 @@ public:
 private:
     const int max_;
     int free_;
+    int waiting_ = 0;
     std::mutex mutex_;
     std::condition_variable available_;
 };
@@ -234,6 +244,8 @@ void ConnectionManager::close() {
     _track_connection_closed();
     if (failure) std::rethrow_exception(failure);
 }
+
+int ConnectionManager::slot_waiter_count() const { return slots_->waiting(); }
 
 int ConnectionManager::active_connection_count() const {
     std::lock_guard lock(counter_mutex_);

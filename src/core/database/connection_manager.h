@@ -61,6 +61,8 @@ public:
     void close_all() { close(); }
 
     int active_connection_count() const;
+    // Threads waiting now for a free slot: the pool's back-pressure, as it happens.
+    int slot_waiter_count() const;
     // True once the store runs in memory: every thread then shares one
     // in-memory store with the full schema, gone when this object goes. The
     // user must be told, since nothing written then is kept.
