@@ -18,6 +18,7 @@
 #include "engine/restore_archive.h"
 #include "engine/restore_worker.h"
 #include "support/core_app.h"
+#include "support/fixed_store.h"
 #include "support/sim_root.h"
 #include "support/worker_run.h"
 #include "support/scoped_env.h"
@@ -25,18 +26,6 @@
 namespace quorvane {
 namespace {
 namespace fs = std::filesystem;
-
-StoreSettings store_in(const fs::path& file) {
-    StoreSettings settings;
-    settings.db_path = file;
-    settings.identity.passphrase = [] { return std::string(64, 'a'); };
-    settings.identity.os_machine_id = [] { return std::string("4c4c4544-0042-3510-8052-b4c04f4e3732"); };
-    settings.identity.windows_device_id = [] { return std::string("{A1B2C3D4-0000-1111-2222-333344445555}"); };
-    settings.identity.system_uuid_and_cpu_id = [] {
-        return std::make_pair(std::string("03000200-0400-0500-0006-000700080009"), std::string("BFEBFBFF000906EA"));
-    };
-    return settings;
-}
 
 // The worker's error text; empty when it ended without one.
 template <typename AnyWorker>
@@ -66,7 +55,7 @@ struct RoundTrip : ::testing::Test {
         env.set("TEMP", (sim.root() / "Temp").string());
         env.set("QRVN_SIM_ADMIN", "1");
         fs::create_directories(sim.root() / "Temp");
-        store = std::make_unique<Database>(store_in(sim.root() / "system.bin"));
+        store = std::make_unique<Database>(test::fixed_store(sim.root() / "system.bin"));
     }
 
     // The drivers the Backup page would list and tick: published packages only.

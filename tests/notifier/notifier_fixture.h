@@ -3,9 +3,7 @@
 // process with a launch token, and watched through its recorded tray.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,31 +27,6 @@ namespace quorvane::test {
 
 inline std::filesystem::path built_notifier() {
     return std::filesystem::path(QRVN_TEST_BIN_DIR).parent_path().parent_path() / "src" / "notifier" / "notifier";
-}
-
-// Starts a program with the current environment changed by `extra_env` (an
-// empty value unsets); its output goes to `log`, and it dies with this test
-// process, so a failed test never leaves one behind holding the test's pipes.
-inline int start_watched(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extra_env,
-                         const std::filesystem::path& log) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (out >= 0) {
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-    }
-    for (const auto& [name, value] : extra_env) {
-        if (value.empty()) ::unsetenv(name.c_str());
-        else
-            ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
 }
 
 class NotifierFixture : public ::testing::Test {
@@ -101,7 +74,7 @@ protected:
               std::optional<std::map<std::string, std::string>> environment = std::nullopt) {
         std::vector<std::string> argv{program.string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        const int pid = start_watched(argv, environment ? *environment : env(), root / "children.log");
+        const int pid = start_watched_child(argv, environment ? *environment : env(), root / "children.log");
         started.push_back(pid);
         return pid;
     }

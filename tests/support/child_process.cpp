@@ -1,6 +1,8 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +34,20 @@ int start_child(const std::vector<std::string>& argv, const std::map<std::string
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) exec_child(argv, extra_env);
     return pid;
+}
+
+int start_watched_child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extra_env,
+                        const std::filesystem::path& log) {
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid != 0) return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (out >= 0) {
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+    }
+    exec_child(argv, extra_env);
 }
 
 int wait_child(int pid) {
