@@ -103,7 +103,9 @@ TEST_F(MainWindowTest, SwitchToCurrentSlotDoesNothing) {
 TEST_F(MainWindowTest, NewTransitionCompletesTheRunningOneFirst) {
     auto window = make();
     window->switch_page(AppPages::BACKUP);
-    pump_for(50);
+    // Mid-slide, however long the first frames take on a loaded machine.
+    ASSERT_TRUE(wait_until([&] { return window->stack->widget(0)->x() < 0 || !window->transition_running(); }));
+    ASSERT_TRUE(window->transition_running());
     window->switch_page(AppPages::RESTORE);
     // The first transition's end state holds, and the new one starts from it.
     EXPECT_EQ(window->stack->currentIndex(), AppPages::BACKUP);
@@ -300,7 +302,7 @@ TEST_F(MainWindowTest, ScanPageInItsSlotScansOnceAndReportsItsEndOnce) {
     EXPECT_TRUE(window->auto_scan_in_progress());
     EXPECT_TRUE(window->sidebar->shield()->isVisible());
     window->run_automatic_scan();  // dropped: no second box, no second scan
-    pump_for(100);
+    pump_for(100);                 // the time a second one would have to show: nothing must come
     EXPECT_EQ(page->starts, 1);
 
     page->end_scan();

@@ -197,7 +197,7 @@ TEST_F(RightMenuPanelTest, CloseCrossAndEntriesDuringTheSlideOutKeepItGoing) {
     open_panel();
     QTest::mouseClick(panel->close_button, Qt::LeftButton);
     EXPECT_FALSE(window->right_sidebar_open());
-    test::pump_for(60);
+    ASSERT_TRUE(wait_until([&] { return panel->x() > window->centralWidget()->width() - 260; }));  // under way
     QTest::mouseClick(panel->close_button, Qt::LeftButton);
     EXPECT_FALSE(window->right_sidebar_open());
     QTest::mouseClick(entry("FAQs"), Qt::LeftButton);

@@ -179,7 +179,7 @@ TEST_F(StartupChain, StoreInFallbackWarnsOnceAndTheSessionStillWorks) {
     EXPECT_EQ(window->stack->currentIndex(), AppPages::SETTINGS);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "system.bin"));
     window->start_registration_check();  // a second pass through the chain says nothing more
-    test::pump_for(200);
+    test::pump_for(200);                 // the time a second box would take to come: none must
     EXPECT_EQ(boxes.size(), 1u);
 }
 

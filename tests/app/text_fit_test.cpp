@@ -54,7 +54,7 @@ TEST_F(TextFit, EveryIntroScreenShowsAllItsFeatureTexts) {
         window->stack->setCurrentIndex(slot);
         QWidget* screen = window->stack->currentWidget();
         ASSERT_TRUE(wait_until([&] { return screen->isVisible() && screen->size() == window->stack->size(); }));
-        test::pump_for(50);
+        ASSERT_TRUE(test::settle_layout(*window));
         const auto cut = cut_labels(window->stack);
         EXPECT_TRUE(cut.empty()) << "slot " << slot << ":" << joined(cut);
     }
@@ -77,7 +77,7 @@ TEST_F(TextFit, MessageBoxesHoldTheLongestTexts) {
         AppMessageBox box(c.title, c.message, AppMessageBox::ERROR, window.get(), c.scrollable, c.confirm);
         box.show();
         ASSERT_TRUE(wait_until([&] { return box.isVisible(); }));
-        test::pump_for(50);
+        ASSERT_TRUE(test::settle_layout(box));
         const auto cut = cut_labels(&box);
         EXPECT_TRUE(cut.empty()) << c.title << ":" << joined(cut);
         EXPECT_EQ(box.width(), 420) << c.title;
@@ -89,7 +89,7 @@ TEST_F(TextFit, ConsentDialogShowsItsWholeMessage) {
     TelemetryConsentDialog dialog(window->database, window.get());
     dialog.show();
     ASSERT_TRUE(wait_until([&] { return dialog.isVisible(); }));
-    test::pump_for(50);
+    ASSERT_TRUE(test::settle_layout(dialog));
     EXPECT_EQ(dialog.size(), QSize(500, 300));
     const auto cut = cut_labels(&dialog);
     EXPECT_TRUE(cut.empty()) << joined(cut);

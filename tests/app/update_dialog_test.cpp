@@ -179,7 +179,9 @@ TEST_F(UpdateDialogTest, EscapeDuringTheCheckCancelsItAndEndsTheDialog) {
     QApplication::sendEvent(dialog.get(), &escape);
     EXPECT_TRUE(ended_with(QDialog::Rejected));
     EXPECT_TRUE(dialog->worker()->is_cancelled());
-    test::pump_for(100);
+    // Whatever the check sent before it ended has arrived once its thread is gone.
+    ASSERT_TRUE(wait_until([&] { return !dialog->worker_running(); }));
+    QApplication::sendPostedEvents();
     EXPECT_FALSE(dialog->release_notes()) << "a cancelled check shows no release notes";
 }
 

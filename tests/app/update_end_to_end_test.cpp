@@ -187,7 +187,7 @@ TEST_F(UpdateEndToEnd, QuittingRightAfterCancellingASlowCheckEndsCleanly) {
     // The window waits for the update thread before its client goes.
     window.reset();
     EXPECT_EQ(running_worker_threads(), 0);
-    test::pump_for(200);
+    test::pump_for(200);  // what the check still had queued reaches no gone window
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/http_session.h"
 #include "core/memory_client_store.h"
 #include "support/backend_fixture.h"
+#include "support/wait_for.h"
 
 namespace quorvane {
 namespace {
@@ -354,7 +355,9 @@ TEST_F(EnrolledClient, ThrottleSpacesRequestStartsButNotTheHealthProbe) {
     std::thread a([&] { spaced.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 1}}); });
     std::thread b([&] { spaced.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, ordered_json{{"version_code", 2}}); });
     std::thread probe([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Once one request has passed the throttle, the other is held in it.
+        EXPECT_TRUE(test::wait_for([&] { return !requests_to(backend, "/api/client/check-update").empty(); },
+                                   std::chrono::seconds(10), std::chrono::milliseconds(5)));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(spaced.is_server_reachable());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
@@ -435,7 +438,9 @@ TEST_F(EnrolledClient, SameOriginRedirectIsFollowed) {
 TEST_F(EnrolledClient, AbortEndsATransferInFlightAndRefusesLaterOnes) {
     backend.arm_fault({{"path", "/api/client/crash-reports"}, {"mode", "delay"}, {"delay_ms", 20000}});
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // In flight: the backend holds the upload it has received.
+        EXPECT_TRUE(test::wait_for([&] { return !requests_to(backend, "/api/client/crash-reports").empty(); },
+                                   std::chrono::seconds(10), std::chrono::milliseconds(5)));
         client.abort();
     });
     const auto start = std::chrono::steady_clock::now();

@@ -103,7 +103,7 @@ TEST(WorkerThread, GoingStopsAndWaitsForTheRun) {
     EXPECT_TRUE(owner->is_running());
     owner.reset();
     const int after = uses;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // six of its steps: none must come
     EXPECT_EQ(uses, after) << "the job still ran after its owner went";
 }
 
@@ -117,7 +117,7 @@ TEST(WorkerThread, StopAllEndsEveryRunningOwnerAndANewStartReplacesTheOld) {
     // Restarting stops the earlier run before the new one begins.
     a.start(endless(third), "A");
     const int first_after = first;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // six of its steps: none must come
     EXPECT_EQ(first, first_after);
     stop_all_worker_threads();
     EXPECT_EQ(running_worker_threads(), 0);

@@ -51,7 +51,7 @@ TEST_F(MirkwellWindow, WithoutConsentOnlyTheBannerAndCloseAndNoUploadEver) {
     EXPECT_EQ(window->findChild<QPushButton*>("CancelBtn"), nullptr);
     EXPECT_EQ(window->findChild<QLabel*>("ErrorTitle")->text(), "Unexpected Application Error");
     EXPECT_FALSE(window->auto_start_timer->isActive());
-    pump_for(2000);
+    pump_for(2000);  // past the 1.5 s at which an automatic upload starts: none must
     EXPECT_EQ(upload_attempts(), 0u);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(unsent(TABLE_CRASH_LOGS), (std::vector<std::int64_t>{1}));
@@ -131,7 +131,7 @@ TEST_F(MirkwellWindow, CancelBeforeTheStartMakesNoWorker) {
               std::make_pair(std::string("Report canceled"), std::string("No diagnostic data was sent.")));
     EXPECT_EQ(window->progress_bar->value(), 0);
     EXPECT_FALSE(window->cancel_btn->isEnabled());
-    pump_for(2000);
+    pump_for(2000);  // past the 1.5 s at which the upload would have started: it must not
     EXPECT_TRUE(window->worker.isNull());
     EXPECT_EQ(upload_attempts(), 0u);
     EXPECT_TRUE(window->isVisible());

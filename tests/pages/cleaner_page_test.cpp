@@ -176,7 +176,7 @@ TEST_F(CleanerPageTest, ScanViewFollowsTheMeasurementAndIgnoresClicks) {
     page.resize(960, 458);  // the window's page area
     page.show();
     ASSERT_TRUE(wait_until([&] { return page.isVisible(); }));
-    test::pump_for(50);
+    ASSERT_TRUE(test::settle_layout(page));
     EXPECT_TRUE(test::cut_labels(&page).empty()) << test::joined(test::cut_labels(&page));
     QSignalSpy busy(&page, &Page::busy_changed);
     click_ring(page);

@@ -36,7 +36,7 @@ struct Shown {
         host.resize(900, 76);
         row->resize(900, 76);
         host.show();
-        test::pump_for(20);
+        test::settle_layout(host);
     }
 };
 

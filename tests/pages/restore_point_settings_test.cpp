@@ -29,7 +29,7 @@ protected:
     void load(RestorePointSettings& tab) {
         tab.start_loading();
         ASSERT_TRUE(wait_until([&] { return tab.running_loads() == 0; }, 30000));
-        test::pump_for(50);
+        QApplication::sendPostedEvents();  // the list, queued before the load's thread ended
     }
     std::vector<std::vector<QString>> cells(const RestorePointSettings& tab) const {
         std::vector<std::vector<QString>> rows;
@@ -238,12 +238,12 @@ TEST_F(RestoreTab, OverlappingLoadsShowOnlyTheNewestListAndAreWaitedFor) {
     set_points(json::array({point(2, "New list", 12, MARCH_2_13_07_12)}));
     tab->start_loading();
     ASSERT_TRUE(wait_until([&] { return tab->running_loads() == 1; }, 30000));
-    test::pump_for(50);
+    QApplication::sendPostedEvents();
     EXPECT_EQ(cells(*tab)[0][1], "New list");
 
     gate.release();
     ASSERT_TRUE(wait_until([&] { return tab->running_loads() == 0; }, 30000));
-    test::pump_for(50);
+    QApplication::sendPostedEvents();
     ASSERT_EQ(tab->table->rowCount(), 1);
     EXPECT_EQ(cells(*tab)[0][1], "New list") << "the older list came last and is not shown";
     EXPECT_EQ(busy.count(), 0);

@@ -63,7 +63,7 @@ TEST(ScanInWindow, AutoScanRunsExactlyOneScanIntoTheResults) {
     EXPECT_FALSE(window->sidebar->shield()->isVisible());
     EXPECT_EQ(machine.store->get_latest_scan_id(), std::optional<std::int64_t>(1)) << "one scan, stored once";
     EXPECT_EQ(page->current_scan_id, std::optional<std::int64_t>(1));
-    test::pump_for(200);
+    test::pump_for(200);  // no second end comes after the first
     EXPECT_EQ(ends.count(), 1);
 }
 
@@ -75,7 +75,7 @@ TEST(ScanInWindow, ClosingTheWindowDuringASlowScanEndsCleanly) {
     ASSERT_TRUE(wait_until([&] { return scan_page_of(*window) && scan_page_of(*window)->scan_running(); }, 10000));
     window.reset();
     EXPECT_EQ(running_worker_threads(), 0);
-    test::pump_for(100);
+    test::pump_for(100);  // reports still queued for the gone window store nothing
     EXPECT_FALSE(machine.store->get_latest_scan_id()) << "the stopped scan stored nothing";
 }
 

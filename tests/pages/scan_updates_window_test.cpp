@@ -95,7 +95,7 @@ TEST(ScanPageUpdatesInTheWindow, CardQuickUpdateThenUpdateAllLeaveEveryRowUpToDa
         return w;
     };
     ASSERT_TRUE(wait_until([&] { return page->view() == View::Results; }, 120000));
-    QTest::qWait(100);
+    ASSERT_TRUE(test::settle(window));
 
     // Follows the overlay while the run goes: on once it starts, off at the result.
     auto run_to_result = [&] {

@@ -181,7 +181,7 @@ void a_spoofed_main_window_is_not_asked_to_quit() {
     CHECK(tray != nullptr);
     PostMessageW(tray, Win32Const::WM_COMMAND, Win32Const::ID_QUIT, 0);
     CHECK(wait_exit(n) == 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a message sent would have arrived: none must
     CHECK(read_text(inst.peer).find("msg ") == std::string::npos);
     CHECK(inst.log().find("[WARNING] IPC: found a window matching 'Quorvane' but its owning process did not match") !=
           std::string::npos);
