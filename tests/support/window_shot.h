@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the screenshot programs: grab a shown window into a PNG and print
-// the window-relative rectangle of a part as "name x y w h".
+// Shared by the screenshot programs: bring a window to rest, grab it into a PNG
+// and print the window-relative rectangle of a part as "name x y w h".
 
 #include <QPixmap>
 #include <QScreen>
@@ -9,8 +9,26 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
+
+#include "support/qt_wait.h"
 
 namespace quorvane::test {
+
+// False, with "timed out: <what>" on stderr, when `done` does not hold within `ms`.
+inline bool wait_or_say(const std::function<bool()>& done, int ms, const char* what) {
+    if (wait_until(done, ms)) return true;
+    std::fprintf(stderr, "timed out: %s\n", what);
+    return false;
+}
+
+// Waits until the window's slides and fades have ended and its layout rests, so
+// what is measured or grabbed next is what a user sees once it has settled.
+inline bool settle_window(QWidget& window) {
+    if (settle(window, 30000)) return true;
+    std::fprintf(stderr, "the window never came to rest\n");
+    return false;
+}
 
 inline void print_rect(const char* name, const QWidget* w, const QWidget* window) {
     const QPoint p = w->mapTo(window, QPoint(0, 0));
@@ -24,12 +42,12 @@ inline bool show_and_settle(QWidget& window) {
         std::fprintf(stderr, "window never exposed\n");
         return false;
     }
-    QTest::qWait(200);
-    return true;
+    return settle_window(window);
 }
 
 // False (with a message on stderr) when the grab is empty or cannot be written.
 inline bool save_window_grab(QWidget& window, const char* png_path) {
+    window.repaint();  // painted and sent to the display before it is read back
     const QPixmap shot = window.screen()->grabWindow(window.winId());
     if (shot.isNull() || !shot.save(QString::fromLocal8Bit(png_path), "png")) {
         std::fprintf(stderr, "cannot grab or save the window\n");

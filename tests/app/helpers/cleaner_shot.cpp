@@ -22,31 +22,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/main_window.h"
-#include "base/app_state.h"
-#include "core/database/database.h"
 #include "pages/cleaner_page.h"
-#include "ui/busy_overlay.h"
 #include "ui/circular_progress_ring.h"
 #include "ui/fonts.h"
 #include "ui/pre_screen.h"
 #include "ui/resources.h"
-#include "ui/styles/styles.h"
 
+#include "support/main_window_shot.h"
 #include "support/text_fit.h"
-#include "support/window_shot.h"
 
 using namespace quorvane;
-
-namespace {
-
-bool wait_for(const std::function<bool()>& done, int ms, const char* what) {
-    if (QTest::qWaitFor(done, ms)) return true;
-    std::fprintf(stderr, "timed out: %s\n", what);
-    return false;
-}
-
-}  // namespace
+using test::wait_or_say;
 
 int main(int argc, char** argv) {
     ui::load_resources();
@@ -58,34 +44,22 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out(argv[1]);
     const std::string mode = argv[5];
-    ShellSetup setup;
-    setup.store.db_path = std::filesystem::path(argv[2]) / "system.bin";
-    setup.api_base = argv[3];
-    setup.ca_bundle = argv[4];
-    {
-        Database store(setup.store);
-        store.set_bool(AppDbSettings::FIRST_RUN, false);  // no consent dialog over the page
-        store.close();
-    }
-
-    Vantrelle window(false, std::nullopt, setup);
-    styles::apply_dark_theme(&window);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window) ||
-        !wait_for([&] { return window.is_loaded() && !window.busy_overlay->isVisible(); }, 60000, "start-up"))
-        return 1;
+    Vantrelle window(false, std::nullopt, test::shot_setup(argv[2], argv[3], argv[4]));
+    if (!test::show_loaded(window)) return 1;
 
     window.open_sidebar_page(AppPages::CLEANER);
     auto* intro = qobject_cast<PreScreen*>(window.stack->widget(AppPages::CLEANER));
-    if (!intro || !wait_for([&] { return window.stack->currentWidget() == intro; }, 5000, "the intro screen")) return 1;
-    QTest::qWait(400);
+    if (!intro || !wait_or_say([&] { return window.stack->currentWidget() == intro; }, 5000, "the intro screen") ||
+        !test::settle_window(window))
+        return 1;
     QTest::mouseClick(intro->start_button(), Qt::LeftButton);
     CleanerPage* page = nullptr;
-    if (!wait_for([&] { return (page = qobject_cast<CleanerPage*>(window.stack->currentWidget())) != nullptr; }, 5000,
-                  "the page"))
+    if (!wait_or_say([&] { return (page = qobject_cast<CleanerPage*>(window.stack->currentWidget())) != nullptr; },
+                     5000, "the page"))
         return 1;
-    if (!wait_for([&] { return page->progress_ring->text() == "Start"; }, 30000, "the measurement")) return 1;
-    QTest::qWait(600);  // the fade-in ends
+    if (!wait_or_say([&] { return page->progress_ring->text() == "Start"; }, 30000, "the measurement") ||
+        !test::settle_window(window))  // the fade-in ends
+        return 1;
 
     nlohmann::json shown;
     for (const auto& [name, box] : page->item_boxes()) shown["items"].push_back(box->text().toStdString());
@@ -116,8 +90,9 @@ int main(int argc, char** argv) {
     }
     shown["count_before_clean"] = page->selected_count_label->text().toStdString();
     QTest::mouseClick(page->progress_ring, Qt::LeftButton);
-    if (!wait_for([&] { return page->progress_ring->text() == "DONE"; }, 30000, "the clean")) return 1;
-    QTest::qWait(300);
+    if (!wait_or_say([&] { return page->progress_ring->text() == "DONE"; }, 30000, "the clean") ||
+        !test::settle_window(window))
+        return 1;
     shown["freed"] = page->result_label->text().toStdString();
     shown["subtitle"] = page->subtitle->text().toStdString();
     shown["cut_done"] = test::cut_labels(page, true);

@@ -11,15 +11,11 @@
 
 #include <cstdio>
 
-#include "app/main_window.h"
 #include "app/right_menu_panel.h"
-#include "base/app_state.h"
-#include "core/database/database.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
-#include "ui/styles/styles.h"
 
-#include "support/window_shot.h"
+#include "support/main_window_shot.h"
 
 using namespace quorvane;
 
@@ -31,23 +27,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: panel_shot <png> <store folder>\n");
         return 2;
     }
-    ShellSetup setup;
-    setup.store.db_path = std::filesystem::path(argv[2]) / "system.bin";
-    setup.api_base = "https://127.0.0.1:9";  // nothing listens there
-    {
-        // Not a first run: no consent dialog over the picture.
-        Database store(setup.store);
-        store.set_bool(AppDbSettings::FIRST_RUN, false);
-        store.close();
-    }
-
-    Vantrelle window(false, std::nullopt, setup);
-    styles::apply_dark_theme(&window);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window) || !QTest::qWaitFor([&] { return window.is_loaded(); }, 5000)) {
-        std::fprintf(stderr, "window never loaded\n");
-        return 1;
-    }
+    Vantrelle window(false, std::nullopt, test::shot_setup(argv[2], "https://127.0.0.1:9"));  // nothing listens there
+    if (!test::show_loaded(window)) return 1;
     auto* panel = qobject_cast<RightSidebar*>(window.right_sidebar);
     window.toggle_right_sidebar();
     const int open_x = window.centralWidget()->width() - panel->width();
@@ -64,7 +45,9 @@ int main(int argc, char** argv) {
     QWidget* header = panel->main_layout->itemAt(0)->widget();
     QWidget* separator = panel->main_layout->itemAt(2)->widget();
     QCursor::setPos(faqs->mapToGlobal(faqs->rect().center()));
-    QTest::qWait(300);
+    if (!test::wait_or_say([&] { return faqs->underMouse(); }, 5000, "the pointer over FAQs") ||
+        !test::settle_window(window))
+        return 1;
 
     if (!test::save_window_grab(window, argv[1])) return 1;
     test::print_rect("panel", panel, &window);

@@ -36,7 +36,7 @@ constexpr QSize PAGE_AREA(960, 458);
 
 bool shoot(QWidget& widget, const std::string& png) {
     widget.resize(PAGE_AREA);
-    QTest::qWait(300);
+    if (!test::settle_window(widget)) return false;
     for (const auto& text : test::cut_labels(&widget)) std::printf("cut %s\n", text.c_str());
     return test::save_window_grab(widget, png.c_str());
 }

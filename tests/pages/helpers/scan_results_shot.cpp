@@ -11,17 +11,12 @@
 
 #include <cstdio>
 
-#include "app/main_window.h"
-#include "base/app_state.h"
-#include "core/database/database.h"
 #include "pages/driver_item.h"
 #include "pages/outdated_drivers_view.h"
-#include "pages/scan_page.h"
-#include "support/window_shot.h"
+#include "support/main_window_shot.h"
 #include "ui/application.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
-#include "ui/styles/styles.h"
 
 using namespace quorvane;
 
@@ -33,30 +28,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: scan_results_shot <png> <store folder>\n");
         return 2;
     }
-    ShellSetup setup;
-    setup.store.db_path = std::filesystem::path(argv[2]) / "system.bin";
-    setup.api_base = "https://127.0.0.1:9";  // nothing is scanned here
-    {
-        Database store(setup.store);
-        store.set_bool(AppDbSettings::FIRST_RUN, false);
-        store.close();
-    }
-    Vantrelle window(false, std::nullopt, setup);
-    styles::apply_dark_theme(&window);
-    if (!test::show_and_settle(window) || !QTest::qWaitFor([&] { return window.is_loaded(); }, 5000)) {
-        std::fprintf(stderr, "window never loaded\n");
-        return 1;
-    }
-    window.open_scan_summary_page();
-    auto* page = qobject_cast<ScanPage*>(window.stack->widget(AppPages::SCAN));
-    if (!page || !QTest::qWaitFor([&] { return page->view() == ScanPage::View::Results; }, 10000)) {
-        std::fprintf(stderr, "no results list in the Scan slot\n");
-        return 1;
-    }
+    Vantrelle window(false, std::nullopt, test::shot_setup(argv[2], "https://127.0.0.1:9"));  // nothing is scanned
+    if (!test::show_loaded(window)) return 1;
+    ScanPage* page = test::open_scan_results(window);
+    if (!page) return 1;
+    auto* list = page->findChild<OutdatedDriversView*>();
     // The pointer rests on the status line, so no row shows its hover colour.
     QCursor::setPos(window.mapToGlobal(QPoint(300, 625)));
-    QTest::qWait(400);
-    auto* list = page->findChild<OutdatedDriversView*>();
+    const auto none_hovered = [&] {
+        for (const DriverItem* row : list->rows())
+            if (row->underMouse()) return false;
+        return true;
+    };
+    if (!test::wait_or_say(none_hovered, 5000, "the pointer off the rows") || !test::settle_window(window)) return 1;
     const DriverItem* outdated = nullptr;
     const DriverItem* whql = nullptr;
     const DriverItem* current = nullptr;
@@ -78,7 +62,7 @@ int main(int argc, char** argv) {
     test::print_rect("update_all", list->update_all_button(), &window);
     if (!test::save_window_grab(window, argv[1])) return 1;
     list->findChild<QScrollArea*>()->ensureWidgetVisible(const_cast<DriverItem*>(current));
-    QTest::qWait(300);
+    if (!test::settle_window(window)) return 1;
     test::print_rect("current_row", current, &window);
     test::print_rect("uptodate_badge", current->uptodate_badge(), &window);
     std::fflush(stdout);

@@ -71,12 +71,12 @@ int main(int argc, char** argv) {
         if (!QTest::qWaitFor([&] { return restore->running_loads() == 0 && restore->table->rowCount() > 0; }, 60000))
             return 1;
         restore->table->selectRow(0);
-        QTest::qWait(300);
+        if (!test::settle_window(window)) return 1;
         test::print_rect("table", restore->table, &window);
         test::print_rect("remove", restore->remove_btn, &window);
         test::print_rect("restore", restore->restore_btn, &window);
     } else {
-        QTest::qWait(300);
+        if (!test::settle_window(window)) return 1;
         test::print_rect("next_run", schedule->next_run_label, &window);
         test::print_rect("save", schedule->apply_btn, &window);
     }

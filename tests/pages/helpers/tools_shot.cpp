@@ -19,31 +19,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/main_window.h"
-#include "base/app_state.h"
-#include "core/database/database.h"
 #include "pages/overview_page.h"
 #include "pages/setting_pages/ignore_drivers_settings.h"
 #include "pages/settings_page.h"
-#include "ui/busy_overlay.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
-#include "ui/styles/styles.h"
 
+#include "support/main_window_shot.h"
 #include "support/text_fit.h"
-#include "support/window_shot.h"
 
 using namespace quorvane;
-
-namespace {
-
-bool wait_for(const std::function<bool()>& done, int ms, const char* what) {
-    if (QTest::qWaitFor(done, ms)) return true;
-    std::fprintf(stderr, "timed out: %s\n", what);
-    return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     ui::load_resources();
@@ -54,27 +39,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path out(argv[1]);
-    ShellSetup setup;
-    setup.store.db_path = std::filesystem::path(argv[2]) / "system.bin";
-    setup.api_base = argv[3];
-    setup.ca_bundle = argv[4];
-    {
-        Database store(setup.store);
-        store.set_bool(AppDbSettings::FIRST_RUN, false);  // no consent dialog over the page
-        store.close();
-    }
-
-    Vantrelle window(false, std::nullopt, setup);
-    styles::apply_dark_theme(&window);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window) ||
-        !wait_for([&] { return window.is_loaded() && !window.busy_overlay->isVisible(); }, 60000, "start-up"))
-        return 1;
+    Vantrelle window(false, std::nullopt, test::shot_setup(argv[2], argv[3], argv[4]));
+    if (!test::show_loaded(window)) return 1;
     OverviewPage* overview = window.overview_page;
-    if (!overview || !wait_for([&] { return OverviewPage::row_value(overview->sys_row)->text() != "Loading..."; },
-                               60000, "the system report"))
+    if (!overview ||
+        !test::wait_or_say([&] { return OverviewPage::row_value(overview->sys_row)->text() != "Loading..."; }, 60000,
+                           "the system report") ||
+        !test::settle_window(window))
         return 1;
-    QTest::qWait(300);
 
     nlohmann::json shown;
     auto& values = shown["overview"];
@@ -109,7 +81,7 @@ int main(int argc, char** argv) {
          {std::pair{AppSettingsTabs::GENERAL, "general"}, std::pair{AppSettingsTabs::DRIVER, "drivers"},
           std::pair{AppSettingsTabs::ABOUT, "about"}}) {
         settings->tabs->setCurrentIndex(tab);
-        QTest::qWait(300);
+        if (!test::settle_window(window)) return 1;
         shown["cut"][name] = test::cut_labels(settings->tabs->currentWidget(), true);
         if (!test::save_window_grab(window, (out / (std::string(name) + ".png")).c_str())) return 1;
         test::print_rect(name, settings->tabs->currentWidget(), &window);

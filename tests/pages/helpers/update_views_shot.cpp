@@ -21,8 +21,8 @@
 #include "pages/outdated_drivers_view.h"
 #include "pages/scan_page.h"
 #include "pages/update_views.h"
+#include "support/main_window_shot.h"
 #include "support/text_fit.h"
-#include "support/window_shot.h"
 #include "ui/application.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
@@ -85,35 +85,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: update_views_shot <card png> <install png> <result png> <store folder>\n");
         return 2;
     }
-    ShellSetup setup;
-    setup.store.db_path = std::filesystem::path(argv[4]) / "system.bin";
-    setup.api_base = "https://127.0.0.1:9";  // nothing is scanned here
+    const ShellSetup setup = test::shot_setup(argv[4], "https://127.0.0.1:9");  // nothing is scanned here
     {
         Database store(setup.store);
         CreateInitialSettings(store);
-        store.set_bool(AppDbSettings::FIRST_RUN, false);
         const std::int64_t id = store.insert_scan(json{{"drivers", DRIVERS}}.dump(), "success", UPDATES.dump());
         store.bulk_upsert_drivers(combine_driver_rows(UPDATES, DRIVERS).rows, id);
         store.close();
     }
     Vantrelle window(false, std::nullopt, setup);
-    styles::apply_dark_theme(&window);
-    if (!test::show_and_settle(window) || !QTest::qWaitFor([&] { return window.is_loaded(); }, 10000)) {
-        std::fprintf(stderr, "window never loaded\n");
-        return 1;
-    }
-    window.open_scan_summary_page();
-    auto* page = qobject_cast<ScanPage*>(window.stack->widget(AppPages::SCAN));
-    if (!page || !QTest::qWaitFor([&] { return page->view() == ScanPage::View::Results; }, 10000)) {
-        std::fprintf(stderr, "no results list in the Scan slot\n");
-        return 1;
-    }
-    QTest::qWait(400);
+    if (!test::show_loaded(window)) return 1;
+    ScanPage* page = test::open_scan_results(window);
+    if (!page) return 1;
     auto* list = page->findChild<OutdatedDriversView*>();
     DriverItem* row = list->rows().front();
 
     auto* card = new DriverInfoModal(&window, &row->driver_data, page);
-    QTest::qWait(300);
+    if (!test::settle_window(window)) return 1;
     test::print_rect("card", card->card, &window);
     test::print_rect("card_name", card->name_label, &window);
     test::print_rect("card_status", card->status_label, &window);
@@ -139,7 +127,7 @@ int main(int argc, char** argv) {
     console->log(QStringLiteral("Restore point skipped: <b>System Restore</b> is off"), "warning");
     console->log(QStringLiteral("Installation failed on module [High Definition Audio Device]: pnputil exit code 5."),
                  "error");
-    QTest::qWait(400);
+    if (!test::settle_window(window)) return 1;
     test::print_rect("step_title", step->title_label, &window);
     test::print_rect("step_item", step->current_driver_label, &window);
     test::print_rect("step_task_bar", step->current_progress, &window);
@@ -156,7 +144,7 @@ int main(int argc, char** argv) {
                                 {"installed", 1},
                                 {"install_failed", 1},
                                 {"failed_details", QVariantList{}}});
-    QTest::qWait(400);
+    if (!test::settle_window(window)) return 1;
     auto* result = page->findChild<InstallSuccessView*>();
     if (!result) {
         std::fprintf(stderr, "no result view\n");
