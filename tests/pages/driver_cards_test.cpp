@@ -79,79 +79,54 @@ TEST(DriverCards, FallbacksOfBothCards) {
     json markup = stored_row();
     markup["device_name"] = "<b>Bold</b>\nnext <img src=\"file:///etc/passwd\">";
     const json none = nullptr;
-    const struct {
-        const char* name;
-        const json* row;
-        QString title, subtitle;
+    const json stored = stored_row();
+    // What the two cards show beside the title: the outdated card's subtitle, five
+    // values and status; the up-to-date card's caption and three values.
+    struct Shown {
+        QString subtitle;
         std::vector<QString> outdated_values;
         QString status;
         QString caption;
         std::vector<QString> current_values;
+    };
+    const Shown defaults{"CATEGORY: HARDWARE COMPONENT",
+                         {"N/A", "N/A", "N/A", "N/A", "N/A"},
+                         "STATUS: OUTDATED (ACTION REQUIRED)",
+                         "HARDWARE COMPONENT",
+                         {"1.0.0.0", "Not Available", "Standard System"}};
+    const Shown from_row{"CATEGORY: AUDIO INPUTS AND OUTPUTS",
+                         {"6.0.9000.1", "6.0.9381.1", "01-02-2021", "15-06-2023", "Realtek"},
+                         "STATUS: OUTDATED (OUTDATED)",
+                         "AUDIO INPUTS AND OUTPUTS",
+                         {"6.0.9000.1", "01-02-2021", "Realtek"}};
+    const Shown empty{"CATEGORY: ", {"", "", "", "", ""}, "STATUS: OUTDATED (OUTDATED)", "", {"", "", ""}};
+    const struct {
+        const char* name;
+        const json* row;
+        QString title;
+        const Shown& shown;
     } cases[] = {
-        {"no row",
-         nullptr,
-         "Unknown Driver",
-         "CATEGORY: HARDWARE COMPONENT",
-         {"N/A", "N/A", "N/A", "N/A", "N/A"},
-         "STATUS: OUTDATED (ACTION REQUIRED)",
-         "HARDWARE COMPONENT",
-         {"1.0.0.0", "Not Available", "Standard System"}},
-        {"a null row",
-         &none,
-         "Unknown Driver",
-         "CATEGORY: HARDWARE COMPONENT",
-         {"N/A", "N/A", "N/A", "N/A", "N/A"},
-         "STATUS: OUTDATED (ACTION REQUIRED)",
-         "HARDWARE COMPONENT",
-         {"1.0.0.0", "Not Available", "Standard System"}},
-        {"a stored row",
-         new json(stored_row()),
-         "Realtek High Definition Audio",
-         "CATEGORY: AUDIO INPUTS AND OUTPUTS",
-         {"6.0.9000.1", "6.0.9381.1", "01-02-2021", "15-06-2023", "Realtek"},
-         "STATUS: OUTDATED (OUTDATED)",
-         "AUDIO INPUTS AND OUTPUTS",
-         {"6.0.9000.1", "01-02-2021", "Realtek"}},
-        {"nulls show empty",
-         &nulls,
-         "Unknown Driver",
-         "CATEGORY: ",
-         {"", "", "", "", ""},
-         "STATUS: OUTDATED (OUTDATED)",
-         "",
-         {"", "", ""}},
-        {"the name entry",
-         &named,
-         "From name",
-         "CATEGORY: HARDWARE COMPONENT",
-         {"N/A", "N/A", "N/A", "N/A", "N/A"},
-         "STATUS: OUTDATED (ACTION REQUIRED)",
-         "HARDWARE COMPONENT",
-         {"1.0.0.0", "Not Available", "Standard System"}},
-        {"markup is text",
-         &markup,
-         "<b>Bold</b> next <img src=\"file:///etc/passwd\">",
-         "CATEGORY: AUDIO INPUTS AND OUTPUTS",
-         {"6.0.9000.1", "6.0.9381.1", "01-02-2021", "15-06-2023", "Realtek"},
-         "STATUS: OUTDATED (OUTDATED)",
-         "AUDIO INPUTS AND OUTPUTS",
-         {"6.0.9000.1", "01-02-2021", "Realtek"}},
+        {"no row", nullptr, "Unknown Driver", defaults},
+        {"a null row", &none, "Unknown Driver", defaults},
+        {"a stored row", &stored, "Realtek High Definition Audio", from_row},
+        {"nulls show empty", &nulls, "Unknown Driver", empty},
+        {"the name entry", &named, "From name", defaults},
+        {"markup is text", &markup, "<b>Bold</b> next <img src=\"file:///etc/passwd\">", from_row},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DriverInfoModal outdated(&window, c.row);
         EXPECT_EQ(outdated.name_label->text(), c.title);
         EXPECT_EQ(outdated.name_label->textFormat(), Qt::PlainText);
-        EXPECT_EQ(outdated.subtitle_label->text(), c.subtitle);
-        EXPECT_EQ(texts(outdated.value_labels, 5), c.outdated_values);
-        EXPECT_EQ(outdated.status_label->text(), c.status);
+        EXPECT_EQ(outdated.subtitle_label->text(), c.shown.subtitle);
+        EXPECT_EQ(texts(outdated.value_labels, 5), c.shown.outdated_values);
+        EXPECT_EQ(outdated.status_label->text(), c.shown.status);
         DriverUpToDateModal current(&window, c.row);
         EXPECT_EQ(current.name_label->text(), c.title);
         EXPECT_EQ(current.name_label->textFormat(), Qt::PlainText);
-        EXPECT_EQ(current.category_label->text(), c.caption);
-        EXPECT_EQ(texts(current.value_labels, 3), c.current_values);
+        EXPECT_EQ(current.category_label->text(), c.shown.caption);
+        EXPECT_EQ(texts(current.value_labels, 3), c.shown.current_values);
     }
-    delete cases[2].row;
 }
 
 struct CardKind {
@@ -214,8 +189,8 @@ TEST(DriverCards, DoneClosesTheUpToDateCardAndALongNameKeepsTheCardSize) {
     row["device_name"] = std::string(20, 'W') + " " + std::string(300, 'x');
     DriverInfoModal outdated(&window, &row);
     DriverUpToDateModal current(&window, &row);
-    EXPECT_EQ(outdated.card->size(), QSize(500, 380));
-    EXPECT_EQ(current.card->size(), QSize(650, 400));
+    EXPECT_EQ(outdated.card->size(), CARD_KINDS[0].size);
+    EXPECT_EQ(current.card->size(), CARD_KINDS[1].size);
     EXPECT_FALSE(outdated.name_label->wordWrap());
     EXPECT_EQ(outdated.name_label->text().size(), 321) << "not shortened";
     EXPECT_TRUE(outdated.close_button()->isVisible());

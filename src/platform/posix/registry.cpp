@@ -1,18 +1,13 @@
 #include "platform/registry.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "platform/posix/fd_io.h"
 #include "base/text.h"
 #include "platform/host_root.h"
+#include "platform/posix/sim_machine_file.h"
 
 namespace quorvane::platform {
 namespace {
@@ -40,16 +35,6 @@ json* find_member(json& object, const std::string& name) {
     return nullptr;
 }
 
-std::optional<json> load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    json doc = json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
-    return doc;
-}
-
 // What a root without a registry file holds: the keys of a fresh profile.
 json fresh_profile() {
     return {{"HKEY_CURRENT_USER", {{"Software\\Microsoft\\Windows\\CurrentVersion\\Run", json::object()}}}};
@@ -75,60 +60,21 @@ bool write_denied(const json& doc, RegistryHive hive, const std::string& key) {
     return false;
 }
 
-class FileLock {
-public:
-    explicit FileLock(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
-bool write_atomically(const std::filesystem::path& file, const std::string& text) {
-    const auto temp = file.string() + ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool ok = write_all(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 // The registry as it stands: the file, or a fresh profile without one.
 std::optional<json> current(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return ec ? std::nullopt : std::optional<json>(fresh_profile());
-    return load(file);
+    return read_sim_state(file);
 }
 
-// Runs `change` on the parsed registry under the lock and writes the result.
-template <typename Change>
-bool modify(Change change) {
+// Runs `change` on the parsed registry under the lock and writes the result;
+// a file that cannot be read is never overwritten.
+bool modify(const std::function<bool(json&)>& change) {
     const auto file = registry_file();
     if (!file) return false;
     std::error_code ec;
     std::filesystem::create_directories(file->parent_path(), ec);
-    FileLock lock(file->string() + ".lock");
-    if (!lock.held()) return false;
-    auto loaded = current(*file);
-    if (!loaded) return false;  // never overwrite a file we cannot read
-    json doc = std::move(*loaded);
-    if (!change(doc)) return true;
-    return write_atomically(*file, doc.dump(2));
+    return change_sim_state(*file, change, nullptr, fresh_profile());
 }
 
 }  // namespace
@@ -142,7 +88,7 @@ std::optional<std::filesystem::path> registry_file() {
 std::optional<std::string> registry_get_value(RegistryHive hive, const std::string& key, const std::string& name) {
     const auto file = registry_file();
     if (!file) return std::nullopt;
-    auto doc = load(*file);
+    auto doc = read_sim_state(*file);
     if (!doc) return std::nullopt;
     json* h = find_member(*doc, hive_name(hive));
     json* k = h ? find_member(*h, normal_key(key)) : nullptr;

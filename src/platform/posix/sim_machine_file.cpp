@@ -37,9 +37,18 @@ void set(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-std::optional<nlohmann::json> load(const std::filesystem::path& file, bool missing_is_empty, std::string* error) {
-    std::error_code ec;
-    if (missing_is_empty && !std::filesystem::exists(file, ec)) return nlohmann::json::object();
+// The file's object; `when_missing` (when given) for a file that is not there.
+std::optional<nlohmann::json> load(const std::filesystem::path& file, const nlohmann::json* when_missing,
+                                   std::string* error) {
+    if (when_missing) {
+        std::error_code ec;
+        const bool there = std::filesystem::exists(file, ec);
+        if (ec) {
+            set(error, "cannot look for " + file.filename().string());
+            return std::nullopt;
+        }
+        if (!there) return *when_missing;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         set(error, "cannot read " + file.filename().string());
@@ -69,17 +78,17 @@ std::optional<nlohmann::json> read_sim_state(const std::filesystem::path& file, 
         set(error, "cannot lock " + file.filename().string());
         return std::nullopt;
     }
-    return load(file, false, error);
+    return load(file, nullptr, error);
 }
 
 bool change_sim_state(const std::filesystem::path& file, const std::function<bool(nlohmann::json&)>& change,
-                      std::string* error) {
+                      std::string* error, const nlohmann::json& when_missing) {
     StateLock lock(file, true);
     if (!lock.held()) {
         set(error, "cannot lock " + file.filename().string());
         return false;
     }
-    auto doc = load(file, true, error);
+    auto doc = load(file, &when_missing, error);
     if (!doc) return false;
     if (!change(*doc)) return true;
     const std::string text = doc->dump(2);
