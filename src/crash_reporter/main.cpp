@@ -10,11 +10,13 @@
 #include "core/qt_text.h"
 #include "crash_reporter/mirkwell_app.h"
 #include "ui/fonts.h"
-#include "ui/resources.h"
+
+// Mirkwell's own resource: its window icon only.
+static void load_mirkwell_resources() { Q_INIT_RESOURCE(mirkwell_assets); }
 
 int main(int argc, char* argv[]) {
     using namespace quorvane;
-    ui::load_resources();
+    load_mirkwell_resources();
     AppLogger::initialize();
     // Only the crash hook starts the reporter; any other start ends here, silently.
     if (!verify_launch_token(AppConstants::CRASH_APP_TOKEN)) return 0;
