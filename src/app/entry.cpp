@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <system_error>
 #include <spdlog/spdlog.h>
 
 #include "base/config.h"
@@ -56,20 +58,58 @@ void show_crash_dialog(const std::string& message) {
     std::_Exit(EXIT_FATAL);
 }
 
-VerifiedExecutable verify_companion(const std::filesystem::path& exe_path, const std::filesystem::path& sig_path,
-                                    const std::string& component_name) {
+namespace {
+
+// A failed check (`verified` empty) logs and shows the fatal box; a missing file
+// counts before a bad signature.
+VerifiedExecutable companion_verdict(std::optional<VerifiedExecutable> verified, const std::filesystem::path& exe_path,
+                                     const std::string& component_name) {
     std::error_code ec;
-    if (!std::filesystem::exists(exe_path, ec)) {
+    if (!verified && !std::filesystem::exists(exe_path, ec)) {
         spdlog::error("{} executable not found: {}", component_name, exe_path.string());
         show_crash_dialog("Critical component missing: " + component_name);
     }
-    auto verified = open_verified_executable(exe_path, sig_path, Config::APP_PUBLIC_KEY);
     if (!verified) {
         spdlog::critical("SECURITY ALERT: {} integrity check failed! The file at {} has been modified or replaced.",
                          component_name, exe_path.string());
         show_crash_dialog("Critical component integrity check failed: " + component_name);
     }
     return std::move(*verified);
+}
+
+}  // namespace
+
+VerifiedExecutable verify_companion(const std::filesystem::path& exe_path, const std::filesystem::path& sig_path,
+                                    const std::string& component_name) {
+    std::error_code ec;
+    if (!std::filesystem::exists(exe_path, ec)) return companion_verdict(std::nullopt, exe_path, component_name);
+    return companion_verdict(open_verified_executable(exe_path, sig_path, Config::APP_PUBLIC_KEY), exe_path,
+                             component_name);
+}
+
+VerifiedExecutable verify_companions(const std::filesystem::path& app_dir) {
+    const auto tray_exe = companion_exe(app_dir, Config::TRAY_APP_EXE);
+    const auto reporter_exe = companion_exe(app_dir, Config::MIRKWELL_EXE);
+    const auto reporter_sig = companion_sig(app_dir, Config::MIRKWELL_EXE);
+    std::error_code ec;
+    // Without the tray program the crash reporter is not looked at.
+    if (!std::filesystem::exists(tray_exe, ec)) return verify_companion(tray_exe, {}, "Tray application");
+    // Each check reads and hashes a whole program file: the crash reporter's
+    // runs beside the tray program's, and the verdicts are taken in order.
+    std::future<std::optional<VerifiedExecutable>> reporter;
+    try {
+        reporter = std::async(std::launch::async, [reporter_exe, reporter_sig] {
+            return open_verified_executable(reporter_exe, reporter_sig, Config::APP_PUBLIC_KEY);
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: one after the other.
+    }
+    VerifiedExecutable tray =
+        verify_companion(tray_exe, companion_sig(app_dir, Config::TRAY_APP_EXE), "Tray application");
+    if (reporter.valid()) companion_verdict(reporter.get(), reporter_exe, "Crash reporter");
+    else
+        verify_companion(reporter_exe, reporter_sig, "Crash reporter");
+    return tray;
 }
 
 bool acquire_single_instance_lock() {

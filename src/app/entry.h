@@ -24,6 +24,10 @@ inline constexpr int EXIT_FATAL = 1;
 VerifiedExecutable verify_companion(const std::filesystem::path& exe_path, const std::filesystem::path& sig_path,
                                     const std::string& component_name);
 
+// Both companion checks, the tray program's first: returns the checked tray
+// program. On failure as verify_companion.
+VerifiedExecutable verify_companions(const std::filesystem::path& app_dir);
+
 // True when this process is the only instance. The lock is held until the process ends.
 bool acquire_single_instance_lock();
 

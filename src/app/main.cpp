@@ -68,11 +68,7 @@ int main(int argc, char* argv[]) {
 
     configure_ipc_argtypes();
     const std::filesystem::path app_dir = get_app_dir();
-    const auto notifier = std::make_shared<const VerifiedExecutable>(
-        verify_companion(companion_exe(app_dir, Config::TRAY_APP_EXE), companion_sig(app_dir, Config::TRAY_APP_EXE),
-                         "Tray application"));
-    verify_companion(companion_exe(app_dir, Config::MIRKWELL_EXE), companion_sig(app_dir, Config::MIRKWELL_EXE),
-                     "Crash reporter");
+    const auto notifier = std::make_shared<const VerifiedExecutable>(verify_companions(app_dir));
     AfterFirstPaint after_first_paint;
     after_first_paint.add([notifier] { start_notifier_if_absent(*notifier); });
 
