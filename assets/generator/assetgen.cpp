@@ -5,7 +5,8 @@
 // Renders every SVG under <art dir> to a PNG of the SVG's own size, makes the
 // window icon, copies the plain SVGs, draws the frames of the animations
 // (the build joins them into GIFs) and turns the glyph css into a name map.
-// The logo is also rendered at the sizes the main window shows it.
+// The logo and the navigation pictures are also made at the sizes the main
+// window shows them.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,6 +71,15 @@ bool render_art(const QString& art_dir, const QString& out_dir) {
         }
         if (!save(image, out_dir + "/" + relative + ".png", "png")) {
             return false;
+        }
+        // The navigation pictures also as the column shows them, fitted into
+        // 24 px as the window scaled them, so no start-up decodes the large ones.
+        if (relative.startsWith("sidebar/")) {
+            const QImage shown = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                     .scaled(QSize(24, 24), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            if (!save(shown.convertToFormat(QImage::Format_ARGB32), out_dir + "/" + relative + "_24.png", "png")) {
+                return false;
+            }
         }
         ++count;
     }

@@ -21,12 +21,12 @@ const QString TOGGLE_COLLAPSED = QString::fromUtf8("\u203a");
 
 const std::array<std::pair<std::string_view, std::string_view>, 6>& MENU_ITEMS() {
     static const std::array<std::pair<std::string_view, std::string_view>, 6> items{{
-        {"Overview", assets::HOME_ICON},
-        {"Scan", assets::SCAN_ICON},
-        {"Backup", assets::BACKUP_ICON},
-        {"Restore", assets::RESTORE_ICON},
-        {"Cleaner", assets::CLEANER_ICON},
-        {"Settings", assets::SETTINGS_ICON},
+        {"Overview", assets::HOME_ICON_24},
+        {"Scan", assets::SCAN_ICON_24},
+        {"Backup", assets::BACKUP_ICON_24},
+        {"Restore", assets::RESTORE_ICON_24},
+        {"Cleaner", assets::CLEANER_ICON_24},
+        {"Settings", assets::SETTINGS_ICON_24},
     }};
     return items;
 }

@@ -27,6 +27,13 @@ inline constexpr std::string_view BACKUP_ICON = ":/assets/sidebar/backup.png";
 inline constexpr std::string_view RESTORE_ICON = ":/assets/sidebar/restore.png";
 inline constexpr std::string_view CLEANER_ICON = ":/assets/sidebar/cleaner.png";
 inline constexpr std::string_view SETTINGS_ICON = ":/assets/sidebar/settings.png";
+// The navigation pictures as the column shows them, fitted into 24 px.
+inline constexpr std::string_view HOME_ICON_24 = ":/assets/sidebar/home_24.png";
+inline constexpr std::string_view SCAN_ICON_24 = ":/assets/sidebar/scan_24.png";
+inline constexpr std::string_view BACKUP_ICON_24 = ":/assets/sidebar/backup_24.png";
+inline constexpr std::string_view RESTORE_ICON_24 = ":/assets/sidebar/restore_24.png";
+inline constexpr std::string_view CLEANER_ICON_24 = ":/assets/sidebar/cleaner_24.png";
+inline constexpr std::string_view SETTINGS_ICON_24 = ":/assets/sidebar/settings_24.png";
 inline constexpr std::string_view SCAN_PS_ICON = ":/assets/pages/scan/scan_prescreen.png";
 inline constexpr std::string_view SCAN_DE_ICON = ":/assets/pages/scan/scan_detection.png";
 inline constexpr std::string_view SCAN_SE_ICON = ":/assets/pages/scan/scan_security.png";
