@@ -1,11 +1,14 @@
 #include "app/right_menu_panel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
@@ -45,6 +48,49 @@ QTabWidget* tabs_of(QWidget* page) {
     if (auto* tabs = qobject_cast<QTabWidget*>(page)) return tabs;
     return page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
 }
+
+// A standard icon that the style makes at its first use. The style reads its
+// pictures by content, which loads every image plugin; the panel is hidden
+// until the user opens it, so that waits until the icon is first drawn.
+class StyleIconEngine final : public QIconEngine {
+public:
+    StyleIconEngine(QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new StyleIconEngine(*this); }
+
+private:
+    const QIcon& icon() {
+        if (!made_) {
+            made_ = true;
+            QStyle* style = style_ ? style_.data() : QApplication::style();
+            icon_ = style->standardIcon(which_);
+        }
+        return icon_;
+    }
+
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap which_;
+    bool made_ = false;
+    QIcon icon_;
+};
+
+QIcon standard_icon(QStyle* style, QStyle::StandardPixmap which) { return QIcon(new StyleIconEngine(style, which)); }
 
 }  // namespace
 
@@ -117,16 +163,16 @@ RightSidebar::RightSidebar(QWidget* parent) : QFrame(parent), url_opener_(platfo
     add_menu_item(
         create_action(QStringLiteral("Settings"), to_qstring(assets::RS_SETTINGS_ICON), [this] { open_settings(); }));
     add_separator();
-    add_menu_item(create_action(QStringLiteral("Check for updates"), s->standardIcon(QStyle::SP_BrowserReload),
+    add_menu_item(create_action(QStringLiteral("Check for updates"), standard_icon(s, QStyle::SP_BrowserReload),
                                 [this] { open_check_updates(); }));
-    add_menu_item(create_action(QStringLiteral("Technical Support"), s->standardIcon(QStyle::SP_DialogHelpButton),
+    add_menu_item(create_action(QStringLiteral("Technical Support"), standard_icon(s, QStyle::SP_DialogHelpButton),
                                 url(WebLinks::CONTACT_US)));
-    add_menu_item(create_action(QStringLiteral("FAQs"), s->standardIcon(QStyle::SP_MessageBoxQuestion),
+    add_menu_item(create_action(QStringLiteral("FAQs"), standard_icon(s, QStyle::SP_MessageBoxQuestion),
                                 url(WebLinks::SUPPORT_LINK)));
     add_separator();
     add_menu_item(
-        create_action(QStringLiteral("Website"), s->standardIcon(QStyle::SP_DriveNetIcon), url(WebLinks::HOME_PAGE)));
-    add_menu_item(create_action(QStringLiteral("About Us"), s->standardIcon(QStyle::SP_MessageBoxInformation),
+        create_action(QStringLiteral("Website"), standard_icon(s, QStyle::SP_DriveNetIcon), url(WebLinks::HOME_PAGE)));
+    add_menu_item(create_action(QStringLiteral("About Us"), standard_icon(s, QStyle::SP_MessageBoxInformation),
                                 [this] { open_about(); }));
     add_separator();
     main_layout->addStretch();
