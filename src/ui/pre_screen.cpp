@@ -90,8 +90,7 @@ PreScreen::PreScreen(QStackedWidget* stack, const IntroConfig& config, Database*
     auto* centre = new QVBoxLayout;
     centre->setAlignment(Qt::AlignCenter);
     auto* picture = new QLabel;
-    const QImage image = ui::take_picture({config.center_image, QSize(410, 273)});
-    if (!image.isNull()) picture->setPixmap(QPixmap::fromImage(image));
+    pictures_.push_back({picture, {config.center_image, QSize(410, 273)}});
     picture->setAlignment(Qt::AlignCenter);
     centre->addWidget(picture);
     auto* title = new QLabel(config.title);
@@ -120,8 +119,7 @@ QVBoxLayout* PreScreen::_create_feature_column(const std::vector<IntroFeature>& 
         auto* block = new QVBoxLayout;
         block->setSpacing(10);
         auto* icon = new QLabel;
-        const QImage picture = ui::take_picture({feature.icon, QSize(54, 54)});
-        if (!picture.isNull()) icon->setPixmap(QPixmap::fromImage(picture));
+        pictures_.push_back({icon, {feature.icon, QSize(54, 54)}});
         icon->setAlignment(Qt::AlignCenter);
         // Only the title's own text is shown, escaped, inside the bold markup.
         auto* title = new QLabel("<b>" + feature.title.toHtmlEscaped() + ":</b>");
@@ -149,7 +147,15 @@ void PreScreen::set_bottom_status(const StatusMessage& message) {
     bottom_ribbon_->set_status(to_qstring(message.text), to_qstring(message.state));
 }
 
+void PreScreen::_show_pictures() {
+    for (const auto& [label, request] : std::exchange(pictures_, {})) {
+        const QImage image = ui::take_picture(request);
+        if (!image.isNull()) label->setPixmap(QPixmap::fromImage(image));
+    }
+}
+
 void PreScreen::showEvent(QShowEvent* event) {
+    _show_pictures();
     QWidget::showEvent(event);
     set_bottom_status(AppBottomMsgs::READY_STATUS);
 }

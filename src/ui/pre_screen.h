@@ -7,11 +7,16 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 #include "base/app_state.h"
 #include "ui/intro_configs.h"
 #include "ui/page.h"
+#include "ui/picture_cache.h"
 
 class QStackedWidget;
+class QLabel;
 class QTimer;
 class QVBoxLayout;
 
@@ -65,6 +70,7 @@ private:
     QVBoxLayout* _create_feature_column(const std::vector<IntroFeature>& features);
     void _animate_continue();
     Page* _build_page(const PageOptions& options);
+    void _show_pictures();
 
     QStackedWidget* stack_;
     Database* database_;
@@ -75,6 +81,9 @@ private:
     QPointer<QGraphicsOpacityEffect> opacity_effect_;
     QPointer<QPropertyAnimation> fade_out_anim_;
     QPointer<QPropertyAnimation> fade_in_anim_;
+    // Decoded when the screen is first shown: the window builds all four intro
+    // screens while loading and shows at most one, so the others hold no pictures.
+    std::vector<std::pair<QLabel*, ui::PictureRequest>> pictures_;
 };
 
 }  // namespace quorvane
