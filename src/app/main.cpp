@@ -1,5 +1,7 @@
 // Entry of the main program.
 
+#include <malloc.h>
+
 #include <QEvent>
 #include <QIcon>
 #include <cstdlib>
@@ -63,6 +65,9 @@ private:
 
 int main(int argc, char* argv[]) {
     using namespace quorvane;
+    // Two allocation arenas, the GUI thread's and one the worker threads share:
+    // each of the program's mostly idle threads otherwise keeps an arena of its own.
+    mallopt(M_ARENA_MAX, 2);
     ui::load_resources();
     AppLogger::initialize();
 
