@@ -301,8 +301,9 @@ TEST_F(MainWindowTest, ScanPageInItsSlotScansOnceAndReportsItsEndOnce) {
     ASSERT_TRUE(wait_until([&] { return page->starts == 1; }));
     EXPECT_TRUE(window->auto_scan_in_progress());
     EXPECT_TRUE(window->sidebar->shield()->isVisible());
-    window->run_automatic_scan();  // dropped: no second box, no second scan
-    pump_for(100);                 // the time a second one would have to show: nothing must come
+    // Dropped: no second box, no second scan comes within the time one would take to show.
+    window->run_automatic_scan();
+    pump_for(100);
     EXPECT_EQ(page->starts, 1);
 
     page->end_scan();

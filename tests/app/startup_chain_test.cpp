@@ -178,8 +178,9 @@ TEST_F(StartupChain, StoreInFallbackWarnsOnceAndTheSessionStillWorks) {
     EXPECT_TRUE(window->database->fetch_key_id().has_value());
     EXPECT_EQ(window->stack->currentIndex(), AppPages::SETTINGS);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "system.bin"));
-    window->start_registration_check();  // a second pass through the chain says nothing more
-    test::pump_for(200);                 // the time a second box would take to come: none must
+    // A second pass through the chain says nothing more within the time a box would take to come.
+    window->start_registration_check();
+    test::pump_for(200);
     EXPECT_EQ(boxes.size(), 1u);
 }
 
