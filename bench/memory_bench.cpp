@@ -5,15 +5,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "program_run.h"
 
 namespace {
 
-constexpr int ROUNDS = 3;
+constexpr int ROUNDS = 5;
 constexpr double SETTLE_SECONDS = 2.0;
 
 struct Memory {
@@ -58,20 +60,25 @@ const std::map<std::string, std::vector<Memory>>& samples() {
     return all;
 }
 
+// The median of the rounds, each figure on its own.
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void report(benchmark::State& state, const std::string& side) {
-    double rss = 0, pss = 0;
-    const auto& list = samples().at(side);
-    for (const Memory& m : list) {
+    std::vector<double> rss, pss;
+    for (const Memory& m : samples().at(side)) {
         if (m.pss_mb < 0) {
             state.SkipWithError(("no memory figures for " + side).c_str());
             return;
         }
-        rss += m.rss_mb;
-        pss += m.pss_mb;
+        rss.push_back(m.rss_mb);
+        pss.push_back(m.pss_mb);
     }
     for (auto _ : state) state.SetIterationTime(1);
-    state.counters["RSS_MB"] = rss / static_cast<double>(list.size());
-    state.counters["PSS_MB"] = pss / static_cast<double>(list.size());
+    state.counters["RSS_MB"] = median(rss);
+    state.counters["PSS_MB"] = median(pss);
 }
 
 void BM_BareWindowMemory(benchmark::State& state) { report(state, "bare"); }

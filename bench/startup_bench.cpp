@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int ROUNDS = 15;
+constexpr int ROUNDS = 21;
 
 using Samples = std::map<std::string, std::vector<double>>;
 
@@ -45,6 +46,8 @@ const Samples& samples() {
     return all;
 }
 
+// Each round is one iteration; the median goes out as a counter too, since
+// a shared machine's slow rounds pull the mean up.
 void replay(benchmark::State& state, const std::string& side) {
     const auto& times = samples().at(side);
     std::size_t i = 0;
@@ -56,6 +59,9 @@ void replay(benchmark::State& state, const std::string& side) {
         }
         state.SetIterationTime(seconds);
     }
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["median_s"] = sorted[sorted.size() / 2];
 }
 
 void BM_BareWindowFirstFrame(benchmark::State& state) { replay(state, "bare"); }
