@@ -1,6 +1,7 @@
 #include "platform/verified_executable.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,52 @@ bool read_whole(int fd, std::string& out) {
         offset += n;
     }
 }
+
+// A program file's bytes, read into pages that are mapped in one go: a fresh
+// buffer of a few megabytes otherwise takes a page fault per page, which
+// costs about as much as the read itself.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() {
+        if (map_ != MAP_FAILED) ::munmap(map_, capacity_);
+    }
+
+    // The whole regular file behind `fd`, read to its end.
+    bool read(int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        capacity_ = static_cast<std::size_t>(st.st_size);
+        if (capacity_ > 0)
+            map_ =
+                ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (map_ == MAP_FAILED) return read_whole(fd, grown_);
+        auto* bytes = static_cast<char*>(map_);
+        while (size_ < capacity_) {
+            const ssize_t n = ::pread(fd, bytes + size_, capacity_ - size_, static_cast<off_t>(size_));
+            if (n < 0) return false;
+            if (n == 0) return true;
+            size_ += static_cast<std::size_t>(n);
+        }
+        char more = 0;
+        const ssize_t n = ::pread(fd, &more, 1, static_cast<off_t>(size_));
+        if (n <= 0) return n == 0;
+        // It grew while being read: read it whole once more.
+        return read_whole(fd, grown_);
+    }
+    const unsigned char* data() const {
+        return reinterpret_cast<const unsigned char*>(grown_.empty() && map_ != MAP_FAILED ? map_ : grown_.data());
+    }
+    std::size_t size() const { return grown_.empty() && map_ != MAP_FAILED ? size_ : grown_.size(); }
+
+private:
+    void* map_ = MAP_FAILED;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+    std::string grown_;
+};
 
 bool read_path(const std::filesystem::path& path, std::string& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -81,15 +128,14 @@ std::optional<VerifiedExecutable> open_verified_executable(const std::filesystem
     const int fd = ::open(exe_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     VerifiedExecutable exe(fd, exe_path);
-    std::string content, signature;
-    if (!read_whole(fd, content) || !read_path(sig_path, signature) || signature.size() != kSignatureSize)
-        return std::nullopt;
+    FileBytes content;
+    std::string signature;
+    if (!content.read(fd) || !read_path(sig_path, signature) || signature.size() != kSignatureSize) return std::nullopt;
 
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return std::nullopt;
     const int verdict = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                                         signature.size(), reinterpret_cast<const unsigned char*>(content.data()),
-                                         content.size());
+                                         signature.size(), content.data(), content.size());
     if (verdict != 1) return std::nullopt;
     return exe;
 }
