@@ -29,7 +29,8 @@ SettingsPage::SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWid
 
     restore_tab = new RestorePointSettings(database);
     connect(restore_tab, &RestorePointSettings::busy_changed, this, &Page::busy_changed);
-    tabs->addTab(new GeneralSettings(database), QStringLiteral("General"));
+    general_tab = new GeneralSettings(database);
+    tabs->addTab(general_tab, QStringLiteral("General"));
     tabs->addTab(new DriversSettings(database), QStringLiteral("Drivers"));
     tabs->addTab(restore_tab, QStringLiteral("Restore Point"));
     tabs->addTab(new ScheduleSettings(database), QStringLiteral("Schedule"));
@@ -53,6 +54,9 @@ void SettingsPage::on_tab_changed(int index) {
 
 void SettingsPage::showEvent(QShowEvent* event) {
     Page::showEvent(event);
+    // The store may have changed while the page was away (the first start's
+    // consent answer comes after the page is built): a save must not undo it.
+    general_tab->load_settings();
     set_bottom_status(AppBottomMsgs::READY_STATUS);
 }
 

@@ -12,6 +12,7 @@ namespace quorvane {
 
 class BottomRibbon;
 class Database;
+class GeneralSettings;
 class RestorePointSettings;
 
 class SettingsPage : public Page {
@@ -27,6 +28,7 @@ public:
     // A direct child of the page, so the right menu panel finds it.
     QTabWidget* tabs = nullptr;
     RestorePointSettings* restore_tab = nullptr;
+    GeneralSettings* general_tab = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include "app/window_fixture.h"
+#include "base/app_state.h"
+#include "pages/setting_pages/general_settings.h"
 #include "pages/setting_pages/restore_point_settings.h"
+#include "pages/settings_fixture.h"
 #include "ui/bottom_ribbon.h"
 
 namespace quorvane {
@@ -54,6 +58,20 @@ TEST(SettingsPage, EachShowPutsTheStatusLineToReady) {
     bare.show();
     bare.tabs->setCurrentIndex(AppSettingsTabs::ABOUT);
     EXPECT_EQ(bare.tabs->currentIndex(), AppSettingsTabs::ABOUT);
+}
+
+// The consent answer of a first start is stored after the page is built: the
+// General tab shows it when the page comes up, so a save keeps it.
+TEST(SettingsPage, EachShowReadsTheGeneralTabFromTheStore) {
+    test::SettingsMachine machine;
+    machine.store.set_bool(AppDbSettings::SEND_TELEMETRY, false);
+    SettingsPage page(&machine.store, nullptr);
+    page.show();
+    EXPECT_FALSE(page.general_tab->cb_telemetry->isChecked());
+    page.hide();
+    machine.store.set_bool(AppDbSettings::SEND_TELEMETRY, true);
+    page.show();
+    EXPECT_TRUE(page.general_tab->cb_telemetry->isChecked());
 }
 
 }  // namespace

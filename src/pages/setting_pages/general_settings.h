@@ -1,7 +1,8 @@
 #pragma once
 // The General tab: start with the system, automatic scan on launch, exit on
-// close, crash-report consent and the language, read from the store once and
-// saved on request. Save also writes or removes the per-user start-up entry.
+// close, crash-report consent and the language, read from the store when built
+// and each time the Settings page is shown, and saved on request. Save also
+// writes or removes the per-user start-up entry.
 
 #include <QWidget>
 
@@ -24,6 +25,8 @@ public:
     explicit GeneralSettings(Database* database, QWidget* parent = nullptr);
 
     void save_settings();
+    // Shows what the store holds.
+    void load_settings();
     // The entry's data: the running program's own path, quoted.
     static std::string start_command();
     // Writes (enabled) or removes the start-up entry in a Run key that must
@@ -42,7 +45,6 @@ private:
     void build_ui();
     QWidget* build_general_section();
     QWidget* build_language_section();
-    void load_settings();
 
     Database* database_;
     QVBoxLayout* main_layout = nullptr;
