@@ -1,9 +1,14 @@
 // A user's day with the real programs under Xvfb: the main program, its tray
 // program and the crash reporter, against the reference backend and the
-// simulated machine. The main program comes up and enrols, the tray appears,
-// an error in the main program reaches the backend through the crash
-// reporter, Backup from the tray brings the window up on the Backup page, and
-// Exit from the tray ends both programs.
+// simulated machine. A test-only Qt plugin loaded into the real program
+// (helpers/remote_hand.cpp) is the user's hand: it reports what the windows
+// show and clicks, types and grabs the screen on request. From a fresh store:
+// consent and enrolment, the tray, a scan from the tray, one update and then
+// all of them, a backup, a lowered version restored from it, a clean of two
+// items, a weekly schedule and a start-up entry, the program's own update
+// with its installer started, an error in the main program carried to the
+// backend by the crash reporter, and Exit from the tray. Every busy overlay
+// that went on went off, and nothing is left running.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,15 +17,16 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
-#include <thread>
 
 #include "base/app_state.h"
 #include "base/ipc_protocol.h"
-#include "core/database/database.h"
 #include "installation.h"
 #include "platform/window_messages.h"
 #include "support/backend_fixture.h"
@@ -33,14 +39,99 @@ namespace quorvane::test {
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 using namespace std::chrono_literals;
 
+// A string member, or "" when it is missing or not a string.
+std::string text_of(const json& record, const char* key) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 bool alive(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+
+// Processes whose program file lies under `folder`.
+std::vector<int> processes_under(const fs::path& folder) {
+    std::vector<int> found;
+    std::error_code ec;
+    const std::string prefix = fs::weakly_canonical(folder).string() + "/";
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (fs::read_symlink(entry.path() / "exe", ec).string().starts_with(prefix)) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+// What the hand reported of the windows: helpers to read it.
+struct Screen {
+    json state;
+
+    const json* window(const std::string& cls) const {
+        for (const json& w : state["windows"])
+            if (w["class"] == cls) return &w;
+        return nullptr;
+    }
+    const json* modal() const {
+        for (const json& w : state["windows"])
+            if (w["modal"] == true) return &w;
+        return nullptr;
+    }
+    const json& main() const {
+        static const json none = json::object();
+        const json* w = window("quorvane::Vantrelle");
+        return w ? *w : none;
+    }
+    // The first widget of `window` with this text (or, with `cls`, of that class).
+    static const json* widget(const json& window, const std::string& text, const std::string& cls = "") {
+        if (!window.contains("widgets")) return nullptr;
+        for (const json& w : window["widgets"])
+            if ((text.empty() || w["text"] == text) && (cls.empty() || w["class"] == cls)) return &w;
+        return nullptr;
+    }
+    static std::vector<std::string> texts(const json& window, const std::string& name) {
+        std::vector<std::string> out;
+        for (const json& w : window.value("widgets", json::array()))
+            if (w["name"] == name) out.push_back(w["text"]);
+        return out;
+    }
+    bool shows(const std::string& text) const {
+        for (const json& w : state["windows"])
+            if (widget(w, text)) return true;
+        return false;
+    }
+    // Running slides and fades in the main window (pulsing buttons and spinners run on).
+    bool settled() const {
+        for (const json& a : main().value("animations", json::array())) {
+            const std::string property = a.value("property", "");
+            if (property == "pos" || property == "geometry" || property == "opacity" || property == "windowOpacity")
+                return false;
+        }
+        return true;
+    }
+    // Each window with its visible texts, for a failure message.
+    std::string summary() const {
+        std::string out;
+        for (const json& w : state.value("windows", json::array())) {
+            out += "\n[" + w["class"].get<std::string>() + (w["modal"] == true ? " modal" : "") + "]";
+            for (const json& c : w["widgets"])
+                if (!c["text"].get<std::string>().empty() && c["shown"] == true)
+                    out += " | " + c["text"].get<std::string>().substr(0, 80);
+            if (!w["animations"].empty()) out += "\n  animations: " + w["animations"].dump();
+        }
+        return out;
+    }
+};
 
 class UserDay : public ::testing::Test {
 protected:
     fs::path app_folder() const { return inst.app_data() / "Halvenstrand" / "Quorvane"; }
     fs::path work() const { return inst.dir().parent_path(); }
+    fs::path user() const { return sim.root() / "Users" / "user"; }
+    fs::path temp() const { return user() / "AppData" / "Local" / "Temp"; }
+    // Where the program keeps its backups: under the profile's roaming folder.
+    fs::path backup_folder() const { return user() / "AppData" / "Roaming" / "Halvenstrand" / "Quorvane" / "Backup"; }
+    fs::path hand_dir() const { return work() / "hand" / "Quorvane"; }
     int notifier_pid() const {
         std::error_code ec;
         const auto lock = app_folder() / "app.lock";
@@ -49,17 +140,118 @@ protected:
         const auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
         return exe.starts_with((inst.dir() / "notifier").string()) ? pid : 0;
     }
-    nlohmann::json tray() const {
+    json tray() const {
         try {
-            return nlohmann::json::parse(read_file(inst.runtime() / "tray.json"));
+            return json::parse(read_file(inst.runtime() / "tray.json"));
         } catch (...) {
-            return nlohmann::json();
+            return json();
         }
     }
-    bool requested(const std::string& path) const {
-        for (const auto& r : backend.requests())
-            if (r.dump().find(path) != std::string::npos) return true;
-        return false;
+    int requests_to(const std::string& path) const {
+        int n = 0;
+        for (const auto& r : backend.requests()) n += r.dump().find(path) != std::string::npos;
+        return n;
+    }
+    std::string logs() const { return "\nprogram log:\n" + inst.log_text() + "\nbackend log:\n" + backend.log(); }
+    // The simulated machine's device of that name (the catalogue may add a "®").
+    json device(std::string name) const {
+        const auto plain = [](std::string text) {
+            for (std::size_t at; (at = text.find("\u00ae")) != std::string::npos;) text.erase(at, 2);
+            return text;
+        };
+        const json machine = sim.machine();
+        for (const json& d : machine["devices"])
+            if (plain(text_of(d, "device_name")) == plain(name)) return d;
+        return json::object();
+    }
+    int winsim_calls(const std::string& command) const {
+        int n = 0;
+        for (const json& call : sim.invocations()) n += text_of(call, "command") == command;
+        return n;
+    }
+    std::vector<std::string> files_in(const fs::path& folder, const std::string& prefix) const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path().filename());
+        return out;
+    }
+
+    // One command to the hand in the program, and its answer.
+    json hand(json command) {
+        command["id"] = ++command_id_;
+        write_file(hand_dir() / "command.json.new", command.dump());
+        fs::rename(hand_dir() / "command.json.new", hand_dir() / "command.json");
+        json reply;
+        const bool answered = wait_for(
+            [&] {
+                try {
+                    reply = json::parse(read_file(hand_dir() / "reply.json"));
+                    return reply.value("id", -1) == command_id_;
+                } catch (...) {
+                    return false;
+                }
+            },
+            60s);
+        EXPECT_TRUE(answered) << "no answer to " << command.dump() << logs();
+        return reply;
+    }
+    Screen screen() {
+        const json reply = hand({{"op", "dump"}});
+        if (!reply.is_object() || !reply.contains("state"))
+            return Screen{{{"windows", json::array()}, {"overlays", json::array()}}};
+        return Screen{reply["state"]};
+    }
+    // Waits until the screen shows what `done` asks; the last screen either way.
+    Screen wait_screen(const std::function<bool(const Screen&)>& done, std::chrono::seconds limit,
+                       const std::string& what) {
+        Screen last;
+        const bool ok = wait_for(
+            [&] {
+                last = screen();
+                return done(last);
+            },
+            limit);
+        EXPECT_TRUE(ok) << what << "; the screen:" << last.summary() << logs();
+        return last;
+    }
+    Screen wait_text(const std::string& text, std::chrono::seconds limit = 60s) {
+        return wait_screen([&](const Screen& s) { return s.shows(text); }, limit, "waiting for \"" + text + "\"");
+    }
+    void click(const json& find, const json& extra = json::object()) {
+        json command{{"op", "click"}, {"find", find}};
+        command.update(extra);
+        const json reply = hand(command);
+        EXPECT_EQ(reply["ok"], true) << "click on " << find.dump() << ": " << reply.dump().substr(0, 2000);
+    }
+    void click_text(const std::string& text, const std::string& window = "") {
+        json find{{"text", text}};
+        if (!window.empty()) find["window"] = window;
+        click(find);
+    }
+    // A check box or radio button is pressed on its box, as a user does.
+    void tick(const std::string& text) { click({{"text", text}, {"class", "QAbstractButton"}}, {{"at", {8, 8}}}); }
+    void sidebar(const std::string& page) { click({{"name", "SidebarBtnLabel"}, {"text", page}}); }
+    // The start button of a page's intro screen.
+    void start_intro(const std::string& title) {
+        wait_screen([&](const Screen& s) { return s.shows(title) && s.settled(); }, 60s, title);
+        click({{"class", "quorvane::PulseFrameScanButton"}});
+    }
+    void tree_click(const std::string& item, const std::string& part = "") {
+        const json reply =
+            hand({{"op", "click_item"}, {"find", {{"class", "QTreeWidget"}}}, {"item", item}, {"part", part}});
+        EXPECT_EQ(reply["ok"], true) << item << ": " << reply.dump().substr(0, 2000);
+    }
+    // The modal box with this title answered with its OK button.
+    void answer_box(const std::string& title, const std::string& message) {
+        const Screen s = wait_screen([&](const Screen& x) { return x.modal() && Screen::widget(*x.modal(), title); },
+                                     120s, "box " + title);
+        if (!s.modal()) return;
+        if (!message.empty()) {
+            EXPECT_TRUE(Screen::widget(*s.modal(), message)) << title << s.summary();
+        }
+        click_text("OK", "modal");
+        wait_screen([](const Screen& x) { return !x.modal(); }, 30s, "box " + title + " closed");
     }
     // The tray menu opened with a right click and `id` chosen in it.
     void choose_in_tray(std::uint32_t id) {
@@ -69,55 +261,70 @@ protected:
         ASSERT_TRUE(platform::post_message(window, IpcProtocol::WM_TRAYICON, 1, 517));
         ASSERT_TRUE(wait_for([&] { return tray()["menus"].size() > before; }, 30s)) << tray().dump(1);
     }
-    // A screenshot of the whole screen by the script that runs the programs.
+    // The whole screen once the main window has settled, kept for docs/, with
+    // the texts that did not fit in the main window and in a modal box over it.
     QImage screenshot(const std::string& name) {
-        write_file(work() / "take", name);
-        EXPECT_TRUE(wait_for([&] { return fs::exists(work() / (name + ".done")); }, 60s)) << name;
-        keep_for_docs((work() / name).string(), "day-" + name);
-        return QImage(QString::fromStdString((work() / name).string()));
+        const Screen s = wait_screen([](const Screen& x) { return x.settled(); }, 30s, "settled for " + name);
+        EXPECT_EQ(s.main().value("cut", json::array()), json::array()) << name;
+        const fs::path png = work() / name;
+        EXPECT_EQ(hand({{"op", "grab"}, {"path", png.string()}})["ok"], true) << name;
+        keep_for_docs(png.string(), "day-" + name);
+        QImage shot(QString::fromStdString(png.string()));
+        EXPECT_EQ(shot.size(), QSize(1280, 800)) << name;
+        // The centred window's title bar; its top-left corner is (90, 80).
+        if (!shot.isNull()) {
+            EXPECT_EQ(shot.pixelColor(690, 100).name().toStdString(), "#252730") << name;
+        }
+        return shot;
+    }
+    // The sidebar row of `row` (0 Overview .. 5 Settings) is drawn selected.
+    static void expect_selected_row(const QImage& shot, int row, const std::string& name) {
+        EXPECT_EQ(shot.pixelColor(105, 80 + 170 + 74 * row).name().toStdString(), "#2f3340") << name;
     }
 
     SimRoot sim;
     BackendProcess backend{
         {"--catalogue", fs::path(SimRoot::sample_machine_file()).parent_path() / "sample_catalogue"}};
     Installation inst;
+    int command_id_ = 0;
 };
 
 TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     // The window-socket calls of this test look in the program's runtime folder.
     ScopedEnv scoped;
     scoped.set("QRVN_RUNTIME_DIR", inst.runtime().string());
-    // The user has answered the consent question with yes (the dialog itself
-    // takes a click, which nothing outside the program can give).
-    {
-        StoreSettings settings;
-        settings.db_path = app_folder() / "system.bin";
-        Database first(std::move(settings));
-        ASSERT_FALSE(first.is_fallback_mode());
-        first.set_bool(AppDbSettings::SEND_TELEMETRY, true);
-        first.set_bool(AppDbSettings::FIRST_RUN, false);
-        first.close();
-    }
-    // The programs run in the background; the script grabs the screen on request.
-    const std::string script =
-        "\"$QUORVANE\" & app=$!\n"
-        "echo $app > \"$WORK/app-pid\"\n"
-        "while :; do\n"
-        "  if [ -e \"$WORK/take\" ]; then n=$(cat \"$WORK/take\"); rm \"$WORK/take\";\n"
-        "    import -window root \"$WORK/$n\"; touch \"$WORK/$n.done\"; fi\n"
-        "  kill -0 $app 2>/dev/null || break\n"
-        "  sleep 0.1\n"
-        "done\n"
-        "wait $app; echo $? > \"$WORK/exit-code\"\n";
+    // The installed program as the Schedule tab finds it, and the user's start-up key.
+    write_file(sim.root() / "registry.json",
+               json{{"HKEY_LOCAL_MACHINE",
+                     {{"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + AppConstants::APP_REG_NAME,
+                       {{"DisplayName", "Quorvane"}, {"InstallLocation", inst.dir().string()}}}}},
+                    {"HKEY_CURRENT_USER", {{"Software\\Microsoft\\Windows\\CurrentVersion\\Run", json::object()}}}}
+                   .dump());
+    // Junk for the cleaner: the user's temporary files and the recycle bin go, the rest stays.
+    write_file(temp() / "setup.log", std::string(3000, 't'));
+    write_file(temp() / "nested" / "x.tmp", std::string(5000, 'n'));
+    write_file(sim.root() / "$Recycle.Bin" / "S-1" / "$RAB.doc", std::string(9000, 'b'));
+    write_file(sim.root() / "Windows" / "Temp" / "w.tmp", std::string(2000, 'w'));
+    write_file(sim.root() / "Windows" / "Logs" / "CBS" / "cbs.log", std::string(1500, 'l'));
+    fs::create_directories(hand_dir());
+
     auto env = inst.env();
     for (const auto& [name, value] : sim.env()) env[name] = value;
-    env["QT_QPA_PLATFORM"] = "";
-    env["HOME"] = (sim.root() / "Users" / "user").string();
+    env["QT_QPA_PLATFORM"] = "xcb";
+    env["QT_PLUGIN_PATH"] = helper_path("plugins");
+    env["QT_QPA_GENERIC_PLUGINS"] = "quorvanehand:" + (work() / "hand").string();
+    env["HOME"] = env["USERPROFILE"] = user().string();
+    env["LOCALAPPDATA"] = (user() / "AppData" / "Local").string();
+    env["TEMP"] = env["TMP"] = temp().string();
+    env["SystemRoot"] = (sim.root() / "Windows").string();
     env["QUORVANE"] = inst.exe().string();
     env["WORK"] = work().string();
     env["QRVN_API_BASE"] = backend.server_base();
     env["QRVN_CA_BUNDLE"] = backend.ca_bundle();
-    env["QRVN_TEST_THROW_IN_SLOT"] = "an error of the day";
+    const std::string script =
+        "\"$QUORVANE\" & app=$!\n"
+        "echo $app > \"$WORK/app-pid\"\n"
+        "wait $app; echo $? > \"$WORK/exit-code\"\n";
     const int session =
         start_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/bin/sh", "-c", script}, env);
     // A failed case ends the main program too (xvfb-run passes no signal on).
@@ -135,34 +342,241 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
         }
     } end{session, work() / "app-pid"};
 
-    // First start: the machine enrols and the tray program puts up its icon.
-    ASSERT_TRUE(wait_for([&] { return requested("/add-machine"); }, 90s)) << inst.log_text() << backend.log();
+    // First start: the consent question over the window, answered with yes; the
+    // machine enrols and the tray program puts up its icon.
+    Screen s = wait_screen(
+        [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::TelemetryConsentDialog"; }, 120s,
+        "the consent question");
+    ASSERT_TRUE(s.modal());
+    EXPECT_EQ((*s.modal())["title"], "Help Improve the App");
+    EXPECT_TRUE(Screen::widget(*s.modal(), "Help us to improve your experience?"));
+    EXPECT_EQ((*s.modal())["cut"], json::array());
+    {
+        const QImage shot = screenshot("consent.png");
+        EXPECT_TRUE(has_colour(shot, QRect(738, 452, 125, 36), QColor("#2864df"), 30)) << "the blue yes button";
+    }
+    click({{"name", "acceptButton"}, {"window", "modal"}});
+    wait_screen([](const Screen& x) { return !x.modal(); }, 30s, "the consent question closed");
+    ASSERT_TRUE(wait_for([&] { return requests_to("/add-machine") > 0; }, 90s)) << logs();
     ASSERT_TRUE(wait_for([&] { return tray()["icon"].is_object() && tray()["live_fonts"] == 1; }, 60s))
-        << tray().dump(1) << inst.log_text();
+        << tray().dump(1) << logs();
     const int notifier = notifier_pid();
     EXPECT_GT(notifier, 0);
 
-    // The error after the load is caught, logged and carried to the backend by the crash reporter.
-    EXPECT_TRUE(wait_for([&] { return requested("/crash-reports"); }, 90s)) << backend.log() << inst.log_text();
+    // Run Scan from the tray asks first; the scan ends in the results list.
+    choose_in_tray(Win32Const::ID_RUN_SCAN);
+    s = wait_screen([](const Screen& x) { return x.modal() && Screen::widget(*x.modal(), "Automatic Scan"); }, 60s,
+                    "the Automatic Scan question");
+    click_text("OK", "modal");
+    s = wait_screen([](const Screen& x) { return x.shows("Scan Result") && x.settled(); }, 180s, "the scan results");
+    ASSERT_TRUE(s.shows("9 outdated drivers found!")) << s.summary();
+    const std::vector<std::string> outdated = Screen::texts(s.main(), "DeviceName");
+    const std::vector<std::string> versions = Screen::texts(s.main(), "VersionValue");
+    ASSERT_GE(outdated.size(), 9u);
+    expect_selected_row(screenshot("scan-results.png"), 1, "scan");
+
+    // One driver from its row's Update button, through the installation notice.
+    const std::string first = outdated[0];
+    const std::string first_new = versions[0].substr(versions[0].rfind(' ') + 1);
+    click({{"name", "UpdateBtn"}, {"text", "Update"}});
+    s = wait_screen(
+        [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::InstallNoticeDialog"; }, 30s,
+        "the installation notice");
+    hand({{"op", "key"}, {"find", {{"name", "acceptButton"}, {"window", "modal"}}}, {"key", "Return"}});
+    s = wait_text("Installation Complete!", 240s);
+    EXPECT_TRUE(s.shows("\u2705 1 driver installed succesfully")) << s.summary();
+    screenshot("update-one.png");
+    EXPECT_EQ(text_of(device(first), "driver_version"), first_new) << first << logs();
+    EXPECT_GE(sim.machine()["system_restore"]["points"].size(), 1u) << "a restore point";
+    EXPECT_EQ(files_in(backup_folder(), "Backup-").size(), 1u) << "a backup archive";
+    click_text("Return to Dashboard");
+    s = wait_text("8 outdated drivers found!");
+
+    // Update All, with installs that ask for a restart: the restart is offered and put off.
+    sim.set_knob("add_driver", {{"mode", "reboot"}});
+    const int exports_before = winsim_calls("export_driver");
+    click({{"name", "UpdateAllBtn"}});
+    wait_screen([](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::InstallNoticeDialog"; },
+                30s, "the installation notice");
+    hand({{"op", "key"}, {"find", {{"name", "acceptButton"}, {"window", "modal"}}}, {"key", "Return"}});
+    s = wait_text("Installation Complete!", 300s);
+    EXPECT_TRUE(s.shows("\u2705 8 drivers installed succesfully")) << s.summary();
+    EXPECT_TRUE(s.shows("A system restart is required to apply changes.")) << s.summary();
+    EXPECT_TRUE(s.shows("Restart Computer Now")) << s.summary();
+    screenshot("update-all.png");
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(text_of(device(outdated[i]), "driver_version"), versions[i].substr(versions[i].rfind(' ') + 1))
+            << outdated[i];
+    EXPECT_GT(winsim_calls("export_driver"), exports_before) << "the run backed the drivers up";
+    EXPECT_EQ(winsim_calls("restore_point"), 2) << "each run asked for a restore point";
+    sim.set_knob("add_driver", json::object());
+    click_text("Close and Restart Later");
+    wait_text("Scan Result");
+    EXPECT_FALSE(sim.machine().contains("pending_restart")) << "no restart was scheduled";
+    EXPECT_EQ(winsim_calls("restart"), 0);
+
+    // A backup of the graphics drivers only.
+    sidebar("Backup");
+    start_intro("Backup Your Drivers");
+    wait_text("Start Backup");
+    tree_click("Drivers", "check");
+    wait_text("0 Drivers Selected");
+    tree_click("Graphics", "check");
+    s = wait_text("2 Drivers Selected");
+    click_text("Start Backup");
+    s = wait_screen([](const Screen& x) { return x.modal() != nullptr; }, 120s, "the backup's end");
+    std::string box = s.summary();
+    ASSERT_TRUE(s.modal());
+    click_text("OK", "modal");
+    const auto backups = files_in(backup_folder(), "BackupDrivers-");
+    ASSERT_EQ(backups.size(), 1u) << box;
+
+    // The graphics driver goes back to an older version behind the program's back.
+    const std::string graphics = "Intel(R) UHD Graphics 630";
+    const std::string current = text_of(device(graphics), "driver_version");
+    {
+        json machine = sim.machine();
+        for (json& d : machine["devices"])
+            if (text_of(d, "device_name") == graphics) d["driver_version"] = "27.20.100.9466";
+        sim.set_machine(machine);
+    }
+
+    // Restore from that backup.
+    sidebar("Restore");
+    start_intro("Restore System Drivers");
+    wait_screen(
+        [](const Screen& x) {
+            const json* tree = Screen::widget(x.main(), "", "QTreeWidget");
+            return tree && (*tree)["enabled"] == true &&
+                   (*tree)["items"].dump().find("BackupDrivers-") != std::string::npos;
+        },
+        60s, "the list of backups");
+    tree_click("BackupDrivers-");
+    click_text("Select Backup File");
+    s = wait_text("Start Restore");
+    EXPECT_TRUE(s.shows("2 Drivers Selected")) << s.summary();
+    click_text("Start Restore");
+    s = wait_screen([](const Screen& x) { return x.shows("Finish") || x.modal(); }, 180s, "the restore's end");
+    box = s.summary();
+    screenshot("restore.png");
+    EXPECT_EQ(text_of(device(graphics), "driver_version"), current) << box << logs();
+    if (s.modal()) click_text("OK", "modal");
+    click_text("Finish");
+
+    // The cleaner: every item but Privacy Sweep and Recycle Bin unticked, then a clean.
+    sidebar("Cleaner");
+    start_intro("System Cleaner");
+    s = wait_screen(
+        [](const Screen& x) {
+            return x.settled() &&
+                   std::any_of(x.main()["widgets"].begin(), x.main()["widgets"].end(), [](const json& w) {
+                       return w["text"].get<std::string>().find("can be freed") != std::string::npos;
+                   });
+        },
+        120s, "the measurement");
+    for (const json& w : s.main()["widgets"]) {
+        const std::string text = w["text"];
+        if (w["class"] == "QCheckBox" && w["checked"] == true && !text.starts_with("Privacy Sweep") &&
+            !text.starts_with("Recycle Bin"))
+            tick(text);
+    }
+    s = wait_text("2 Items Selected");
+    screenshot("cleaner.png");
+    click({{"class", "quorvane::CircularProgressRing"}});
+    s = wait_screen(
+        [](const Screen& x) {
+            return std::any_of(x.main()["widgets"].begin(), x.main()["widgets"].end(),
+                               [](const json& w) { return w["text"].get<std::string>().starts_with("Freed: "); });
+        },
+        120s, "the clean");
+    EXPECT_FALSE(fs::exists(temp() / "setup.log"));
+    EXPECT_FALSE(fs::exists(temp() / "nested"));
+    EXPECT_TRUE(fs::is_empty(sim.root() / "$Recycle.Bin"));
+    EXPECT_TRUE(fs::exists(sim.root() / "Windows" / "Temp" / "w.tmp"));
+    EXPECT_TRUE(fs::exists(sim.root() / "Windows" / "Logs" / "CBS" / "cbs.log"));
+
+    // Settings: the start-up entry on the General tab, then a weekly schedule.
+    sidebar("Settings");
+    s = wait_screen([](const Screen& x) { return x.shows("Launch on System Startup") && x.settled(); }, 60s,
+                    "the General tab");
+    const json* consent = Screen::widget(s.main(), "Send crash reports data (No personal data is collected)");
+    ASSERT_TRUE(consent);
+    EXPECT_EQ((*consent)["checked"], true) << "the consent given at the first start";
+    tick("Launch on System Startup");
+    click_text("Save Settings");
+    answer_box("Success", "General settings saved successfully.");
+    const json registry = json::parse(read_file(sim.root() / "registry.json"));
+    EXPECT_EQ(registry["HKEY_CURRENT_USER"]["Software\\Microsoft\\Windows\\CurrentVersion\\Run"].value("Quorvane", ""),
+              "\"" + inst.exe().string() + "\"")
+        << registry.dump(1);
+    click({{"class", "QTabBar"}}, {{"tab", "Schedule"}});
+    wait_screen([](const Screen& x) { return x.shows("Every Week") && x.settled(); }, 30s, "the Schedule tab");
+    tick("Every Week");
+    tick("Monday");
+    tick("Thursday");
+    click_text("Save Settings");
+    answer_box("Success", "Scheduler settings saved successfully.");
+    s = screen();
+    const QImage schedule = screenshot("schedule.png");
+    expect_selected_row(schedule, 5, "settings");
+    const json tasks = json::parse(read_file(sim.root() / "task_scheduler.json"));
+    const json& task = tasks["tasks"]["\\" + AppConstants::TASK_SCH_NAME];
+    ASSERT_TRUE(task.is_object()) << tasks.dump(1);
+    EXPECT_EQ(task["Triggers"][0]["Type"], 3) << "weekly";
+    EXPECT_EQ(task["Triggers"][0]["DaysOfWeek"], 2 + 16) << "Monday and Thursday";
+    EXPECT_EQ(task["Actions"][0]["Path"], inst.exe().string());
+    EXPECT_EQ(task["Actions"][0]["Arguments"], "--auto-scan");
+
+    // The program's own update from the menu panel: notes, download, and the installer started.
+    click({{"name", "MenuButton"}, {"class", "QPushButton"}});
+    wait_screen([](const Screen& x) { return x.shows("Check for updates") && x.settled(); }, 30s, "the menu panel");
+    click_text("Check for updates");
+    s = wait_screen(
+        [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::ReleaseNotesDialog"; }, 60s,
+        "the release notes");
+    EXPECT_EQ(requests_to("/api/client/check-update"), 1);
+    click_text("Download and Install", "modal");
+    wait_text("Version 1.1.0 downloaded and ready to install.", 120s);
+    screenshot("program-update.png");
+    click_text("Install Now", "modal");
+    const fs::path installer_log = temp() / "quorvane-sample-installer.log";
+    EXPECT_TRUE(wait_for(
+        [&] { return read_file(installer_log).find("Quorvane 1.1.0 sample installer started") != std::string::npos; },
+        60s))
+        << logs();
+    wait_screen([](const Screen& x) { return !x.modal(); }, 30s, "the update dialog closed");
+
+    // An error in one of the program's slots reaches the backend through the crash reporter.
+    hand({{"op", "throw"}, {"message", "an error of the day"}});
+    EXPECT_TRUE(wait_for([&] { return requests_to("/crash-reports") > 0; }, 90s)) << logs();
     EXPECT_NE(inst.log_text().find("an error of the day"), std::string::npos);
+    EXPECT_TRUE(wait_for([&] { return !fs::exists(app_folder() / AppConstants::CRASH_APP_TOKEN); }, 60s));
 
-    // Backup from the tray: the window comes to the front on the Backup page.
+    // Backup from the tray brings the window up on the Backup page.
     choose_in_tray(Win32Const::ID_BACKUP);
-    std::this_thread::sleep_for(1500ms);  // the page slides in and settles
-    const QImage backup = screenshot("backup-page.png");
-    ASSERT_EQ(backup.size(), QSize(1280, 800));
-    // The centred window's top-left corner is (90, 80).
-    const auto at = [&](int x, int y) { return backup.pixelColor(90 + x, 80 + y).name().toStdString(); };
-    EXPECT_EQ(at(600, 20), "#252730") << "title bar";
-    EXPECT_EQ(at(15, 350), "#2f3340") << "backup row selected";
-    EXPECT_EQ(at(15, 170), "#171c2c") << "overview row not selected";
+    wait_screen([](const Screen& x) { return x.shows("Backup Your Drivers") || x.shows("Start Backup"); }, 60s,
+                "the Backup page");
+    expect_selected_row(screenshot("backup-page.png"), 2, "backup");
 
-    // Exit from the tray ends the main program and the tray program.
+    // Every busy overlay that went on went off again.
+    s = screen();
+    std::map<std::uintptr_t, int> balance;
+    int shows = 0;
+    for (const json& e : s.state["overlays"]) {
+        const bool on = e["event"] == "show";
+        balance[e["overlay"].get<std::uintptr_t>()] += on ? 1 : -1;
+        shows += on;
+    }
+    EXPECT_GE(shows, 4) << "start-up, the two updates, the restore: " << s.state["overlays"].dump();
+    for (const auto& [overlay, open] : balance) EXPECT_EQ(open, 0) << s.state["overlays"].dump();
+
+    // Exit from the tray ends the main program and the tray program; nothing is left running.
     choose_in_tray(Win32Const::ID_QUIT);
-    EXPECT_TRUE(wait_for([&] { return fs::exists(work() / "exit-code"); }, 60s)) << inst.log_text();
+    EXPECT_TRUE(wait_for([&] { return fs::exists(work() / "exit-code"); }, 60s)) << logs();
     EXPECT_EQ(read_file(work() / "exit-code"), "0\n");
     EXPECT_TRUE(wait_for([&] { return !alive(notifier); }, 30s));
-    EXPECT_TRUE(wait_for([&] { return !fs::exists(app_folder() / AppConstants::CRASH_APP_TOKEN); }, 30s));
+    EXPECT_TRUE(wait_for([&] { return processes_under(inst.dir()).empty(); }, 30s)) << "main, notifier or reporter";
+    EXPECT_TRUE(wait_for([&] { return processes_under(SimRoot::bin_dir()).empty(); }, 30s)) << "simulated tools";
 }
 
 }  // namespace

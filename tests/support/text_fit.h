@@ -26,7 +26,8 @@ inline QRect shown_part(const QWidget* widget, const QWidget* root) {
 inline std::vector<std::string> cut_labels(const QWidget* root, bool with_check_boxes = false) {
     std::vector<std::string> cut;
     const auto check = [&](const QWidget* widget, const QString& text, QSize need) {
-        if (!widget->isVisibleTo(root) || text.isEmpty()) return;
+        // A dialog parented to `root` is a window of its own, checked on its own.
+        if (!widget->isVisibleTo(root) || widget->window() != root->window() || text.isEmpty()) return;
         const QRect shown = shown_part(widget, root);
         if (widget->height() < need.height() || shown.height() < need.height() || widget->width() < need.width() ||
             shown.width() < need.width()) {
