@@ -50,15 +50,16 @@ std::string text_of(const json& record, const char* key) {
 
 bool alive(int pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
-// Processes whose program file lies under `folder`.
-std::vector<int> processes_under(const fs::path& folder) {
+// Processes whose program file is `path` or lies under it.
+std::vector<int> processes_under(const fs::path& path) {
     std::vector<int> found;
     std::error_code ec;
-    const std::string prefix = fs::weakly_canonical(folder).string() + "/";
+    const std::string file = fs::weakly_canonical(path).string(), prefix = file + "/";
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (fs::read_symlink(entry.path() / "exe", ec).string().starts_with(prefix)) found.push_back(std::stoi(name));
+        const std::string exe = fs::read_symlink(entry.path() / "exe", ec).string();
+        if (exe == file || exe.starts_with(prefix)) found.push_back(std::stoi(name));
     }
     return found;
 }
@@ -131,7 +132,8 @@ protected:
     fs::path temp() const { return user() / "AppData" / "Local" / "Temp"; }
     // Where the program keeps its backups: under the profile's roaming folder.
     fs::path backup_folder() const { return user() / "AppData" / "Roaming" / "Halvenstrand" / "Quorvane" / "Backup"; }
-    fs::path hand_dir() const { return work() / "hand" / "Quorvane"; }
+    // The hand's channel in each program it was loaded into.
+    fs::path hand_dir(const std::string& program = "Quorvane") const { return work() / "hand" / program; }
     int notifier_pid() const {
         std::error_code ec;
         const auto lock = app_folder() / "app.lock";
@@ -178,15 +180,15 @@ protected:
     }
 
     // One command to the hand in the program, and its answer.
-    json hand(json command) {
+    json hand(json command, const std::string& program = "Quorvane") {
         command["id"] = ++command_id_;
-        write_file(hand_dir() / "command.json.new", command.dump());
-        fs::rename(hand_dir() / "command.json.new", hand_dir() / "command.json");
+        write_file(hand_dir(program) / "command.json.new", command.dump());
+        fs::rename(hand_dir(program) / "command.json.new", hand_dir(program) / "command.json");
         json reply;
         const bool answered = wait_for(
             [&] {
                 try {
-                    reply = json::parse(read_file(hand_dir() / "reply.json"));
+                    reply = json::parse(read_file(hand_dir(program) / "reply.json"));
                     return reply.value("id", -1) == command_id_;
                 } catch (...) {
                     return false;
@@ -196,8 +198,8 @@ protected:
         EXPECT_TRUE(answered) << "no answer to " << command.dump() << logs();
         return reply;
     }
-    Screen screen() {
-        const json reply = hand({{"op", "dump"}});
+    Screen screen(const std::string& program = "Quorvane") {
+        const json reply = hand({{"op", "dump"}}, program);
         if (!reply.is_object() || !reply.contains("state"))
             return Screen{{{"windows", json::array()}, {"overlays", json::array()}}};
         return Screen{reply["state"]};
@@ -253,6 +255,15 @@ protected:
         click_text("OK", "modal");
         wait_screen([](const Screen& x) { return !x.modal(); }, 30s, "box " + title + " closed");
     }
+    // The installation notice in front of every driver update, accepted with Enter.
+    void accept_install_notice() {
+        const Screen s = wait_screen(
+            [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::InstallNoticeDialog"; }, 30s,
+            "the installation notice");
+        if (!s.modal()) return;
+        EXPECT_EQ((*s.modal())["title"], "Installation Notice");
+        hand({{"op", "key"}, {"find", {{"name", "acceptButton"}, {"window", "modal"}}}, {"key", "Return"}});
+    }
     // The tray menu opened with a right click and `id` chosen in it.
     void choose_in_tray(std::uint32_t id) {
         const std::size_t before = tray()["menus"].size();
@@ -266,6 +277,9 @@ protected:
     QImage screenshot(const std::string& name) {
         const Screen s = wait_screen([](const Screen& x) { return x.settled(); }, 30s, "settled for " + name);
         EXPECT_EQ(s.main().value("cut", json::array()), json::array()) << name;
+        if (s.modal()) {
+            EXPECT_EQ((*s.modal())["cut"], json::array()) << name;
+        }
         const fs::path png = work() / name;
         EXPECT_EQ(hand({{"op", "grab"}, {"path", png.string()}})["ok"], true) << name;
         keep_for_docs(png.string(), "day-" + name);
@@ -379,10 +393,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     const std::string first = outdated[0];
     const std::string first_new = versions[0].substr(versions[0].rfind(' ') + 1);
     click({{"name", "UpdateBtn"}, {"text", "Update"}});
-    s = wait_screen(
-        [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::InstallNoticeDialog"; }, 30s,
-        "the installation notice");
-    hand({{"op", "key"}, {"find", {{"name", "acceptButton"}, {"window", "modal"}}}, {"key", "Return"}});
+    accept_install_notice();
     s = wait_text("Installation Complete!", 240s);
     EXPECT_TRUE(s.shows("\u2705 1 driver installed succesfully")) << s.summary();
     screenshot("update-one.png");
@@ -396,9 +407,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     sim.set_knob("add_driver", {{"mode", "reboot"}});
     const int exports_before = winsim_calls("export_driver");
     click({{"name", "UpdateAllBtn"}});
-    wait_screen([](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::InstallNoticeDialog"; },
-                30s, "the installation notice");
-    hand({{"op", "key"}, {"find", {{"name", "acceptButton"}, {"window", "modal"}}}, {"key", "Return"}});
+    accept_install_notice();
     s = wait_text("Installation Complete!", 300s);
     EXPECT_TRUE(s.shows("\u2705 8 drivers installed succesfully")) << s.summary();
     EXPECT_TRUE(s.shows("A system restart is required to apply changes.")) << s.summary();
@@ -425,11 +434,13 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     s = wait_text("2 Drivers Selected");
     click_text("Start Backup");
     s = wait_screen([](const Screen& x) { return x.modal() != nullptr; }, 120s, "the backup's end");
-    std::string box = s.summary();
     ASSERT_TRUE(s.modal());
-    click_text("OK", "modal");
     const auto backups = files_in(backup_folder(), "BackupDrivers-");
-    ASSERT_EQ(backups.size(), 1u) << box;
+    ASSERT_EQ(backups.size(), 1u) << s.summary();
+    EXPECT_TRUE(Screen::widget(*s.modal(), "Backup Complete")) << s.summary();
+    EXPECT_TRUE(Screen::widget(*s.modal(), "Drivers backed up to:\n" + (backup_folder() / backups[0]).string()))
+        << s.summary();
+    click_text("OK", "modal");
 
     // The graphics driver goes back to an older version behind the program's back.
     const std::string graphics = "Intel(R) UHD Graphics 630";
@@ -456,11 +467,12 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     s = wait_text("Start Restore");
     EXPECT_TRUE(s.shows("2 Drivers Selected")) << s.summary();
     click_text("Start Restore");
-    s = wait_screen([](const Screen& x) { return x.shows("Finish") || x.modal(); }, 180s, "the restore's end");
-    box = s.summary();
-    screenshot("restore.png");
-    EXPECT_EQ(text_of(device(graphics), "driver_version"), current) << box << logs();
-    if (s.modal()) click_text("OK", "modal");
+    s = wait_text("Finish", 180s);
+    EXPECT_TRUE(s.shows("Restoration Complete!")) << s.summary();
+    EXPECT_TRUE(s.shows("Successfully restored 2 drivers from backup.")) << s.summary();
+    EXPECT_FALSE(s.modal()) << s.summary();
+    expect_selected_row(screenshot("restore.png"), 3, "restore");
+    EXPECT_EQ(text_of(device(graphics), "driver_version"), current) << logs();
     click_text("Finish");
 
     // The cleaner: every item but Privacy Sweep and Recycle Bin unticked, then a clean.
@@ -535,6 +547,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
         [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::ReleaseNotesDialog"; }, 60s,
         "the release notes");
     EXPECT_EQ(requests_to("/api/client/check-update"), 1);
+    EXPECT_NE((*s.modal()).dump().find("New Version: 1.1.0"), std::string::npos) << s.summary();
     click_text("Download and Install", "modal");
     wait_text("Version 1.1.0 downloaded and ready to install.", 120s);
     screenshot("program-update.png");
@@ -546,10 +559,27 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
         << logs();
     wait_screen([](const Screen& x) { return !x.modal(); }, 30s, "the update dialog closed");
 
-    // An error in one of the program's slots reaches the backend through the crash reporter.
+    // An error in one of the program's slots: the crash reporter comes up over
+    // the window, carries the report to the backend and closes by itself.
     hand({{"op", "throw"}, {"message", "an error of the day"}});
+    ASSERT_TRUE(wait_for([&] { return fs::exists(hand_dir("Mirkwell")); }, 60s)) << "the crash reporter" << logs();
+    Screen reporter;
+    ASSERT_TRUE(wait_for(
+        [&] {
+            reporter = screen("Mirkwell");
+            return reporter.window("quorvane::MirkwellApp") && reporter.shows("Unexpected Application Error");
+        },
+        60s))
+        << reporter.summary() << logs();
+    EXPECT_EQ((*reporter.window("quorvane::MirkwellApp"))["title"], "Quorvane - Crash Reporter");
+    EXPECT_EQ((*reporter.window("quorvane::MirkwellApp"))["cut"], json::array());
+    EXPECT_TRUE(reporter.shows("Application Halted")) << reporter.summary();
+    EXPECT_EQ(hand({{"op", "grab"}, {"path", (work() / "crash-reporter.png").string()}}, "Mirkwell")["ok"], true);
+    keep_for_docs((work() / "crash-reporter.png").string(), "day-crash-reporter.png");
     EXPECT_TRUE(wait_for([&] { return requests_to("/crash-reports") > 0; }, 90s)) << logs();
     EXPECT_NE(inst.log_text().find("an error of the day"), std::string::npos);
+    EXPECT_TRUE(wait_for([&] { return processes_under(inst.dir() / "Mirkwell").empty(); }, 60s))
+        << "the crash reporter closes after sending";
     EXPECT_TRUE(wait_for([&] { return !fs::exists(app_folder() / AppConstants::CRASH_APP_TOKEN); }, 60s));
 
     // Backup from the tray brings the window up on the Backup page.

@@ -39,6 +39,8 @@
 #include <QDateTimeEdit>
 #include <QPointer>
 #include <QWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTabBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -73,6 +75,8 @@ QString text_of(const QWidget* w) {
     if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
     if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->text();
     if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->toPlainText();
+    if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText();
     return {};
 }
 
