@@ -154,7 +154,15 @@ protected:
         for (const auto& r : backend.requests()) n += r.dump().find(path) != std::string::npos;
         return n;
     }
-    std::string logs() const { return "\nprogram log:\n" + inst.log_text() + "\nbackend log:\n" + backend.log(); }
+    // The step under way and the last lines of the program's and the backend's logs.
+    std::string logs() const {
+        const auto tail = [](const std::string& text) {
+            return text.size() > 6000 ? "..." + text.substr(text.size() - 6000) : text;
+        };
+        return "\nduring: " + step_ + "\nprogram log:\n" + tail(inst.log_text()) + "\nbackend log:\n" +
+               tail(backend.log());
+    }
+    void step(const std::string& name) { step_ = name; }
     // The simulated machine's device of that name (the catalogue may add a "®").
     json device(std::string name) const {
         const auto plain = [](std::string text) {
@@ -301,6 +309,7 @@ protected:
         {"--catalogue", fs::path(SimRoot::sample_machine_file()).parent_path() / "sample_catalogue"}};
     Installation inst;
     int command_id_ = 0;
+    std::string step_ = "start-up";
 };
 
 TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
@@ -358,6 +367,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
 
     // First start: the consent question over the window, answered with yes; the
     // machine enrols and the tray program puts up its icon.
+    step("first start");
     Screen s = wait_screen(
         [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::TelemetryConsentDialog"; }, 120s,
         "the consent question");
@@ -378,6 +388,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     EXPECT_GT(notifier, 0);
 
     // Run Scan from the tray asks first; the scan ends in the results list.
+    step("scan");
     choose_in_tray(Win32Const::ID_RUN_SCAN);
     s = wait_screen([](const Screen& x) { return x.modal() && Screen::widget(*x.modal(), "Automatic Scan"); }, 60s,
                     "the Automatic Scan question");
@@ -390,6 +401,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     expect_selected_row(screenshot("scan-results.png"), 1, "scan");
 
     // One driver from its row's Update button, through the installation notice.
+    step("update one");
     const std::string first = outdated[0];
     const std::string first_new = versions[0].substr(versions[0].rfind(' ') + 1);
     click({{"name", "UpdateBtn"}, {"text", "Update"}});
@@ -404,6 +416,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     s = wait_text("8 outdated drivers found!");
 
     // Update All, with installs that ask for a restart: the restart is offered and put off.
+    step("update all");
     sim.set_knob("add_driver", {{"mode", "reboot"}});
     const int exports_before = winsim_calls("export_driver");
     click({{"name", "UpdateAllBtn"}});
@@ -425,6 +438,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     EXPECT_EQ(winsim_calls("restart"), 0);
 
     // A backup of the graphics drivers only.
+    step("backup");
     sidebar("Backup");
     start_intro("Backup Your Drivers");
     wait_text("Start Backup");
@@ -443,6 +457,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     click_text("OK", "modal");
 
     // The graphics driver goes back to an older version behind the program's back.
+    step("lowered version");
     const std::string graphics = "Intel(R) UHD Graphics 630";
     const std::string current = text_of(device(graphics), "driver_version");
     {
@@ -453,6 +468,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     }
 
     // Restore from that backup.
+    step("restore");
     sidebar("Restore");
     start_intro("Restore System Drivers");
     wait_screen(
@@ -476,6 +492,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     click_text("Finish");
 
     // The cleaner: every item but Privacy Sweep and Recycle Bin unticked, then a clean.
+    step("clean");
     sidebar("Cleaner");
     start_intro("System Cleaner");
     s = wait_screen(
@@ -508,6 +525,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     EXPECT_TRUE(fs::exists(sim.root() / "Windows" / "Logs" / "CBS" / "cbs.log"));
 
     // Settings: the start-up entry on the General tab, then a weekly schedule.
+    step("settings");
     sidebar("Settings");
     s = wait_screen([](const Screen& x) { return x.shows("Launch on System Startup") && x.settled(); }, 60s,
                     "the General tab");
@@ -540,6 +558,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     EXPECT_EQ(task["Actions"][0]["Arguments"], "--auto-scan");
 
     // The program's own update from the menu panel: notes, download, and the installer started.
+    step("program update");
     click({{"name", "MenuButton"}, {"class", "QPushButton"}});
     wait_screen([](const Screen& x) { return x.shows("Check for updates") && x.settled(); }, 30s, "the menu panel");
     click_text("Check for updates");
@@ -561,6 +580,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
 
     // An error in one of the program's slots: the crash reporter comes up over
     // the window, carries the report to the backend and closes by itself.
+    step("crash");
     hand({{"op", "throw"}, {"message", "an error of the day"}});
     ASSERT_TRUE(wait_for([&] { return fs::exists(hand_dir("Mirkwell")); }, 60s)) << "the crash reporter" << logs();
     Screen reporter;
@@ -583,12 +603,14 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     EXPECT_TRUE(wait_for([&] { return !fs::exists(app_folder() / AppConstants::CRASH_APP_TOKEN); }, 60s));
 
     // Backup from the tray brings the window up on the Backup page.
+    step("backup from the tray");
     choose_in_tray(Win32Const::ID_BACKUP);
     wait_screen([](const Screen& x) { return x.shows("Backup Your Drivers") || x.shows("Start Backup"); }, 60s,
                 "the Backup page");
     expect_selected_row(screenshot("backup-page.png"), 2, "backup");
 
     // Every busy overlay that went on went off again.
+    step("busy overlays");
     s = screen();
     std::map<std::uintptr_t, int> balance;
     int shows = 0;
@@ -601,6 +623,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     for (const auto& [overlay, open] : balance) EXPECT_EQ(open, 0) << s.state["overlays"].dump();
 
     // Exit from the tray ends the main program and the tray program; nothing is left running.
+    step("exit");
     choose_in_tray(Win32Const::ID_QUIT);
     EXPECT_TRUE(wait_for([&] { return fs::exists(work() / "exit-code"); }, 60s)) << logs();
     EXPECT_EQ(read_file(work() / "exit-code"), "0\n");

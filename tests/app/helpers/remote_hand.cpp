@@ -9,7 +9,6 @@
 //   {"op":"click_item","find":{...},"item":"...","part":"check"|"expand"}
 //                                         a click on a tree's row whose text has "item"
 //   {"op":"key","find":{...},"key":"Return"} a key press on the widget (or the focus)
-//   {"op":"type","find":{...},"text":"..."} typed text
 //   {"op":"grab","path":"..."}            the whole screen to a PNG
 //   {"op":"throw","message":"..."}        an exception thrown from a slot
 // A "find" picks visible widgets by "class" (inherited), "name", "text",
@@ -163,7 +162,7 @@ private:
             answer(reply);
             const std::string message = command.value("message", "");
             QTimer::singleShot(0, this, [message] { throw std::runtime_error(message); });
-        } else if (op == "click" || op == "key" || op == "type" || op == "click_item") {
+        } else if (op == "click" || op == "key" || op == "click_item") {
             int matches = 0;
             QWidget* target = find(command.value("find", json::object()), matches);
             if (!target && op == "key" && !command.contains("find")) target = QApplication::focusWidget();
@@ -235,15 +234,11 @@ private:
             const QPoint in_window = target->mapTo(target->window(), at);
             QTest::mouseMove(window, in_window);
             QTest::mouseClick(window, Qt::LeftButton, {}, in_window);
-        } else if (op == "key") {
-            static const std::map<std::string, Qt::Key> keys{{"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape},
-                                                             {"Space", Qt::Key_Space},   {"Tab", Qt::Key_Tab},
-                                                             {"Down", Qt::Key_Down},     {"Up", Qt::Key_Up}};
+        } else {
+            static const std::map<std::string, Qt::Key> keys{
+                {"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape}, {"Space", Qt::Key_Space}};
             const auto key = keys.find(command.value("key", ""));
             if (key != keys.end()) QTest::keyClick(window, key->second);
-        } else {
-            for (const QChar c : QString::fromStdString(command.value("text", "")))
-                QTest::keyClick(window, static_cast<char>(c.toLatin1()));
         }
     }
 
