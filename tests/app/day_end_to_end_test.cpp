@@ -101,8 +101,13 @@ struct Screen {
             if (widget(w, text)) return true;
         return false;
     }
-    // Running slides and fades in the main window (pulsing buttons and spinners run on).
+    // No slide or fade runs in the main window (pulsing buttons and spinners run
+    // on) and each animated picture is past the first half of its round, where
+    // the result views' tick has been drawn.
     bool settled() const {
+        for (const json& w : main().value("widgets", json::array()))
+            if (w.contains("movie") && 2 * w["movie"]["frame"].get<int>() < w["movie"]["frames"].get<int>())
+                return false;
         for (const json& a : main().value("animations", json::array())) {
             const std::string property = a.value("property", "");
             if (property == "pos" || property == "geometry" || property == "opacity" || property == "windowOpacity")

@@ -38,6 +38,7 @@
 #include <QDateTimeEdit>
 #include <QPointer>
 #include <QWindow>
+#include <QMovie>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTabBar>
@@ -89,6 +90,8 @@ json widget_json(const QWidget* w) {
     if (auto* b = qobject_cast<const QAbstractButton*>(w); b && b->isCheckable()) j["checked"] = b->isChecked();
     if (auto* g = qobject_cast<const QGroupBox*>(w); g && g->isCheckable()) j["checked"] = g->isChecked();
     if (auto* p = qobject_cast<const QProgressBar*>(w)) j["value"] = p->value();
+    if (auto* l = qobject_cast<const QLabel*>(w); l && l->movie())
+        j["movie"] = {{"frame", l->movie()->currentFrameNumber()}, {"frames", l->movie()->frameCount()}};
     if (auto* s = qobject_cast<const QStackedWidget*>(w)) j["current"] = s->currentIndex();
     if (auto* c = qobject_cast<const QComboBox*>(w))
         for (int i = 0; i < c->count(); ++i) j["items"].push_back(str(c->itemText(i)));
