@@ -6,9 +6,10 @@
 //   {"op":"dump"}                         the visible windows and widgets
 //   {"op":"click","find":{...},"at":[x,y]} a left click (at the centre by default;
 //                                         on a tab bar, "tab" names the tab)
-//   {"op":"click_item","find":{...},"item":"...","part":"check"|"expand"}
+//   {"op":"click_item","find":{...},"item":"...","part":"check"}
 //                                         a click on a tree's row whose text has "item"
-//   {"op":"key","find":{...},"key":"Return"} a key press on the widget (or the focus)
+//                                         (on its box with "check")
+//   {"op":"key","find":{...},"key":"Return"} a key press in the widget's window
 //   {"op":"grab","path":"..."}            the whole screen to a PNG
 //   {"op":"throw","message":"..."}        an exception thrown from a slot
 // A "find" picks visible widgets by "class" (inherited), "name", "text",
@@ -187,7 +188,7 @@ private:
                     }
             }
             if (op == "click_item") {
-                // A row of a tree: its box ("check"), its arrow ("expand") or its text.
+                // A row of a tree: its box ("check") or its text.
                 auto* tree = qobject_cast<QTreeWidget*>(target);
                 QTreeWidgetItem* item = nullptr;
                 for (QTreeWidgetItemIterator it(tree); tree && *it && !item; ++it)
@@ -202,7 +203,6 @@ private:
                 const QRect row = tree->visualItemRect(item);
                 QPoint at = row.center();
                 const std::string part = command.value("part", "");
-                if (part == "expand") at = QPoint(row.left() - tree->indentation() / 2, row.center().y());
                 if (part == "check") {
                     QStyleOptionViewItem option;
                     option.initFrom(tree);
