@@ -1,7 +1,9 @@
 // Resident and proportional set size of the idle main window after its
 // start-up (its heavy load done and a moment of quiet), against the two bare
 // windows of the start-up benchmark, measured in turn in one run. Goal:
-// within 2 times the empty window.
+// within 2 times the empty window. Where the build has the reference backend,
+// the main program reaches it with a store past its first start, so the idle
+// window is the one a user sees, not the start-up failure box.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,12 @@
 #include <vector>
 
 #include "program_run.h"
+
+#if QRVN_BENCH_WITH_BACKEND
+#include "base/app_state.h"
+#include "core/database/database.h"
+#include "support/backend_fixture.h"
+#endif
 
 namespace {
 
@@ -39,8 +47,9 @@ Memory memory_of(pid_t pid) {
     return m;
 }
 
-Memory measure(const std::string& program, std::vector<std::string> args, const std::string& marker) {
-    quorvane::bench::ProgramRun run(program, std::move(args));
+Memory measure(const std::string& program, std::vector<std::string> args, const std::string& marker,
+               const std::map<std::string, std::string>& env = {}) {
+    quorvane::bench::ProgramRun run(program, std::move(args), env);
     if (run.seconds_to(marker) < 0) return {};
     run.drain_for(SETTLE_SECONDS);
     return memory_of(run.pid());
@@ -49,11 +58,29 @@ Memory measure(const std::string& program, std::vector<std::string> args, const 
 const std::map<std::string, std::vector<Memory>>& samples() {
     static const auto all = [] {
         std::map<std::string, std::vector<Memory>> s;
+        std::map<std::string, std::string> main_env;
+#if QRVN_BENCH_WITH_BACKEND
+        quorvane::test::BackendProcess backend;
+        main_env = {{"QRVN_API_BASE", backend.server_base()}, {"QRVN_CA_BUNDLE", backend.ca_bundle()}};
+        {
+            quorvane::StoreSettings settings;
+            settings.db_path = quorvane::bench::run_scratch() / "AppData" / "Roaming" / "Halvenstrand" / "Quorvane" /
+                               "system.bin";
+            quorvane::Database store(std::move(settings));
+            store.set_bool(quorvane::AppDbSettings::SEND_TELEMETRY, false);
+            store.set_bool(quorvane::AppDbSettings::FIRST_RUN, false);
+            store.close();
+        }
+#endif
         for (int round = 0; round < ROUNDS; ++round) {
             s["bare"].push_back(measure(QRVN_BENCH_MINIMAL_WINDOW, {"--stay"}, "first-frame"));
             s["labelled"].push_back(measure(QRVN_BENCH_MINIMAL_WINDOW, {"--stay", "--label"}, "first-frame"));
-            s["main"].push_back(measure(QRVN_BENCH_QUORVANE, {}, "loaded"));
+            s["main"].push_back(measure(QRVN_BENCH_QUORVANE, {}, "loaded", main_env));
         }
+#if QRVN_BENCH_WITH_BACKEND
+        // Figures of a window that never reached the backend are not the idle window's.
+        if (backend.requests().empty()) s["main"].assign(1, Memory{});
+#endif
         quorvane::bench::end_run_scratch();
         return s;
     }();

@@ -1,7 +1,7 @@
 #pragma once
 // Starting a program for the start-up and memory benchmarks: its stderr is
 // read for the marker lines it prints (QRVN_STARTUP_TRACE), in a scratch
-// simulated root, against an unreachable backend.
+// simulated root, against an unreachable backend unless the caller names one.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -52,21 +52,26 @@ inline void end_run_scratch() {
 
 class ProgramRun {
 public:
-    ProgramRun(const std::string& program, std::vector<std::string> args = {}) {
+    // `extra_env` is added to the environment below and wins over it.
+    ProgramRun(const std::string& program, std::vector<std::string> args = {},
+               const std::map<std::string, std::string>& extra_env = {}) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         const auto& s = run_scratch();
-        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
-                                        "QRVN_STARTUP_TRACE=1",
-                                        "APPDATA=" + (s / "AppData" / "Roaming").string(),
-                                        "LOCALAPPDATA=" + (s / "AppData" / "Local").string(),
-                                        "QRVN_RUNTIME_DIR=" + (s / "run").string(),
-                                        "QRVN_API_BASE=https://127.0.0.1:9"};
+        std::map<std::string, std::string> vars = {{"QT_QPA_PLATFORM", "offscreen"},
+                                                   {"QRVN_STARTUP_TRACE", "1"},
+                                                   {"APPDATA", (s / "AppData" / "Roaming").string()},
+                                                   {"LOCALAPPDATA", (s / "AppData" / "Local").string()},
+                                                   {"QRVN_RUNTIME_DIR", (s / "run").string()},
+                                                   {"QRVN_API_BASE", "https://127.0.0.1:9"}};
         for (const char* name : {"PATH", "HOME", "XDG_RUNTIME_DIR"})
-            if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+            if (const char* value = std::getenv(name)) vars[name] = value;
+        for (const auto& [name, value] : extra_env) vars[name] = value;
+        std::vector<std::string> env;
+        for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
