@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "base/config.h"
 #include "core/qt_text.h"
 #include "ui/icons.h"
@@ -37,7 +39,6 @@ const NoticeRow NOTICE_ROWS[] = {
 
 InstallNoticeDialog::InstallNoticeDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Installation Notice"));
-    setFixedSize(600, 300);
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     const auto parts = ui::build_notice_dialog(
@@ -66,6 +67,11 @@ InstallNoticeDialog::InstallNoticeDialog(QWidget* parent) : QDialog(parent) {
     accept_btn = parts.accept_btn;
     decline_btn = parts.decline_btn;
     close_btn = parts.close_btn;
+    // At 300 px the five warnings were squeezed to a sliver each: the notice
+    // keeps its 600 px width and takes the height its texts need, then stays
+    // that size.
+    ensurePolished();
+    setFixedSize(600, std::max(300, layout()->totalHeightForWidth(600)));
 
     connect(accept_btn, &QPushButton::clicked, this, &InstallNoticeDialog::on_accept);
     connect(decline_btn, &QPushButton::clicked, this, &InstallNoticeDialog::on_decline);

@@ -54,10 +54,14 @@ QLabel* picture_label(std::string_view path, int side) {
     return label;
 }
 
+// `width` wide, or as wide as its text needs under the sheet's type where that is more.
 QPushButton* button(const QString& text, const char* name, int width) {
     auto* btn = new QPushButton(text);
     btn->setObjectName(QLatin1String(name));
-    btn->setFixedSize(width, 36);
+    btn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    btn->setMinimumWidth(width);
+    btn->setFixedHeight(36);
+    btn->resize(width, 36);
     return btn;
 }
 

@@ -16,6 +16,8 @@
 
 #include "app/window_fixture.h"
 #include "pages/installation_dialog.h"
+#include "support/text_fit.h"
+#include "ui/styles/theme.h"
 
 namespace quorvane {
 namespace {
@@ -242,12 +244,32 @@ TEST(InstallNotice, FixedFramelessAndTitledWithTheProductName) {
     InstallNoticeDialog notice(&window);
     EXPECT_EQ(notice.windowTitle(), "Installation Notice");
     EXPECT_EQ(notice.findChild<QLabel*>("windowTitle")->text(), "Quorvane");
-    EXPECT_EQ(notice.minimumSize(), QSize(600, 300));
-    EXPECT_EQ(notice.maximumSize(), QSize(600, 300));
+    // 600 px wide and never resized; as tall as its warnings need, 300 px at least.
+    EXPECT_EQ(notice.minimumSize(), notice.maximumSize());
+    EXPECT_EQ(notice.width(), 600);
+    EXPECT_GE(notice.height(), 300);
     EXPECT_TRUE(notice.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(notice.isModal());
     EXPECT_TRUE(notice.accept_btn->isDefault());
     EXPECT_EQ(notice.findChildren<QLabel*>("message").size(), 5);
+}
+
+// Under the program's theme every warning shows whole, above both buttons with their whole texts.
+TEST(InstallNotice, ShowsEveryWarningAndBothButtonsWhole) {
+    qt_app();
+    HostWindow window;
+    styles::apply_dark_theme(&window);
+    InstallNoticeDialog notice(&window);
+    notice.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+    ASSERT_TRUE(test::settle_layout(notice));
+    EXPECT_TRUE(test::cut_labels(&notice).empty()) << test::joined(test::cut_labels(&notice));
+    for (const QPushButton* button : {notice.accept_btn, notice.decline_btn}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_EQ(button->height(), 36);
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_TRUE(notice.rect().contains(QRect(button->mapTo(&notice, QPoint(0, 0)), button->size())));
+    }
 }
 
 // Quick Update goes to the page only after the notice is accepted; a decline leaves the card open.
