@@ -275,6 +275,7 @@ protected:
             "the installation notice");
         if (!s.modal()) return;
         EXPECT_EQ((*s.modal())["title"], "Installation Notice");
+        EXPECT_EQ((*s.modal())["cut"], json::array()) << "the installation notice";
         hand({{"op", "key"}, {"find", {{"name", "acceptButton"}, {"window", "modal"}}}, {"key", "Return"}});
     }
     // The tray menu opened with a right click and `id` chosen in it.
