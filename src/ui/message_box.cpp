@@ -93,7 +93,10 @@ void AppMessageBox::init_ui(const QString& title, const QString& message, bool s
     if (scrollable) {
         auto* scroll = new QScrollArea(frame);
         scroll->setWidgetResizable(true);
-        scroll->setStyleSheet(styles::no_border());
+        // Scoped to the area: a bare declaration would also reach its scroll
+        // bar, which the style then draws as hollow boxes.
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { ") + styles::no_border() + QStringLiteral(" }") +
+                              styles::slim_vertical_scroll_bar());
         auto* content = new QWidget();
         auto* content_layout = new QVBoxLayout(content);
         content_layout->setContentsMargins(0, 0, 0, 0);

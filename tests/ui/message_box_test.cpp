@@ -165,8 +165,11 @@ TEST(AppMessageBox, ScrollableFormScrollsALongMessageInsideTheCard) {
     auto* scroll = box.findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     EXPECT_TRUE(scroll->widgetResizable());
-    EXPECT_EQ(scroll->styleSheet(), "border: none;");
+    EXPECT_EQ(scroll->frameWidth(), 0) << "the area draws no frame";
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    // The program's slim bar: a sheet reaching the bar only in part has the
+    // style draw it as a wide column of hollow boxes.
+    EXPECT_EQ(scroll->verticalScrollBar()->width(), 6);
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
     EXPECT_LE(box.height(), 300 + 1) << "the card does not grow with the message";
     const QPoint ok = box.ok_button()->mapTo(&box, QPoint(0, 0));

@@ -28,6 +28,29 @@ QString transparent_bg() { return QStringLiteral("background: transparent;"); }
 
 QString no_border() { return QStringLiteral("border: none;"); }
 
+QString slim_vertical_scroll_bar() {
+    return QStringLiteral(R"(
+QScrollBar:vertical {
+    border: none;
+    background: #0f172a;
+    width: 6px;
+    margin: 4px 0px 4px 0px;
+    border-radius: 3px;
+}
+QScrollBar::handle:vertical {
+    background: #1e293b;
+    min-height: 30px;
+    border-radius: 3px;
+}
+QScrollBar::handle:vertical:hover {
+    background: #334155;
+}
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {
+    height: 0px;
+}
+)");
+}
+
 QString transparent_bg_no_border() { return QStringLiteral("background: transparent; border: none;"); }
 
 QString ask_btn_style() {

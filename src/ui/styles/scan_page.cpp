@@ -2,6 +2,7 @@
 
 #include "base/assets.h"
 #include "ui/styles/asset_url.h"
+#include "ui/styles/common.h"
 
 namespace quorvane::styles {
 
@@ -88,25 +89,8 @@ QScrollArea {
 QScrollArea > QWidget > QWidget {
     background: transparent;
 }
-QScrollBar:vertical {
-    border: none;
-    background: #0f172a;
-    width: 6px;
-    margin: 4px 0px 4px 0px;
-    border-radius: 3px;
-}
-QScrollBar::handle:vertical {
-    background: #1e293b;
-    min-height: 30px;
-    border-radius: 3px;
-}
-QScrollBar::handle:vertical:hover {
-    background: #334155;
-}
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {
-    height: 0px;
-}
-QCheckBox::indicator {
+)") + slim_vertical_scroll_bar() +
+           QStringLiteral(R"(QCheckBox::indicator {
     width: 16px;
     height: 16px;
     border: 1.5px solid #334155;
