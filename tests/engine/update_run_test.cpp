@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "engine/driver_scan_pipeline.h"
+#include "engine/restore_archive.h"
+#include "engine/restore_worker.h"
 #include "engine/update_worker.h"
 #include "support/core_app.h"
 #include "support/scoped_env.h"
@@ -36,6 +38,12 @@ const std::vector<Target> TARGETS{
     {"intel-mei", "PCI\\VEN_8086&DEV_A360&SUBSYS_86941043&REV_10\\3&11583659&0&B0",
      "Intel(R) Management Engine Interface", "System Devices", "2306.4.3.0", "exe"},
 };
+
+json device_named(const json& machine, const std::string& name) {
+    for (const auto& d : machine["devices"])
+        if (d.value("device_name", json()) == name) return d;
+    return {};
+}
 
 json sample_device(const std::string& device_id) {
     static const json machine = test::SimRoot::sample_machine();
@@ -263,6 +271,52 @@ TEST_F(UpdateRun, AFailedSummaryWriteStillReportsWhatWasInstalled) {
     EXPECT_EQ(std::get<std::string>(events.back()[std::string_view("context")]), "DriverUpdateWorker.run");
     EXPECT_NE(std::get<std::string>(events.back()[std::string_view("error_message")]).find("disk full"),
               std::string::npos);
+}
+
+TEST_F(UpdateRun, TheArchiveOfARunAfterAnEarlierUpdateOfADeviceRestoresItsDriver) {
+    // Update All after a single update sends the scan's records again: the first
+    // device's INF is then the package it ran before that update, replaced since.
+    json single = json::array(), all = json::array();
+    for (const auto& u : check_updates()) {
+        if (u["driver_id"] == "intel-uhd-630") single.push_back(u);
+        if (u["driver_id"] == "intel-uhd-630" || u["driver_id"] == "intel-wifi-ax200") all.push_back(u);
+    }
+    ASSERT_EQ(all.size(), 2u);
+    const std::vector<std::string> names{TARGETS[0].name, TARGETS[1].name};
+    std::map<std::string, json> original;
+    for (const auto& name : names) original[name] = device_named(test::SimRoot::sample_machine(), name);
+    auto archives = [&] {
+        std::set<fs::path> out;
+        for (const auto& e : fs::directory_iterator(folders / "Backup")) out.insert(e.path());
+        return out;
+    };
+
+    run({{"status", "success"}, {"updates", single}});
+    const auto before = archives();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_NE(device_named(parts.sim.machine(), names[0])["inf_name"], original[names[0]]["inf_name"]);
+    run({{"status", "success"}, {"updates", all}});
+    fs::path archive;
+    for (const auto& path : archives())
+        if (!before.count(path)) archive = path;
+    ASSERT_FALSE(archive.empty());
+
+    std::string error;
+    const auto metadata = read_backup_metadata(archive, &error);
+    ASSERT_TRUE(metadata) << error;
+    const test::ScopedEnv admin("QRVN_SIM_ADMIN", "1");
+    DriverRestoreWorker restore(&parts.store, names, archive, *metadata);
+    QObject receiver;
+    QObject::connect(&restore, &DriverRestoreWorker::error, &receiver,
+                     [&](const QString& e) { error = e.toStdString(); });
+    ASSERT_TRUE(test::run_worker(restore));
+    EXPECT_EQ(error, "");
+    for (const auto& name : names) {
+        const json now = device_named(parts.sim.machine(), name);
+        EXPECT_EQ(now["driver_version"], original[name]["driver_version"]) << name;
+        // The same package added back keeps its published name.
+        EXPECT_EQ(now["inf_name"], original[name]["inf_name"]) << name;
+    }
 }
 
 TEST_F(UpdateRun, ARequestWithoutUpdatesTakesTheCrashPath) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/command_runner.h"
 #include "support/child_process.h"
@@ -64,7 +65,13 @@ TEST_F(WinsimPnputil, ExportThenAddPutsThePackageBackUnderOnePublishedName) {
     auto again = pnputil({"/add-driver", inf.string(), "/install"});
     EXPECT_EQ(again.exit_code, 0);
     EXPECT_EQ(device("NVIDIA GeForce RTX 3060")["inf_name"], published);
-    EXPECT_EQ(sim.machine()["driver_store"].size(), 1u);
+    // The store holds the added package and the one the device left, which
+    // can still be exported.
+    std::set<std::string> stored;
+    const json machine_now = sim.machine();
+    for (const auto& entry : machine_now["driver_store"]) stored.insert(entry["published_name"].get<std::string>());
+    EXPECT_EQ(stored, (std::set<std::string>{published, "oem41.inf"}));
+    EXPECT_EQ(pnputil({"/export-driver", "oem41.inf", (sim.root() / "left").string()}).exit_code, 0);
 }
 
 TEST_F(WinsimPnputil, FailuresAndKnobsAreReportedByExitCode) {

@@ -1,5 +1,6 @@
 #include "pnputil.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -58,17 +59,33 @@ bool is_published_name(const std::string& name) {
     return std::regex_match(name, pattern);
 }
 
+// A package an update replaced, kept in the driver store as Windows keeps it;
+// nothing when `published` names no such package.
+const json* replaced_package(const json& data, const std::string& published) {
+    const auto store = data.find("driver_store");
+    if (store == data.end() || !store->is_array()) return nullptr;
+    for (const auto& entry : *store) {
+        const auto ids = entry.find("hardware_ids");
+        if (lower(text(entry, "published_name")) == lower(published) && ids != entry.end() && ids->is_array() &&
+            !ids->empty())
+            return &entry;
+    }
+    return nullptr;
+}
+
 Answer export_driver(const SimMachine& machine, const std::string& published, const fs::path& folder) {
     std::vector<const json*> devices;
     for (const auto& device : machine.devices()) {
         if (lower(text(device, "inf_name")) == lower(published)) devices.push_back(&device);
     }
+    const json* kept = devices.empty() ? replaced_package(machine.data(), published) : nullptr;
+    if (kept) devices.push_back(kept);
     if (!is_published_name(published) || devices.empty())
         return {ERROR_FILE_NOT_FOUND, BANNER,
                 "Failed to export driver package: The system cannot find the file specified.\r\n"};
 
     const json& first = *devices.front();
-    const std::string inf = original_inf_name(first, published);
+    const std::string inf = kept ? text(*kept, "original_inf") : original_inf_name(first, published);
     const std::string stem = fs::path(inf).stem().string();
     std::ostringstream body;
     body << "; " << inf << "\r\n[Version]\r\nSignature=\"$WINDOWS NT$\"\r\nClass=" << text(first, "class")
@@ -80,9 +97,13 @@ Answer export_driver(const SimMachine& machine, const std::string& published, co
     for (const json* device : devices) {
         const auto ids = device->find("hardware_ids");
         if (ids == device->end() || !ids->is_array() || ids->empty()) continue;
-        const std::string id = (*ids)[0].get<std::string>();
-        if (!listed.insert(id).second) continue;
-        body << "%Device" << n++ << "%=Install, " << id << "\r\n";
+        // A device lists its own first id; a kept package every id it served.
+        for (const auto& each : *ids) {
+            if (!each.is_string()) continue;
+            const std::string id = each.get<std::string>();
+            if (listed.insert(id).second) body << "%Device" << n++ << "%=Install, " << id << "\r\n";
+            if (!kept) break;
+        }
     }
     body << "\r\n[Strings]\r\nProvider=\"" << text(first, "provider") << "\"\r\n";
 
@@ -175,6 +196,34 @@ void install_on(json& device, const std::string& version, long long date, const 
     }
 }
 
+// The package a device leaves stays in the driver store, still exportable and
+// re-added under its published name, as on Windows.
+void keep_replaced_package(json& store, const json& device, const std::string& incoming) {
+    const std::string old = text(device, "inf_name");
+    if (!is_published_name(old) || lower(old) == lower(incoming)) return;
+    const auto ids = device.find("hardware_ids");
+    const std::string id = ids != device.end() && ids->is_array() && !ids->empty() && (*ids)[0].is_string()
+                               ? (*ids)[0].get<std::string>()
+                               : std::string();
+    for (auto& entry : store) {
+        if (lower(text(entry, "published_name")) != lower(old)) continue;
+        // A package added here earlier knows only its name and version so far.
+        for (const char* key : {"driver_date", "class", "provider"})
+            if (!entry.contains(key)) entry[key] = device.value(key, json(nullptr));
+        auto& served = entry["hardware_ids"];
+        if (!served.is_array()) served = json::array();
+        if (!id.empty() && std::find(served.begin(), served.end(), id) == served.end()) served.push_back(id);
+        return;
+    }
+    store.push_back({{"published_name", old},
+                     {"original_inf", lower(original_inf_name(device, old))},
+                     {"driver_version", device.value("driver_version", json(nullptr))},
+                     {"driver_date", device.value("driver_date", json(nullptr))},
+                     {"class", text(device, "class")},
+                     {"provider", text(device, "provider")},
+                     {"hardware_ids", id.empty() ? json::array() : json::array({id})}});
+}
+
 Answer add_driver(const SimMachine& machine, const fs::path& inf, const Knob& knob) {
     std::error_code ec;
     if (!fs::is_regular_file(inf, ec))
@@ -212,6 +261,7 @@ Answer add_driver(const SimMachine& machine, const fs::path& inf, const Knob& kn
         for (auto& device : data["devices"]) {
             // "staged": the package goes into the store but no device takes it.
             if (knob.mode == "staged" || !device_matches(device, package.ids)) continue;
+            keep_replaced_package(store, device, published);
             install_on(device, package.version, date_millis(package.date), published);
             ++installed;
         }

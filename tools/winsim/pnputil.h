@@ -11,7 +11,9 @@ namespace quorvane::winsim {
 // Runs `pnputil <args>`: "/export-driver <oemN.inf> <folder>" writes the package
 // of the devices published under that name; "/add-driver <inf> /install" adds a
 // package and installs it on the devices its models name (their version, date
-// and INF change). Knobs "export_driver" and "add_driver": mode "fail" (exit
+// and INF change). A package a device leaves stays in machine.json's
+// "driver_store" and can still be exported, and added back under its published
+// name, as on Windows. Knobs "export_driver" and "add_driver": mode "fail" (exit
 // code, message) or, for add_driver, "reboot" (installed, exit 3010) or "staged" (stored, no device
 // takes it: exit 259). Throws
 // SimError for a command line it does not know. Exit codes are the Windows ones;
