@@ -343,10 +343,9 @@ class RemoteHandPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "remote_hand.json")
 public:
-    QObject* create(const QString& key, const QString& specification) override {
-        if (key.compare(QStringLiteral("quorvanehand"), Qt::CaseInsensitive) != 0 || specification.isEmpty())
-            return nullptr;
-        return new Hand(specification);
+    QObject* create(const QString& key, const QString& channel) override {
+        if (key.compare(QStringLiteral("quorvanehand"), Qt::CaseInsensitive) != 0 || channel.isEmpty()) return nullptr;
+        return new Hand(channel);
     }
 };
 
