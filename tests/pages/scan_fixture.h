@@ -38,6 +38,13 @@ inline std::filesystem::path changed_catalogue(const std::filesystem::path& into
     return into;
 }
 
+// The view of type T the page shows, once the ones it replaced have had their deferred deletion.
+template <typename T>
+T* shown(QWidget& parent) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return parent.findChild<T*>();
+}
+
 struct ScanMachine {
     explicit ScanMachine(std::filesystem::path catalogue = sample_catalogue())
         : backend({"--catalogue", catalogue.string()}) {

@@ -36,15 +36,10 @@ namespace {
 
 using nlohmann::json;
 using test::ScanMachine;
+using test::shown;
 using test::wait_until;
 using View = ScanPage::View;
 
-// The one the page shows, once the ones it replaced have had their deferred deletion.
-template <typename T>
-T* shown(ScanPage& page) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return page.findChild<T*>();
-}
 InstallSuccessView* result_of(ScanPage& page) { return shown<InstallSuccessView>(page); }
 OutdatedDriversView* results_of(ScanPage& page) { return shown<OutdatedDriversView>(page); }
 

@@ -27,14 +27,9 @@ namespace quorvane {
 namespace {
 
 using nlohmann::json;
+using test::shown;
 using test::wait_until;
 using View = ScanPage::View;
-
-template <typename T>
-T* shown(QWidget& parent) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return parent.findChild<T*>();
-}
 
 // Presses Enter on the next installation notice, once it is up.
 void enter_on_next_notice(int* answered) {
