@@ -81,8 +81,6 @@ VerifiedExecutable companion_verdict(std::optional<VerifiedExecutable> verified,
 
 VerifiedExecutable verify_companion(const std::filesystem::path& exe_path, const std::filesystem::path& sig_path,
                                     const std::string& component_name) {
-    std::error_code ec;
-    if (!std::filesystem::exists(exe_path, ec)) return companion_verdict(std::nullopt, exe_path, component_name);
     return companion_verdict(open_verified_executable(exe_path, sig_path, Config::APP_PUBLIC_KEY), exe_path,
                              component_name);
 }
