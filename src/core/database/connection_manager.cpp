@@ -339,9 +339,9 @@ void prove_connection(Connection& connection, const std::string& key, bool run_i
 
 std::unique_ptr<Connection> ConnectionManager::open_proven(const fs::path& path, bool read_only,
                                                            bool run_integrity_check) {
-    const std::string key = key_->for_file(path);
     {
         auto connection = Connection::open(path.string(), false, read_only);
+        const std::string key = key_->for_salt(connection->file_header(StoreKey::SALT_SIZE));
         try {
             prove_connection(*connection, key, run_integrity_check);
             return connection;

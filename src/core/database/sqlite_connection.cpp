@@ -154,6 +154,16 @@ void Connection::key(const std::string& passphrase) {
     if (rc != SQLITE_OK) fail(rc);
 }
 
+std::optional<std::string> Connection::file_header(std::size_t size) const {
+    sqlite3_file* file = nullptr;
+    if (!db_ || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return std::nullopt;
+    std::string header(size, '\0');
+    if (file->pMethods->xRead(file, header.data(), static_cast<int>(size), 0) != SQLITE_OK) return std::nullopt;
+    return header;
+}
+
 void Connection::set_busy_timeout(int milliseconds) {
     const int rc = sqlite3_busy_timeout(db_, milliseconds);
     if (rc != SQLITE_OK) fail(rc);

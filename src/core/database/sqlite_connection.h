@@ -77,6 +77,10 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     void key(const std::string& passphrase);
+    // The first `size` bytes of the open file, read through SQLite's own
+    // handle (a second handle, once closed, would drop this process's locks
+    // on the file); nothing when the file is shorter or in memory.
+    std::optional<std::string> file_header(std::size_t size) const;
     void set_busy_timeout(int milliseconds);
 
     // Runs statements without parameters or results (pragmas, schema).
