@@ -406,6 +406,41 @@ TEST_F(StoreBootstrap, TheDataFolderAndEveryStoreFileAreOwnerOnly) {
         EXPECT_EQ(mode_of(data / name), 0600u) << name;
 }
 
+// Narrowing takes away what others may do and never gives the owner more: a
+// store or a folder its owner made read-only stays read-only.
+TEST_F(StoreBootstrap, NarrowingModesOnlyTakesAwayWhatOthersMayDo) {
+    struct Case {
+        const char* name;
+        mode_t folder, file, folder_after, file_after;
+    };
+    for (const Case c : {Case{"wide", 0755, 0644, 0700, 0600}, Case{"read-only store", 0700, 0444, 0700, 0400},
+                         Case{"read-only folder", 0555, 0600, 0500, 0600}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = dir / c.name;
+        const fs::path store_path = data / "system.bin";
+        {
+            Database store(settings_for(store_path, machine));
+            store.log_system_event("kept", "INFO");
+        }
+        const std::string before = read_file(store_path);
+        ::chmod(store_path.c_str(), c.file);
+        ::chmod(data.c_str(), c.folder);
+        {
+            Database store(settings_for(store_path, machine));
+            // Root writes through any mode; anyone else finds the store read-only.
+            if (::geteuid() != 0 && c.file_after != 0600) {
+                EXPECT_TRUE(store.is_fallback_mode());
+            }
+        }
+        EXPECT_EQ(mode_of(data), c.folder_after);
+        EXPECT_EQ(mode_of(store_path), c.file_after);
+        if (::geteuid() != 0 && c.file_after != 0600) {
+            EXPECT_EQ(read_file(store_path), before);
+        }
+        ::chmod(data.c_str(), 0700);
+    }
+}
+
 // Without an application-data folder there is no store, not one in whatever
 // the working folder is.
 TEST_F(StoreBootstrap, ARelativeStorePathIsRefusedAndNothingIsCreated) {
