@@ -72,6 +72,9 @@ public:
     // every connection opened with that name while one of them stays open.
     // Readers do not wait on the table locks of a writer.
     static std::unique_ptr<Connection> open_shared_memory(const std::string& name);
+    // Reads the file at `path` as it is on disk: without its write-ahead log
+    // and without locks, for judging the file alone.
+    static std::unique_ptr<Connection> open_file_alone(const std::string& path);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
