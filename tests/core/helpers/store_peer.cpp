@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/database/database.h"
+#include "support/fixed_store.h"
 
 namespace fs = std::filesystem;
 
@@ -45,12 +46,8 @@ int main(int argc, char** argv) {
     const std::string name = argv[4];
     const std::string mode = argv[5];
     if (mode == "write" && argc != 8) return 2;
-    quorvane::StoreSettings settings;
-    settings.db_path = argv[1];
+    quorvane::StoreSettings settings = quorvane::test::fixed_store(argv[1]);
     settings.key = argv[2];
-    settings.identity.os_machine_id = [] { return std::string("peer-guid"); };
-    settings.identity.windows_device_id = [] { return std::string("peer-device"); };
-    settings.identity.system_uuid_and_cpu_id = [] { return std::make_pair(std::string("uuid"), std::string("cpu")); };
     quorvane::Database store(std::move(settings));
     if (store.is_fallback_mode()) return 3;
     std::ofstream(folder / (name + ".ready")) << "ready";
