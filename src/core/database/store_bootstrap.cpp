@@ -90,13 +90,13 @@ bool ConnectionManager::set_aside_mismatched_log() {
         return false;
     }
     const fs::path backup = MISMATCHED_LOG_BACKUP_PATH(db_path_);
-    try {
-        fs::rename(log, backup);
-        fs::remove(with_suffix(db_path_, "-shm"));
-    } catch (const std::exception& e) {
-        spdlog::error("Cannot move the mismatched write-ahead log aside: {}", e.what());
+    fs::rename(log, backup, ec);
+    if (ec) {
+        spdlog::error("Cannot move the mismatched write-ahead log aside: {}", ec.message());
         return false;
     }
+    // The index described the old log; the next connection would rebuild it anyway.
+    fs::remove(with_suffix(db_path_, "-shm"), ec);
     spdlog::warn(
         "The write-ahead log beside the store does not belong to it: moved to {}; the store is used without it.",
         backup.string());
