@@ -1,9 +1,12 @@
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -199,6 +202,60 @@ TEST_F(FolderTree, StopsOnlyBetweenTheFoldersOwnEntries) {
         ++whole;
     }
     EXPECT_EQ(whole, 4);
+}
+
+// A folder bind-mounted at `at` for the life of the object; unmounted however
+// the case ends, before the folders it joins are removed.
+class BindMount {
+public:
+    BindMount(const fs::path& from, const fs::path& at) : at_(at) {
+        fs::create_directories(at);
+        if (::mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0) mounted_ = true;
+        else
+            error_ = std::strerror(errno);
+    }
+    ~BindMount() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+// A folder of the same file system mounted into the tree has the same device
+// number as the tree: only its mount tells it apart.
+TEST_F(FolderTree, AMountPointInsideIsNeitherMeasuredNorCleared) {
+    write_file(outside / "mounted.dat", std::string(700, 'm'));
+    write_file(outside / "deeper" / "mounted.dat", std::string(70, 'm'));
+    write_file(target / "own.tmp", std::string(100, 'a'));
+    write_file(target / "sub" / "own.tmp", std::string(20, 'b'));
+    struct stat a {
+    }, b{};
+    ASSERT_EQ(::stat(outside.path().c_str(), &a), 0);
+    ASSERT_EQ(::stat(target.c_str(), &b), 0);
+    ASSERT_EQ(a.st_dev, b.st_dev) << "the case needs both folders on one file system";
+
+    const BindMount mount(outside.path(), target / "sub" / "mounted");
+    if (!mount.mounted()) GTEST_SKIP() << "a bind mount is not permitted here (" << mount.error() << ")";
+
+    EXPECT_EQ(platform::folder_tree_size(target), 120);
+    EXPECT_EQ(platform::clear_folder_tree(target), 120);
+    const auto size_of = [](const fs::path& file) {
+        std::error_code ec;
+        const auto size = fs::file_size(file, ec);
+        return ec ? -1 : static_cast<std::int64_t>(size);
+    };
+    EXPECT_EQ(size_of(target / "sub" / "mounted" / "mounted.dat"), 700);
+    EXPECT_EQ(size_of(outside / "mounted.dat"), 700);
+    EXPECT_EQ(size_of(outside / "deeper" / "mounted.dat"), 70);
+    EXPECT_FALSE(fs::exists(target / "own.tmp"));
+    EXPECT_FALSE(fs::exists(target / "sub" / "own.tmp"));
 }
 
 TEST(RecycleBins, EachDriveHasItsBinMeasuredAndEmptiedWithTheFlagsRecorded) {
