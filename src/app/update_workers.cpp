@@ -40,7 +40,8 @@ void UpdateCheckWorker::work() {
     emit status("Checking for updates...");
     emit progress(20);
     const ApiResult answer =
-        api_client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, {{"version_code", current_version_code}});
+        require_json_object(api_client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, {{"version_code", current_version_code}}),
+                            ApiPaths::CHECK_APP_UPD_ENDPOINT);
     if (is_cancelled()) return;
     const auto outcome = read_update_check_answer(answer, {Config::APP_VER, current_version_code});
     switch (outcome.kind) {
