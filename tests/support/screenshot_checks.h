@@ -46,6 +46,15 @@ inline std::map<std::string, QRect> parse_rects(const std::string& out) {
     return rects;
 }
 
+// The "layout <finding>" lines a screenshot program printed (support/layout_checks.h).
+inline std::vector<std::string> layout_faults(const std::string& out) {
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("layout ", 0) == 0) found.push_back(line);
+    return found;
+}
+
 inline bool near(const QColor& a, const QColor& b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
