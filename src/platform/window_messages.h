@@ -68,6 +68,8 @@ private:
         double since;  // monotonic seconds
     };
     void take_new_connections();
+    // False when every kept connection holds a message.
+    bool make_room();
     void drop(std::size_t index);
 
     int fd_ = -1;

@@ -158,16 +158,31 @@ void MessageWindow::drop(std::size_t index) {
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+bool MessageWindow::make_room() {
+    if (pending_.size() < kMaxPending) return true;
+    // The oldest connection that holds nothing (not yet, or ended without a
+    // packet) goes; one whose packet has come is read by receive, never dropped.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        Wire wire{};
+        const ssize_t n = ::recv(pending_[i].fd, &wire, sizeof wire, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) {
+            drop(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void MessageWindow::take_new_connections() {
-    for (;;) {
+    // A peer that holds connections open without sending must not use up the
+    // process's descriptors. When every kept connection holds a message, the
+    // new ones wait in the listening queue until those have been read.
+    while (make_room()) {
         const int conn = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (conn < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;
         }
-        // A peer that holds connections open without sending must not use up
-        // the process's descriptors: the oldest silent one goes first.
-        if (pending_.size() >= kMaxPending) drop(0);
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.fd = conn;
