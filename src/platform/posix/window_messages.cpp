@@ -20,6 +20,7 @@
 #include "base/digest.h"
 #include "base/text.h"
 #include "platform/environment.h"
+#include "platform/host_root.h"
 
 namespace quorvane::platform {
 namespace {
@@ -95,12 +96,20 @@ std::atomic<unsigned> window_counter{0};
 }  // namespace
 
 fs::path window_runtime_folder() {
+    // Each simulated root is a machine of its own: its windows and mutexes
+    // never meet another root's, even under the same Linux account.
+    std::string name = "quorvane";
+    if (const auto root = simulated_root()) {
+        std::error_code ec;
+        const fs::path canonical = fs::weakly_canonical(*root, ec);
+        name += "-" + sha256_hex((ec ? *root : canonical).string()).substr(0, 16);
+    }
     fs::path folder;
     if (auto dir = environment_folder("QRVN_RUNTIME_DIR")) folder = *dir;
     else if (auto xdg = environment_folder("XDG_RUNTIME_DIR"))
-        folder = fs::path(*xdg) / "quorvane";
+        folder = fs::path(*xdg) / name;
     else
-        folder = fs::path("/tmp") / ("quorvane-" + std::to_string(::geteuid()));
+        folder = fs::path("/tmp") / (name + "-" + std::to_string(::geteuid()));
 
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::system_error(errno, std::generic_category(), "cannot make " + folder.string());
