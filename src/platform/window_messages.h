@@ -24,9 +24,11 @@ namespace quorvane::platform {
 inline constexpr std::uint32_t WM_SHOWWINDOW_REQUEST = 0x0018;  // wParam = show command
 inline constexpr std::uint32_t WM_ACTIVATE_REQUEST = 0x0006;
 
-// The folder of the window sockets: QRVN_RUNTIME_DIR, else "quorvane" in
-// XDG_RUNTIME_DIR, else "quorvane-<uid>" in /tmp. Made with mode 0700; a folder
-// that is not ours, is a symbolic link or is open to others is refused.
+// The folder of the window sockets (and the named mutexes): QRVN_RUNTIME_DIR,
+// else "quorvane" in XDG_RUNTIME_DIR, else "quorvane-<uid>" in /tmp; under a
+// simulated root the name gains a key of that root ("quorvane-<key>"), so each
+// root is a machine of its own. Made with mode 0700; a folder that is not
+// ours, is a symbolic link or is open to others is refused.
 // Throws std::system_error when it cannot be made safe.
 std::filesystem::path window_runtime_folder();
 
@@ -68,6 +70,8 @@ private:
         double since;  // monotonic seconds
     };
     void take_new_connections();
+    // False when every kept connection holds a message.
+    bool make_room();
     void drop(std::size_t index);
 
     int fd_ = -1;

@@ -20,6 +20,7 @@
 #include "base/digest.h"
 #include "base/text.h"
 #include "platform/environment.h"
+#include "platform/host_root.h"
 
 namespace quorvane::platform {
 namespace {
@@ -95,12 +96,20 @@ std::atomic<unsigned> window_counter{0};
 }  // namespace
 
 fs::path window_runtime_folder() {
+    // Each simulated root is a machine of its own: its windows and mutexes
+    // never meet another root's, even under the same Linux account.
+    std::string name = "quorvane";
+    if (const auto root = simulated_root()) {
+        std::error_code ec;
+        const fs::path canonical = fs::weakly_canonical(*root, ec);
+        name += "-" + sha256_hex((ec ? *root : canonical).string()).substr(0, 16);
+    }
     fs::path folder;
     if (auto dir = environment_folder("QRVN_RUNTIME_DIR")) folder = *dir;
     else if (auto xdg = environment_folder("XDG_RUNTIME_DIR"))
-        folder = fs::path(*xdg) / "quorvane";
+        folder = fs::path(*xdg) / name;
     else
-        folder = fs::path("/tmp") / ("quorvane-" + std::to_string(::geteuid()));
+        folder = fs::path("/tmp") / (name + "-" + std::to_string(::geteuid()));
 
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::system_error(errno, std::generic_category(), "cannot make " + folder.string());
@@ -158,16 +167,31 @@ void MessageWindow::drop(std::size_t index) {
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+bool MessageWindow::make_room() {
+    if (pending_.size() < kMaxPending) return true;
+    // The oldest connection that holds nothing (not yet, or ended without a
+    // packet) goes; one whose packet has come is read by receive, never dropped.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        Wire wire{};
+        const ssize_t n = ::recv(pending_[i].fd, &wire, sizeof wire, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) {
+            drop(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void MessageWindow::take_new_connections() {
-    for (;;) {
+    // A peer that holds connections open without sending must not use up the
+    // process's descriptors. When every kept connection holds a message, the
+    // new ones wait in the listening queue until those have been read.
+    while (make_room()) {
         const int conn = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (conn < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;
         }
-        // A peer that holds connections open without sending must not use up
-        // the process's descriptors: the oldest silent one goes first.
-        if (pending_.size() >= kMaxPending) drop(0);
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.fd = conn;
