@@ -27,6 +27,7 @@
 
 #include "base/app_state.h"
 #include "base/ipc_protocol.h"
+#include "desktop_session.h"
 #include "installation.h"
 #include "platform/window_messages.h"
 #include "support/backend_fixture.h"
@@ -41,6 +42,12 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
+
+// Bounds on waits, never their lengths: each wait ends as soon as what it
+// waits for is there, so they only need to hold on a machine busy with a
+// second copy of the whole suite.
+constexpr auto kWait = std::chrono::seconds(300);  // a page, a box, an answer of the hand
+constexpr auto kRun = std::chrono::seconds(900);   // a scan, an update, a backup or a restore
 
 // A string member, or "" when it is missing or not a string.
 std::string text_of(const json& record, const char* key) {
@@ -95,6 +102,12 @@ struct Screen {
         for (const json& w : window.value("widgets", json::array()))
             if (w["name"] == name) out.push_back(w["text"]);
         return out;
+    }
+    bool shows_part(const std::string& part) const {
+        for (const json& w : state["windows"])
+            for (const json& c : w.value("widgets", json::array()))
+                if (c["text"].get<std::string>().find(part) != std::string::npos) return true;
+        return false;
     }
     bool shows(const std::string& text) const {
         for (const json& w : state["windows"])
@@ -207,8 +220,9 @@ protected:
                     return false;
                 }
             },
-            60s);
+            kWait);
         EXPECT_TRUE(answered) << "no answer to " << command.dump() << logs();
+        lost_ = lost_ || !answered;
         return reply;
     }
     Screen screen(const std::string& program = "Quorvane") {
@@ -228,9 +242,10 @@ protected:
             },
             limit);
         EXPECT_TRUE(ok) << what << "; the screen:" << last.summary() << logs();
+        lost_ = lost_ || !ok;
         return last;
     }
-    Screen wait_text(const std::string& text, std::chrono::seconds limit = 60s) {
+    Screen wait_text(const std::string& text, std::chrono::seconds limit = kWait) {
         return wait_screen([&](const Screen& s) { return s.shows(text); }, limit, "waiting for \"" + text + "\"");
     }
     void click(const json& find, const json& extra = json::object()) {
@@ -238,6 +253,7 @@ protected:
         command.update(extra);
         const json reply = hand(command);
         EXPECT_EQ(reply["ok"], true) << "click on " << find.dump() << ": " << reply.dump().substr(0, 2000);
+        lost_ = lost_ || reply["ok"] != true;
     }
     void click_text(const std::string& text, const std::string& window = "") {
         json find{{"text", text}};
@@ -249,30 +265,53 @@ protected:
     void sidebar(const std::string& page) { click({{"name", "SidebarBtnLabel"}, {"text", page}}); }
     // The start button of a page's intro screen.
     void start_intro(const std::string& title) {
-        wait_screen([&](const Screen& s) { return s.shows(title) && s.settled(); }, 60s, title);
+        wait_screen([&](const Screen& s) { return s.shows(title) && s.settled(); }, kWait, title);
         click({{"class", "quorvane::PulseFrameScanButton"}});
+    }
+    // The Backup page once its list of drivers has loaded: the tree filled and,
+    // with Start Backup, open to clicks.
+    Screen wait_backup_list() {
+        return wait_screen(
+            [](const Screen& x) {
+                const json* tree = Screen::widget(x.main(), "", "QTreeWidget");
+                const json* start = Screen::widget(x.main(), "Start Backup");
+                return x.settled() && tree && (*tree)["enabled"] == true &&
+                       tree->value("items", json::array()).size() > 1 && start && (*start)["enabled"] == true;
+            },
+            kWait, "the Backup page's list of drivers");
+    }
+    // The Restore page's list of archives once it has loaded and holds `archive`.
+    Screen wait_restore_list(const std::string& archive) {
+        return wait_screen(
+            [&](const Screen& x) {
+                const json* tree = Screen::widget(x.main(), "", "QTreeWidget");
+                return x.settled() && tree && (*tree)["enabled"] == true &&
+                       (*tree)["items"].dump().find(archive) != std::string::npos;
+            },
+            kWait, "the list of backups with " + archive);
     }
     void tree_click(const std::string& item, const std::string& part = "") {
         const json reply =
             hand({{"op", "click_item"}, {"find", {{"class", "QTreeWidget"}}}, {"item", item}, {"part", part}});
         EXPECT_EQ(reply["ok"], true) << item << ": " << reply.dump().substr(0, 2000);
+        lost_ = lost_ || reply["ok"] != true;
     }
     // The modal box with this title answered with its OK button.
     void answer_box(const std::string& title, const std::string& message) {
         const Screen s = wait_screen([&](const Screen& x) { return x.modal() && Screen::widget(*x.modal(), title); },
-                                     120s, "box " + title);
+                                     kWait, "box " + title);
         if (!s.modal()) return;
         if (!message.empty()) {
             EXPECT_TRUE(Screen::widget(*s.modal(), message)) << title << s.summary();
         }
         click_text("OK", "modal");
-        wait_screen([](const Screen& x) { return !x.modal(); }, 30s, "box " + title + " closed");
+        wait_screen([](const Screen& x) { return !x.modal(); }, kWait, "box " + title + " closed");
     }
     // The installation notice in front of every driver update, accepted with Enter.
     void accept_install_notice() {
         const Screen s = wait_screen(
-            [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::InstallNoticeDialog"; }, 30s,
-            "the installation notice");
+            [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::InstallNoticeDialog"; },
+            kWait, "the installation notice");
         if (!s.modal()) return;
         EXPECT_EQ((*s.modal())["title"], "Installation Notice");
         EXPECT_EQ((*s.modal())["cut"], json::array()) << "the installation notice";
@@ -284,12 +323,14 @@ protected:
         write_file(inst.runtime() / "tray-menu-choice", std::to_string(id));
         const auto window = platform::find_window(IpcProtocol::TRAY_WINDOW_CLASS, std::nullopt);
         ASSERT_TRUE(platform::post_message(window, IpcProtocol::WM_TRAYICON, 1, 517));
-        ASSERT_TRUE(wait_for([&] { return tray()["menus"].size() > before; }, 30s)) << tray().dump(1);
+        const bool opened = wait_for([&] { return tray()["menus"].size() > before; }, kWait);
+        EXPECT_TRUE(opened) << tray().dump(1);
+        lost_ = lost_ || !opened;
     }
     // The whole screen once the main window has settled, kept for docs/, with
     // the texts that did not fit in the main window and in a modal box over it.
     QImage screenshot(const std::string& name) {
-        const Screen s = wait_screen([](const Screen& x) { return x.settled(); }, 30s, "settled for " + name);
+        const Screen s = wait_screen([](const Screen& x) { return x.settled(); }, kWait, "settled for " + name);
         EXPECT_EQ(s.main().value("cut", json::array()), json::array()) << name;
         if (s.modal()) {
             EXPECT_EQ((*s.modal())["cut"], json::array()) << name;
@@ -316,7 +357,15 @@ protected:
     Installation inst;
     int command_id_ = 0;
     std::string step_ = "start-up";
+    // A wait that ran out or an action that did not land: the road is lost,
+    // and no later step starts to wait out its own bounds.
+    bool lost_ = false;
 };
+
+// The next step of the day, begun only while the road is not lost.
+#define DAY_STEP(name)                                                   \
+    ASSERT_FALSE(lost_) << "the day stopped during \"" << step_ << "\""; \
+    step(name)
 
 TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     // The window-socket calls of this test look in the program's runtime folder.
@@ -346,36 +395,16 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     env["LOCALAPPDATA"] = (user() / "AppData" / "Local").string();
     env["TEMP"] = env["TMP"] = temp().string();
     env["SystemRoot"] = (sim.root() / "Windows").string();
-    env["QUORVANE"] = inst.exe().string();
-    env["WORK"] = work().string();
     env["QRVN_API_BASE"] = backend.server_base();
     env["QRVN_CA_BUNDLE"] = backend.ca_bundle();
-    const std::string script =
-        "\"$QUORVANE\" & app=$!\n"
-        "echo $app > \"$WORK/app-pid\"\n"
-        "wait $app; echo $? > \"$WORK/exit-code\"\n";
-    const int session =
-        start_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/bin/sh", "-c", script}, env);
-    // A failed case ends the main program too (xvfb-run passes no signal on).
-    struct End {
-        int pid;
-        fs::path app_pid;
-        ~End() {
-            std::error_code ec;
-            if (fs::exists(app_pid, ec)) {
-                const int app = std::atoi(read_file(app_pid).c_str());
-                if (alive(app)) ::kill(app, SIGKILL);
-            }
-            if (alive(pid)) ::kill(pid, SIGTERM);
-            wait_child(pid);
-        }
-    } end{session, work() / "app-pid"};
+    // Whatever way this case ends, the program, its tray, the tools and the X server end with it.
+    const DesktopSession desktop({inst.exe().string()}, env, work() / "exit-code");
 
     // First start: the consent question over the window, answered with yes; the
     // machine enrols and the tray program puts up its icon.
-    step("first start");
+    DAY_STEP("first start");
     Screen s = wait_screen(
-        [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::TelemetryConsentDialog"; }, 120s,
+        [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::TelemetryConsentDialog"; }, kWait,
         "the consent question");
     ASSERT_TRUE(s.modal());
     EXPECT_EQ((*s.modal())["title"], "Help Improve the App");
@@ -386,20 +415,20 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
         EXPECT_TRUE(has_colour(shot, QRect(738, 452, 125, 36), QColor("#2864df"), 30)) << "the blue yes button";
     }
     click({{"name", "acceptButton"}, {"window", "modal"}});
-    wait_screen([](const Screen& x) { return !x.modal(); }, 30s, "the consent question closed");
-    ASSERT_TRUE(wait_for([&] { return requests_to("/add-machine") > 0; }, 90s)) << logs();
-    ASSERT_TRUE(wait_for([&] { return tray()["icon"].is_object() && tray()["live_fonts"] == 1; }, 60s))
+    wait_screen([](const Screen& x) { return !x.modal(); }, kWait, "the consent question closed");
+    ASSERT_TRUE(wait_for([&] { return requests_to("/add-machine") > 0; }, kWait)) << logs();
+    ASSERT_TRUE(wait_for([&] { return tray()["icon"].is_object() && tray()["live_fonts"] == 1; }, kWait))
         << tray().dump(1) << logs();
     const int notifier = notifier_pid();
     EXPECT_GT(notifier, 0);
 
     // Run Scan from the tray asks first; the scan ends in the results list.
-    step("scan");
+    DAY_STEP("scan");
     choose_in_tray(Win32Const::ID_RUN_SCAN);
-    s = wait_screen([](const Screen& x) { return x.modal() && Screen::widget(*x.modal(), "Automatic Scan"); }, 60s,
+    s = wait_screen([](const Screen& x) { return x.modal() && Screen::widget(*x.modal(), "Automatic Scan"); }, kWait,
                     "the Automatic Scan question");
     click_text("OK", "modal");
-    s = wait_screen([](const Screen& x) { return x.shows("Scan Result") && x.settled(); }, 180s, "the scan results");
+    s = wait_screen([](const Screen& x) { return x.shows("Scan Result") && x.settled(); }, kRun, "the scan results");
     ASSERT_TRUE(s.shows("9 outdated drivers found!")) << s.summary();
     const std::vector<std::string> outdated = Screen::texts(s.main(), "DeviceName");
     const std::vector<std::string> versions = Screen::texts(s.main(), "VersionValue");
@@ -407,12 +436,12 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     expect_selected_row(screenshot("scan-results.png"), 1, "scan");
 
     // One driver from its row's Update button, through the installation notice.
-    step("update one");
+    DAY_STEP("update one");
     const std::string first = outdated[0];
     const std::string first_new = versions[0].substr(versions[0].rfind(' ') + 1);
     click({{"name", "UpdateBtn"}, {"text", "Update"}});
     accept_install_notice();
-    s = wait_text("Installation Complete!", 240s);
+    s = wait_text("Installation Complete!", kRun);
     EXPECT_TRUE(s.shows("\u2705 1 driver installed succesfully")) << s.summary();
     screenshot("update-one.png");
     EXPECT_EQ(text_of(device(first), "driver_version"), first_new) << first << logs();
@@ -422,12 +451,12 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     s = wait_text("8 outdated drivers found!");
 
     // Update All, with installs that ask for a restart: the restart is offered and put off.
-    step("update all");
+    DAY_STEP("update all");
     sim.set_knob("add_driver", {{"mode", "reboot"}});
     const int exports_before = winsim_calls("export_driver");
     click({{"name", "UpdateAllBtn"}});
     accept_install_notice();
-    s = wait_text("Installation Complete!", 300s);
+    s = wait_text("Installation Complete!", kRun);
     EXPECT_TRUE(s.shows("\u2705 8 drivers installed succesfully")) << s.summary();
     EXPECT_TRUE(s.shows("A system restart is required to apply changes.")) << s.summary();
     EXPECT_TRUE(s.shows("Restart Computer Now")) << s.summary();
@@ -444,16 +473,16 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     EXPECT_EQ(winsim_calls("restart"), 0);
 
     // A backup of the graphics drivers only.
-    step("backup");
+    DAY_STEP("backup");
     sidebar("Backup");
     start_intro("Backup Your Drivers");
-    wait_text("Start Backup");
+    wait_backup_list();
     tree_click("Drivers", "check");
     wait_text("0 Drivers Selected");
     tree_click("Graphics", "check");
     s = wait_text("2 Drivers Selected");
     click_text("Start Backup");
-    s = wait_screen([](const Screen& x) { return x.modal() != nullptr; }, 120s, "the backup's end");
+    s = wait_screen([](const Screen& x) { return x.modal() != nullptr; }, kRun, "the backup's end");
     ASSERT_TRUE(s.modal());
     const auto backups = files_in(backup_folder(), "BackupDrivers-");
     ASSERT_EQ(backups.size(), 1u) << s.summary();
@@ -463,7 +492,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     click_text("OK", "modal");
 
     // The graphics driver goes back to an older version behind the program's back.
-    step("lowered version");
+    DAY_STEP("lowered version");
     const std::string graphics = "Intel(R) UHD Graphics 630";
     const std::string current = text_of(device(graphics), "driver_version");
     {
@@ -474,22 +503,17 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     }
 
     // Restore from that backup.
-    step("restore");
+    DAY_STEP("restore");
     sidebar("Restore");
     start_intro("Restore System Drivers");
-    wait_screen(
-        [](const Screen& x) {
-            const json* tree = Screen::widget(x.main(), "", "QTreeWidget");
-            return tree && (*tree)["enabled"] == true &&
-                   (*tree)["items"].dump().find("BackupDrivers-") != std::string::npos;
-        },
-        60s, "the list of backups");
-    tree_click("BackupDrivers-");
+    wait_restore_list(backups[0]);
+    tree_click(backups[0]);
+    wait_screen([](const Screen& x) { return x.shows_part("<b>Drivers:</b> 2"); }, kWait, "the archive's details");
     click_text("Select Backup File");
     s = wait_text("Start Restore");
     EXPECT_TRUE(s.shows("2 Drivers Selected")) << s.summary();
     click_text("Start Restore");
-    s = wait_text("Finish", 180s);
+    s = wait_text("Finish", kRun);
     EXPECT_TRUE(s.shows("Restoration Complete!")) << s.summary();
     EXPECT_TRUE(s.shows("Successfully restored 2 drivers from backup.")) << s.summary();
     EXPECT_FALSE(s.modal()) << s.summary();
@@ -498,7 +522,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     click_text("Finish");
 
     // The cleaner: every item but Privacy Sweep and Recycle Bin unticked, then a clean.
-    step("clean");
+    DAY_STEP("clean");
     sidebar("Cleaner");
     start_intro("System Cleaner");
     s = wait_screen(
@@ -508,7 +532,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
                        return w["text"].get<std::string>().find("can be freed") != std::string::npos;
                    });
         },
-        120s, "the measurement");
+        kWait, "the measurement");
     for (const json& w : s.main()["widgets"]) {
         const std::string text = w["text"];
         if (w["class"] == "QCheckBox" && w["checked"] == true && !text.starts_with("Privacy Sweep") &&
@@ -523,7 +547,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
             return std::any_of(x.main()["widgets"].begin(), x.main()["widgets"].end(),
                                [](const json& w) { return w["text"].get<std::string>().starts_with("Freed: "); });
         },
-        120s, "the clean");
+        kWait, "the clean");
     EXPECT_FALSE(fs::exists(temp() / "setup.log"));
     EXPECT_FALSE(fs::exists(temp() / "nested"));
     EXPECT_TRUE(fs::is_empty(sim.root() / "$Recycle.Bin"));
@@ -531,9 +555,9 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     EXPECT_TRUE(fs::exists(sim.root() / "Windows" / "Logs" / "CBS" / "cbs.log"));
 
     // Settings: the start-up entry on the General tab, then a weekly schedule.
-    step("settings");
+    DAY_STEP("settings");
     sidebar("Settings");
-    s = wait_screen([](const Screen& x) { return x.shows("Launch on System Startup") && x.settled(); }, 60s,
+    s = wait_screen([](const Screen& x) { return x.shows("Launch on System Startup") && x.settled(); }, kWait,
                     "the General tab");
     const json* consent = Screen::widget(s.main(), "Send crash reports data (No personal data is collected)");
     ASSERT_TRUE(consent);
@@ -546,7 +570,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
               "\"" + inst.exe().string() + "\"")
         << registry.dump(1);
     click({{"class", "QTabBar"}}, {{"tab", "Schedule"}});
-    wait_screen([](const Screen& x) { return x.shows("Every Week") && x.settled(); }, 30s, "the Schedule tab");
+    wait_screen([](const Screen& x) { return x.shows("Every Week") && x.settled(); }, kWait, "the Schedule tab");
     tick("Every Week");
     tick("Monday");
     tick("Thursday");
@@ -564,59 +588,59 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     EXPECT_EQ(task["Actions"][0]["Arguments"], "--auto-scan");
 
     // The program's own update from the menu panel: notes, download, and the installer started.
-    step("program update");
+    DAY_STEP("program update");
     click({{"name", "MenuButton"}, {"class", "QPushButton"}});
-    wait_screen([](const Screen& x) { return x.shows("Check for updates") && x.settled(); }, 30s, "the menu panel");
+    wait_screen([](const Screen& x) { return x.shows("Check for updates") && x.settled(); }, kWait, "the menu panel");
     click_text("Check for updates");
     s = wait_screen(
-        [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::ReleaseNotesDialog"; }, 60s,
+        [](const Screen& x) { return x.modal() && (*x.modal())["class"] == "quorvane::ReleaseNotesDialog"; }, kWait,
         "the release notes");
     EXPECT_EQ(requests_to("/api/client/check-update"), 1);
     EXPECT_NE((*s.modal()).dump().find("New Version: 1.1.0"), std::string::npos) << s.summary();
     click_text("Download and Install", "modal");
-    wait_text("Version 1.1.0 downloaded and ready to install.", 120s);
+    wait_text("Version 1.1.0 downloaded and ready to install.", kWait);
     screenshot("program-update.png");
     click_text("Install Now", "modal");
     const fs::path installer_log = temp() / "quorvane-sample-installer.log";
     EXPECT_TRUE(wait_for(
         [&] { return read_file(installer_log).find("Quorvane 1.1.0 sample installer started") != std::string::npos; },
-        60s))
+        kWait))
         << logs();
-    wait_screen([](const Screen& x) { return !x.modal(); }, 30s, "the update dialog closed");
+    wait_screen([](const Screen& x) { return !x.modal(); }, kWait, "the update dialog closed");
 
     // An error in one of the program's slots: the crash reporter comes up over
     // the window, carries the report to the backend and closes by itself.
-    step("crash");
+    DAY_STEP("crash");
     hand({{"op", "throw"}, {"message", "an error of the day"}});
-    ASSERT_TRUE(wait_for([&] { return fs::exists(hand_dir("Mirkwell")); }, 60s)) << "the crash reporter" << logs();
+    ASSERT_TRUE(wait_for([&] { return fs::exists(hand_dir("Mirkwell")); }, kWait)) << "the crash reporter" << logs();
     Screen reporter;
     ASSERT_TRUE(wait_for(
         [&] {
             reporter = screen("Mirkwell");
             return reporter.window("quorvane::MirkwellApp") && reporter.shows("Unexpected Application Error");
         },
-        60s))
+        kWait))
         << reporter.summary() << logs();
     EXPECT_EQ((*reporter.window("quorvane::MirkwellApp"))["title"], "Quorvane - Crash Reporter");
     EXPECT_EQ((*reporter.window("quorvane::MirkwellApp"))["cut"], json::array());
     EXPECT_TRUE(reporter.shows("Application Halted")) << reporter.summary();
     EXPECT_EQ(hand({{"op", "grab"}, {"path", (work() / "crash-reporter.png").string()}}, "Mirkwell")["ok"], true);
     keep_for_docs((work() / "crash-reporter.png").string(), "day-crash-reporter.png");
-    EXPECT_TRUE(wait_for([&] { return requests_to("/crash-reports") > 0; }, 90s)) << logs();
+    EXPECT_TRUE(wait_for([&] { return requests_to("/crash-reports") > 0; }, kWait)) << logs();
     EXPECT_NE(inst.log_text().find("an error of the day"), std::string::npos);
-    EXPECT_TRUE(wait_for([&] { return processes_under(inst.dir() / "Mirkwell").empty(); }, 60s))
+    EXPECT_TRUE(wait_for([&] { return processes_under(inst.dir() / "Mirkwell").empty(); }, kWait))
         << "the crash reporter closes after sending";
-    EXPECT_TRUE(wait_for([&] { return !fs::exists(app_folder() / AppConstants::CRASH_APP_TOKEN); }, 60s));
+    EXPECT_TRUE(wait_for([&] { return !fs::exists(app_folder() / AppConstants::CRASH_APP_TOKEN); }, kWait));
 
     // Backup from the tray brings the window up on the Backup page.
-    step("backup from the tray");
+    DAY_STEP("backup from the tray");
     choose_in_tray(Win32Const::ID_BACKUP);
-    wait_screen([](const Screen& x) { return x.shows("Backup Your Drivers") || x.shows("Start Backup"); }, 60s,
+    wait_screen([](const Screen& x) { return x.shows("Backup Your Drivers") || x.shows("Start Backup"); }, kWait,
                 "the Backup page");
     expect_selected_row(screenshot("backup-page.png"), 2, "backup");
 
     // Every busy overlay that went on went off again.
-    step("busy overlays");
+    DAY_STEP("busy overlays");
     s = screen();
     std::map<std::uintptr_t, int> balance;
     int shows = 0;
@@ -629,13 +653,13 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     for (const auto& [overlay, open] : balance) EXPECT_EQ(open, 0) << s.state["overlays"].dump();
 
     // Exit from the tray ends the main program and the tray program; nothing is left running.
-    step("exit");
+    DAY_STEP("exit");
     choose_in_tray(Win32Const::ID_QUIT);
-    EXPECT_TRUE(wait_for([&] { return fs::exists(work() / "exit-code"); }, 60s)) << logs();
+    EXPECT_TRUE(wait_for([&] { return fs::exists(work() / "exit-code"); }, kWait)) << logs();
     EXPECT_EQ(read_file(work() / "exit-code"), "0\n");
-    EXPECT_TRUE(wait_for([&] { return !alive(notifier); }, 30s));
-    EXPECT_TRUE(wait_for([&] { return processes_under(inst.dir()).empty(); }, 30s)) << "main, notifier or reporter";
-    EXPECT_TRUE(wait_for([&] { return processes_under(SimRoot::bin_dir()).empty(); }, 30s)) << "simulated tools";
+    EXPECT_TRUE(wait_for([&] { return !alive(notifier); }, kWait));
+    EXPECT_TRUE(wait_for([&] { return processes_under(inst.dir()).empty(); }, kWait)) << "main, notifier or reporter";
+    EXPECT_TRUE(wait_for([&] { return processes_under(SimRoot::bin_dir()).empty(); }, kWait)) << "simulated tools";
 }
 
 }  // namespace

@@ -14,9 +14,10 @@
 //   {"op":"throw","message":"..."}        an exception thrown from a slot
 // A "find" picks visible widgets by "class" (inherited), "name", "text",
 // "text_has" and "window" ("modal", "popup" or a top-level's class) and takes
-// the "index"th of them. The answer to a click is written before the click,
-// so a click that opens a modal dialog does not hold the answer back; the
-// next command then runs in the dialog's event loop.
+// the "index"th of them; a click on a disabled one is refused. The answer to
+// a click is written before the click, so a click that opens a modal dialog
+// does not hold the answer back; the next command then runs in the dialog's
+// event loop.
 // Each show and hide of a busy overlay is recorded and reported by "dump".
 
 #include <QAbstractAnimation>
@@ -180,6 +181,13 @@ private:
                 return;
             }
             reply["widget"] = widget_json(target);
+            // A click on a widget that is still loading or busy would be lost without a word.
+            if (op != "key" && !target->isEnabled()) {
+                reply["ok"] = false;
+                reply["error"] = "not enabled";
+                answer(reply);
+                return;
+            }
             if (auto* bar = qobject_cast<QTabBar*>(target); bar && command.contains("tab")) {
                 for (int i = 0; i < bar->count(); ++i)
                     if (str(bar->tabText(i)) == command["tab"].get<std::string>()) {
