@@ -1,0 +1,222 @@
+#pragma once
+// Contract cases: one table per platform facility, written once and built
+// twice. On Linux each case is a Google Test case over the stand-in; in the
+// Windows build (tests/win32/contract_main.cpp, run under wine) the same case
+// runs over the Win32 body. So a behaviour that differs between the two
+// bodies fails on one of them.
+//
+//   CONTRACT_CASE(Facility, Name) { ... }
+//   CHECK(condition)  CHECK_EQ(actual, expected)  REQUIRE(condition)
+//
+// REQUIRE ends the case on failure, as ASSERT_TRUE does. Every case runs on a
+// ContractMachine: a fresh simulated root on Linux, the wine prefix on Windows.
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <type_traits>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#else
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#endif
+
+namespace quorvane::contract {
+
+namespace fs = std::filesystem;
+
+// A text unlikely to be met twice, for names that two copies of the suite share
+// (mutexes, registry values, window titles).
+inline std::string unique_name(const std::string& stem) {
+    static std::mt19937_64 random{std::random_device{}()};
+#ifdef _WIN32
+    const unsigned long pid = ::GetCurrentProcessId();
+#else
+    const unsigned long pid = static_cast<unsigned long>(::getpid());
+#endif
+    return stem + "-" + std::to_string(pid) + "-" + std::to_string(random() % 1000000000u);
+}
+
+inline void set_variable(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    // Through the C runtime, which passes it on to the process environment too.
+    ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
+#endif
+}
+
+// A fresh folder, removed with the object.
+class ContractFolder {
+public:
+    ContractFolder() : path_(fs::temp_directory_path() / unique_name("qrvn-contract")) {
+        fs::create_directories(path_);
+        path_ = fs::canonical(path_);
+    }
+    ~ContractFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ContractFolder(const ContractFolder&) = delete;
+    ContractFolder& operator=(const ContractFolder&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+// The machine a case runs on. The stand-ins keep their state under a
+// simulated root and their window sockets in a runtime folder: both are fresh
+// for each case. The Win32 bodies use the real system of the wine prefix.
+class ContractMachine {
+public:
+    ContractMachine() {
+#ifndef _WIN32
+        fs::create_directories(folder_ / "runtime");
+        fs::permissions(folder_ / "runtime", fs::perms::owner_all);
+        set("QRVN_SIM_ROOT", folder_.path().string());
+        set("QRVN_RUNTIME_DIR", (folder_ / "runtime").string());
+#endif
+    }
+    ~ContractMachine() {
+        for (const auto& [name, old] : saved_) set_variable(name, old);
+    }
+    ContractMachine(const ContractMachine&) = delete;
+    ContractMachine& operator=(const ContractMachine&) = delete;
+
+    // A folder of this case for files of its own.
+    const ContractFolder& scratch() const { return scratch_; }
+
+    // Sets an environment variable for the life of the machine.
+    void set(const std::string& name, const std::optional<std::string>& value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old && *old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        set_variable(name, value);
+    }
+
+private:
+    ContractFolder folder_;
+    ContractFolder scratch_;
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// A helper program of the contract tables, built for each body: beside the
+// Windows contract program, in the folder of the test helpers on Linux.
+inline fs::path contract_helper(const std::string& name) {
+#ifdef _WIN32
+    wchar_t buffer[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    return fs::path(std::wstring(buffer, n)).parent_path() / (name + ".exe");
+#else
+    return fs::path(QRVN_CONTRACT_HELPER_DIR) / name;
+#endif
+}
+
+#ifdef _WIN32
+
+// How a value shows in a failure line.
+template <typename T>
+std::string describe(const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return value ? "true" : "false";
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_convertible_v<T, const char*>) {
+        return "\"" + std::string(value) + "\"";
+    } else if constexpr (std::is_same_v<T, std::nullopt_t>) {
+        return "nothing";
+    } else if constexpr (requires { value.has_value(); *value; }) {
+        return value.has_value() ? describe(*value) : "nothing";
+    } else if constexpr (requires { value.begin(); value.end(); }) {
+        std::string out = "{";
+        for (const auto& item : value) out += (out.size() > 1 ? ", " : "") + describe(item);
+        return out + "}";
+    } else if constexpr (std::is_enum_v<T>) {
+        return std::to_string(static_cast<long long>(value));
+    } else {
+        std::ostringstream s;
+        s << value;
+        return s.str();
+    }
+}
+
+struct Case {
+    const char* facility;
+    const char* name;
+    void (*run)();
+};
+
+inline std::vector<Case>& cases() {
+    static std::vector<Case> all;
+    return all;
+}
+
+inline int& failures() {
+    static int count = 0;
+    return count;
+}
+
+struct Registration {
+    Registration(const char* facility, const char* name, void (*run)()) { cases().push_back({facility, name, run}); }
+};
+
+inline void fail(const char* file, int line, const std::string& what) {
+    ++failures();
+    std::printf("  FAILED %s:%d: %s\n", file, line, what.c_str());
+    std::fflush(stdout);
+}
+
+#define CONTRACT_CASE(facility, name)                                                                    \
+    static void contract_##facility##_##name();                                                          \
+    static const ::quorvane::contract::Registration contract_registration_##facility##_##name(#facility, \
+                                                                                              #name,     \
+                                                                                              &contract_##facility##_##name); \
+    static void contract_##facility##_##name()
+
+#define CHECK(condition) \
+    ((condition) ? void() : ::quorvane::contract::fail(__FILE__, __LINE__, #condition))
+
+#define CHECK_EQ(actual, expected)                                                                              \
+    do {                                                                                                        \
+        const auto& contract_actual = (actual);                                                                 \
+        const auto& contract_expected = (expected);                                                             \
+        if (!(contract_actual == contract_expected))                                                            \
+            ::quorvane::contract::fail(__FILE__, __LINE__,                                                      \
+                                       std::string(#actual " == " #expected ": ") +                             \
+                                           ::quorvane::contract::describe(contract_actual) + " against " +     \
+                                           ::quorvane::contract::describe(contract_expected));                  \
+    } while (0)
+
+#define REQUIRE(condition)                                                        \
+    do {                                                                          \
+        if (!(condition)) {                                                       \
+            ::quorvane::contract::fail(__FILE__, __LINE__, "required: " #condition); \
+            return;                                                               \
+        }                                                                         \
+    } while (0)
+
+#else
+
+#define CONTRACT_CASE(facility, name) TEST(facility##Contract, name)
+#define CHECK(condition) EXPECT_TRUE(condition)
+#define CHECK_EQ(actual, expected) EXPECT_EQ(actual, expected)
+#define REQUIRE(condition) ASSERT_TRUE(condition)
+
+#endif
+
+}  // namespace quorvane::contract
