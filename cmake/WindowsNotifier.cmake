@@ -64,6 +64,10 @@ file(GLOB contract_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platfor
 add_executable(platform_contract_test ${PROJECT_SOURCE_DIR}/tests/win32/contract_main.cpp ${contract_sources})
 target_link_libraries(platform_contract_test PRIVATE quorvane_platform_win32)
 target_link_options(platform_contract_test PRIVATE ${static_runtime})
+add_executable(contract_child ${PROJECT_SOURCE_DIR}/tests/platform/helpers/contract_child.cpp)
+target_link_libraries(contract_child PRIVATE quorvane_platform_win32)
+target_link_options(contract_child PRIVATE ${static_runtime} -municode)
+add_dependencies(platform_contract_test contract_child)
 
 # Every target here compiles with the project's warnings, as on Linux.
 qrvn_use_warnings(${PROJECT_SOURCE_DIR})

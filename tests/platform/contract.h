@@ -140,9 +140,15 @@ std::string describe(const T& value) {
         return "\"" + std::string(value) + "\"";
     } else if constexpr (std::is_same_v<T, std::nullopt_t>) {
         return "nothing";
-    } else if constexpr (requires { value.has_value(); *value; }) {
+    } else if constexpr (requires {
+                             value.has_value();
+                             *value;
+                         }) {
         return value.has_value() ? describe(*value) : "nothing";
-    } else if constexpr (requires { value.begin(); value.end(); }) {
+    } else if constexpr (requires {
+                             value.begin();
+                             value.end();
+                         }) {
         std::string out = "{";
         for (const auto& item : value) out += (out.size() > 1 ? ", " : "") + describe(item);
         return out + "}";
@@ -181,33 +187,31 @@ inline void fail(const char* file, int line, const std::string& what) {
     std::fflush(stdout);
 }
 
-#define CONTRACT_CASE(facility, name)                                                                    \
-    static void contract_##facility##_##name();                                                          \
-    static const ::quorvane::contract::Registration contract_registration_##facility##_##name(#facility, \
-                                                                                              #name,     \
-                                                                                              &contract_##facility##_##name); \
+#define CONTRACT_CASE(facility, name)                                                          \
+    static void contract_##facility##_##name();                                                \
+    static const ::quorvane::contract::Registration contract_registration_##facility##_##name( \
+        #facility, #name, &contract_##facility##_##name);                                      \
     static void contract_##facility##_##name()
 
-#define CHECK(condition) \
-    ((condition) ? void() : ::quorvane::contract::fail(__FILE__, __LINE__, #condition))
+#define CHECK(condition) ((condition) ? void() : ::quorvane::contract::fail(__FILE__, __LINE__, #condition))
 
-#define CHECK_EQ(actual, expected)                                                                              \
-    do {                                                                                                        \
-        const auto& contract_actual = (actual);                                                                 \
-        const auto& contract_expected = (expected);                                                             \
-        if (!(contract_actual == contract_expected))                                                            \
-            ::quorvane::contract::fail(__FILE__, __LINE__,                                                      \
-                                       std::string(#actual " == " #expected ": ") +                             \
-                                           ::quorvane::contract::describe(contract_actual) + " against " +     \
-                                           ::quorvane::contract::describe(contract_expected));                  \
+#define CHECK_EQ(actual, expected)                                                                         \
+    do {                                                                                                   \
+        const auto& contract_actual = (actual);                                                            \
+        const auto& contract_expected = (expected);                                                        \
+        if (!(contract_actual == contract_expected))                                                       \
+            ::quorvane::contract::fail(__FILE__, __LINE__,                                                 \
+                                       std::string(#actual " == " #expected ": ") +                        \
+                                           ::quorvane::contract::describe(contract_actual) + " against " + \
+                                           ::quorvane::contract::describe(contract_expected));             \
     } while (0)
 
-#define REQUIRE(condition)                                                        \
-    do {                                                                          \
-        if (!(condition)) {                                                       \
+#define REQUIRE(condition)                                                           \
+    do {                                                                             \
+        if (!(condition)) {                                                          \
             ::quorvane::contract::fail(__FILE__, __LINE__, "required: " #condition); \
-            return;                                                               \
-        }                                                                         \
+            return;                                                                  \
+        }                                                                            \
     } while (0)
 
 #else
