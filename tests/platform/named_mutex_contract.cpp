@@ -17,13 +17,6 @@ namespace {
 
 std::string instance_name() { return "Global\\" + unique_name("Quorvane_SingleInstance"); }
 
-std::string read_text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Waits on a state with a bound far past any busy machine's delay.
 template <typename Ready>
 bool wait_until(Ready ready) {

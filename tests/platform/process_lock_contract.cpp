@@ -12,13 +12,6 @@ using Outcome = ProcessLockFile::Outcome;
 
 namespace {
 
-std::string text_of(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string own_pid() {
 #ifdef _WIN32
     return std::to_string(::GetCurrentProcessId());
@@ -34,10 +27,10 @@ CONTRACT_CASE(ProcessLock, OneHolderAtATimeAndReleaseRemovesTheFile) {
     const fs::path path = machine.scratch() / "app.lock";
     ProcessLockFile first(path), second(path);
     CHECK_EQ(first.acquire(), Outcome::Held);
-    CHECK_EQ(text_of(path), own_pid());
+    CHECK_EQ(read_text(path), own_pid());
     CHECK_EQ(second.acquire(), Outcome::HeldByOther);
     CHECK(!second.held());
-    CHECK_EQ(text_of(path), own_pid());
+    CHECK_EQ(read_text(path), own_pid());
     first.release();
     CHECK(!fs::exists(path));
     first.release();
@@ -50,7 +43,7 @@ CONTRACT_CASE(ProcessLock, StaleFileIsTakenOverAndAFolderIsUnusable) {
     std::ofstream(path, std::ios::binary) << "999999 and more";
     ProcessLockFile lock(path);
     CHECK_EQ(lock.acquire(), Outcome::Held);
-    CHECK_EQ(text_of(path), own_pid());
+    CHECK_EQ(read_text(path), own_pid());
 
     const fs::path folder = machine.scratch() / "folder.lock";
     fs::create_directories(folder / "inside");

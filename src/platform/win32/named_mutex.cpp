@@ -15,8 +15,7 @@ namespace quorvane::platform {
 NamedMutex::NamedMutex(const std::string& name) {
     const HANDLE handle = ::CreateMutexW(nullptr, FALSE, to_wide(name).c_str());
     const DWORD error = ::GetLastError();
-    if (!handle)
-        throw std::system_error(static_cast<int>(error), std::system_category(), "cannot open mutex " + name);
+    if (!handle) throw std::system_error(static_cast<int>(error), std::system_category(), "cannot open mutex " + name);
     if (error == ERROR_ALREADY_EXISTS) {
         ::CloseHandle(handle);
         return;

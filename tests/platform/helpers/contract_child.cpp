@@ -2,9 +2,13 @@
 //   contract_child args <words...>           each word as hexadecimal bytes of its UTF-8, one a line
 // On Windows every mode first checks that the shell's parser of command lines
 // reads the same words as the C runtime (exit 65 when not).
-//   contract_child exit <code> <text>        "out" on standard output, <text> on standard error
+//   contract_child exit <code> <text>        "out" on standard output, <text> on standard error; the
+//                                            whole code also goes to the file that QRVN_WIN_EXIT_CODE_FILE
+//                                            names, as the simulated Windows tools leave it
+//   contract_child env <name>                the variable's value, or "unset"
+//   contract_child cwd                       the current folder
 //   contract_child copy                      standard input to standard output
-//   contract_child wait <ready file>         makes the file, then waits until it is ended
+//   contract_child wait <ready file>         writes its process id to the file, then waits until it is ended
 //   contract_child hold-mutex <name> <ready file> <release file>
 //                                            takes the named mutex, writes "owned" or "exists"
 //                                            to the ready file, ends once the release file exists
@@ -28,6 +32,8 @@
 #include <shellapi.h>
 
 #include "platform/win32/wide_text.h"
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -38,6 +44,14 @@ void make_file(const std::string& path, const std::string& text) {
     const fs::path target(path), partial(path + ".partial");
     std::ofstream(partial, std::ios::binary) << text;
     fs::rename(partial, target);
+}
+
+long own_pid() {
+#ifdef _WIN32
+    return static_cast<long>(::GetCurrentProcessId());
+#else
+    return static_cast<long>(::getpid());
+#endif
 }
 
 int run(const std::vector<std::string>& args) {
@@ -58,14 +72,24 @@ int run(const std::vector<std::string>& args) {
     if (mode == "exit" && args.size() == 4) {
         std::printf("out\n");
         std::fprintf(stderr, "%s", args[3].c_str());
+        if (const char* wide = std::getenv("QRVN_WIN_EXIT_CODE_FILE")) std::ofstream(wide) << args[2];
         return std::atoi(args[2].c_str());
+    }
+    if (mode == "env" && args.size() == 3) {
+        const char* value = std::getenv(args[2].c_str());
+        std::printf("%s", value ? value : "unset");
+        return 0;
+    }
+    if (mode == "cwd") {
+        std::printf("%s", fs::current_path().string().c_str());
+        return 0;
     }
     if (mode == "copy") {
         std::cout << std::cin.rdbuf();
         return 0;
     }
     if (mode == "wait" && args.size() == 3) {
-        make_file(args[2], "waiting");
+        make_file(args[2], std::to_string(own_pid()));
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     if (mode == "hold-mutex" && args.size() == 5) {
@@ -82,6 +106,7 @@ int run(const std::vector<std::string>& args) {
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.push_back(quorvane::platform::from_wide(argv[i]));
