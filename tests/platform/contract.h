@@ -26,7 +26,10 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <winioctl.h>
+
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #else
 #include <unistd.h>
@@ -50,10 +53,40 @@ inline std::string unique_name(const std::string& stem) {
     return stem + "-" + std::to_string(pid) + "-" + std::to_string(random() % 1000000000u);
 }
 
+#ifdef _WIN32
+inline std::wstring wide(const std::string& utf8) {
+    std::wstring out(utf8.size(), L'\0');
+    out.resize(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                                              out.data(), static_cast<int>(out.size()))));
+    return out;
+}
+
+inline std::string narrow(const std::wstring& text) {
+    std::string out(text.size() * 3, '\0');
+    out.resize(
+        static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                       out.data(), static_cast<int>(out.size()), nullptr, nullptr)));
+    return out;
+}
+#endif
+
+// The variable as UTF-8; nothing when unset or empty.
+inline std::optional<std::string> get_variable(const std::string& name) {
+#ifdef _WIN32
+    const wchar_t* value = ::_wgetenv(wide(name).c_str());
+    if (!value || !*value) return std::nullopt;
+    return narrow(value);
+#else
+    const char* value = std::getenv(name.c_str());
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+#endif
+}
+
 inline void set_variable(const std::string& name, const std::optional<std::string>& value) {
 #ifdef _WIN32
     // Through the C runtime, which passes it on to the process environment too.
-    ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+    ::_wputenv_s(wide(name).c_str(), value ? wide(*value).c_str() : L"");
 #else
     if (value) ::setenv(name.c_str(), value->c_str(), 1);
     else
@@ -92,6 +125,16 @@ public:
         fs::permissions(folder_ / "runtime", fs::perms::owner_all);
         set("QRVN_SIM_ROOT", folder_.path().string());
         set("QRVN_RUNTIME_DIR", (folder_ / "runtime").string());
+        // The profile of the simulated user, as Windows sets it up for a session.
+        const fs::path profile = folder_ / "Users" / "contract";
+        fs::create_directories(profile / "AppData" / "Roaming");
+        fs::create_directories(profile / "AppData" / "Local" / "Temp");
+        fs::create_directories(folder_ / "Windows" / "Temp");
+        set("USERPROFILE", profile.string());
+        set("APPDATA", (profile / "AppData" / "Roaming").string());
+        set("LOCALAPPDATA", (profile / "AppData" / "Local").string());
+        set("TEMP", (profile / "AppData" / "Local" / "Temp").string());
+        set("TMP", (profile / "AppData" / "Local" / "Temp").string());
 #endif
     }
     ~ContractMachine() {
@@ -100,15 +143,20 @@ public:
     ContractMachine(const ContractMachine&) = delete;
     ContractMachine& operator=(const ContractMachine&) = delete;
 
+    // The user of the case has administrator rights: the stand-in is told so; the
+    // user of the wine prefix has them.
+    void as_administrator() {
+#ifndef _WIN32
+        set("QRVN_SIM_ADMIN", "1");
+#endif
+    }
+
     // A folder of this case for files of its own.
     const ContractFolder& scratch() const { return scratch_; }
 
     // Sets an environment variable for the life of the machine.
     void set(const std::string& name, const std::optional<std::string>& value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old && *old ? std::optional<std::string>(old) : std::nullopt;
-        }
+        if (!saved_.count(name)) saved_[name] = get_variable(name);
         set_variable(name, value);
     }
 
@@ -117,6 +165,53 @@ private:
     ContractFolder scratch_;
     std::map<std::string, std::optional<std::string>> saved_;
 };
+
+// Makes `link` a link to the folder `target`: a symbolic link, or on Windows
+// a junction where the system makes no symbolic links for this user. False
+// when the system makes neither (wine keeps no reparse points).
+inline bool make_folder_link(const fs::path& target, const fs::path& link) {
+#ifdef _WIN32
+    const auto is_reparse_point = [&] {
+        const DWORD attributes = ::GetFileAttributesW(link.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    };
+    if (::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                              SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+        is_reparse_point())
+        return true;
+    ::RemoveDirectoryW(link.c_str());
+    if (!::CreateDirectoryW(link.c_str(), nullptr)) return false;
+    const HANDLE folder = ::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    // A mount-point record: the NT path to substitute, then the printed path.
+    const std::wstring substitute = L"\\??\\" + target.wstring(), printed = target.wstring();
+    const auto bytes = [](const std::wstring& t) { return static_cast<USHORT>(t.size() * sizeof(wchar_t)); };
+    std::vector<char> record(16 + bytes(substitute) + bytes(printed) + 4, '\0');
+    const USHORT fields[6] = {static_cast<USHORT>(record.size() - 8),
+                              0,
+                              0,
+                              bytes(substitute),
+                              static_cast<USHORT>(bytes(substitute) + 2),
+                              bytes(printed)};
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(record.data(), &tag, 4);
+    std::memcpy(record.data() + 4, fields, sizeof fields);
+    std::memcpy(record.data() + 16, substitute.c_str(), bytes(substitute));
+    std::memcpy(record.data() + 18 + bytes(substitute), printed.c_str(), bytes(printed));
+    DWORD returned = 0;
+    const bool made = ::DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, record.data(),
+                                        static_cast<DWORD>(record.size()), nullptr, 0, &returned, nullptr) != 0;
+    ::CloseHandle(folder);
+    if (made && is_reparse_point()) return true;
+    ::RemoveDirectoryW(link.c_str());
+    return false;
+#else
+    std::error_code ec;
+    fs::create_directory_symlink(target, link, ec);
+    return !ec;
+#endif
+}
 
 // A helper program of the contract tables, built for each body: beside the
 // Windows contract program, in the folder of the test helpers on Linux.
@@ -231,6 +326,14 @@ inline void fail(const char* file, int line, const std::string& what) {
                                            ::quorvane::contract::describe(contract_expected));             \
     } while (0)
 
+// Ends the case without a verdict where the system cannot set up what it needs.
+#define SKIP_CASE(why)                       \
+    do {                                     \
+        std::printf("  SKIPPED: %s\n", why); \
+        std::fflush(stdout);                 \
+        return;                              \
+    } while (0)
+
 #define REQUIRE(condition)                                                           \
     do {                                                                             \
         if (!(condition)) {                                                          \
@@ -245,6 +348,7 @@ inline void fail(const char* file, int line, const std::string& what) {
 #define CHECK(condition) EXPECT_TRUE(condition)
 #define CHECK_EQ(actual, expected) EXPECT_EQ(actual, expected)
 #define REQUIRE(condition) ASSERT_TRUE(condition)
+#define SKIP_CASE(why) GTEST_SKIP() << why
 
 #endif
 

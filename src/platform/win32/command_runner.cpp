@@ -117,8 +117,7 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
         throw std::system_error(EINVAL, std::generic_category(), "no command given");
     const Environment env = options.environment ? *options.environment : current_environment();
     const auto program = find_program(command[0], env);
-    if (!program)
-        throw std::system_error(ERROR_FILE_NOT_FOUND, std::system_category(), "cannot start " + command[0]);
+    if (!program) throw std::system_error(ERROR_FILE_NOT_FOUND, std::system_category(), "cannot start " + command[0]);
 
     Pipe out(false), err(false);
     std::optional<Pipe> in;
@@ -155,8 +154,8 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
     std::wstring block = environment_block(env);
     const std::wstring folder = options.working_dir ? platform::to_wide(*options.working_dir) : std::wstring();
     PROCESS_INFORMATION info{};
-    const DWORD flags =
-        CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    const DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT |
+                        (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
     const BOOL started = ::CreateProcessW(platform::to_wide(*program).c_str(), line.data(), nullptr, nullptr, TRUE,
                                           flags, block.data(), folder.empty() ? nullptr : folder.c_str(),
                                           &startup.StartupInfo, &info);
@@ -183,8 +182,8 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
             std::string_view rest = input;
             DWORD n = 0;
             while (!rest.empty() &&
-                   ::WriteFile(pipe, rest.data(), static_cast<DWORD>(std::min<std::size_t>(rest.size(), 65536)),
-                               &n, nullptr))
+                   ::WriteFile(pipe, rest.data(), static_cast<DWORD>(std::min<std::size_t>(rest.size(), 65536)), &n,
+                               nullptr))
                 rest.remove_prefix(n);
             ::CloseHandle(pipe);
         });
@@ -195,15 +194,16 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
     const bool limited = timeout_seconds > 0 && std::isfinite(timeout_seconds);
     std::optional<Clock::time_point> deadline;
     if (limited)
-        deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_seconds));
+        deadline = Clock::now() +
+                   std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout_seconds));
     // Its end and the end of both outputs, all within the time-out.
     const auto left_ms = [&]() -> DWORD {
         if (!deadline) return INFINITE;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
         return left > 0 ? static_cast<DWORD>(left) : 0;
     };
-    const bool ended = ::WaitForSingleObject(process.get(), left_ms()) == WAIT_OBJECT_0 &&
-                       out_reader.wait(deadline) && err_reader.wait(deadline);
+    const bool ended = ::WaitForSingleObject(process.get(), left_ms()) == WAIT_OBJECT_0 && out_reader.wait(deadline) &&
+                       err_reader.wait(deadline);
     if (!ended) {
         if (in_job) ::TerminateJobObject(job.get(), 1);
         else
