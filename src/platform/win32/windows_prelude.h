@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #undef BKMODE_TRANSPARENT
 #undef CLIP_DEFAULT_PRECIS
