@@ -43,6 +43,16 @@ TEST(SessionEnd, SigtermQuitsAsExitDoesAndLeavesNoStoreLogSocketOrToken) {
     child_env["QRVN_API_BASE"] = backend.server_base();
     child_env["QRVN_CA_BUNDLE"] = backend.ca_bundle();
     const int pid = start_child({inst.exe().string()}, child_env);
+    struct Reaper {  // a failed step leaves no program running
+        int pid;
+        bool waited = false;
+        ~Reaper() {
+            if (!waited) {
+                ::kill(pid, SIGKILL);
+                wait_child(pid);
+            }
+        }
+    } reaper{pid};
 
     const fs::path app_folder = inst.app_data() / "Halvenstrand" / "Quorvane";
     const fs::path wal = app_folder / "system.bin-wal";
@@ -56,6 +66,7 @@ TEST(SessionEnd, SigtermQuitsAsExitDoesAndLeavesNoStoreLogSocketOrToken) {
     ASSERT_EQ(window_sockets_of(inst.runtime(), pid).size(), 1u);
 
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    reaper.waited = true;
     EXPECT_EQ(wait_child(pid), 0) << inst.log_text();
 
     EXPECT_FALSE(fs::exists(wal));
