@@ -104,6 +104,7 @@ int main(int argc, char* argv[]) {
     ui::install_font_substitutions();
     ui::preload_font_database();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { notify_tray_on_exit(_main_window_reference); });
+    quit_on_session_end([] { return _main_window_reference; });
 
     std::unique_ptr<TrayMessageFilter> filter;
     try {

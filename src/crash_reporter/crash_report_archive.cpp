@@ -22,6 +22,18 @@ const std::string EMPTY_ARCHIVE = std::string("PK\x05\x06", 4) + std::string(18,
 
 // One file member, read piece by piece while libzip writes the archive.
 struct FileMember {
+    FileMember(const platform::TreeFile& listed, std::uint64_t cap, std::shared_ptr<std::exception_ptr> first_failure)
+        : file(listed), length(std::min(listed.size, cap)), failure(std::move(first_failure)) {
+        zip_error_init(&error);
+        if (listed.size > cap) {
+            from = listed.size - cap;
+            head = log_cut_line(from, cap);
+        }
+    }
+    ~FileMember() { zip_error_fini(&error); }
+    FileMember(const FileMember&) = delete;
+    FileMember& operator=(const FileMember&) = delete;
+
     platform::TreeFile file;
     std::string head;          // the cut line, empty for a whole file
     std::uint64_t from = 0;    // first byte of the file that is sent
@@ -70,7 +82,6 @@ zip_int64_t file_member_source(void* userdata, void* data, zip_uint64_t length, 
             case ZIP_SOURCE_ERROR:
                 return zip_error_to_data(&member->error, data, length);
             case ZIP_SOURCE_FREE:
-                zip_error_fini(&member->error);
                 delete member;
                 return 0;
             case ZIP_SOURCE_SUPPORTS:
@@ -138,20 +149,10 @@ void MemoryZip::add(const std::string& name, std::string bytes, std::optional<st
 
 void MemoryZip::add_file(const platform::TreeFile& file, std::uint64_t cap) {
     if (!archive_) throw std::logic_error("the archive is already written");
-    auto* member = new FileMember{file, {}, 0, std::min(file.size, cap), nullptr, 0, {}, read_failure_};
-    zip_error_init(&member->error);
-    if (file.size > cap) {
-        member->from = file.size - cap;
-        member->head = log_cut_line(member->from, cap);
-    }
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_function(archive_, file_member_source, member);
-    if (!source) {
-        zip_error_fini(&member->error);
-        delete member;
-        throw std::runtime_error("Cannot add " + file.relative_path + ": " + zip_strerror(archive_));
-    }
+    auto member = std::make_unique<FileMember>(file, cap, read_failure_);
+    zip_source_t* source = zip_source_function(archive_, file_member_source, member.get());
+    if (!source) throw std::runtime_error("Cannot add " + file.relative_path + ": " + zip_strerror(archive_));
+    member.release();  // the source's now: freed with it
     const zip_int64_t index = zip_file_add(archive_, file.relative_path.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);  // frees the member too

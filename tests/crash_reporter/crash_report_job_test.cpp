@@ -14,6 +14,7 @@
 #include "base/digest.h"
 #include "crash_reporter/crash_report_archive.h"
 #include "crash_reporter/crash_report_job.h"
+#include "platform/file_tree.h"
 #include "report_fixture.h"
 #include "support/log_capture.h"
 
@@ -246,6 +247,36 @@ TEST_F(CrashReportJobTest, ALogBeyondTheCapGoesAsItsNewestPartAfterALineSayingSo
     EXPECT_EQ(cut.substr(cut.size() - tail.size()), tail);
     EXPECT_EQ(cut.find_first_not_of('\0', head.size()), cut.size() - tail.size());
     EXPECT_EQ(nested[1].bytes, "today\r\n") << "a log within the cap goes whole";
+}
+
+// Files are read when the archive is written: one cut short by then gives what is left,
+// one that went is named by the error.
+TEST(LogFolderArchive, AFileChangedAfterTheListingGivesWhatItHoldsAndAGoneOneIsNamed) {
+    TempDir dir;
+    write_file(dir / "a.log", "0123456789");
+    write_file(dir / "b.log", "bbb");
+    const platform::FolderTree tree(dir.path());
+    const auto files = tree.regular_files();
+    ASSERT_EQ(files.size(), 2u);
+
+    MemoryZip shrunk;
+    shrunk.add_file(files[0], 4);
+    shrunk.add_file(files[1], 4);
+    ::truncate((dir / "a.log").c_str(), 8);
+    const auto members = read_zip(shrunk.finish());
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].bytes, log_cut_line(6, 4) + "67");
+    EXPECT_EQ(members[1].bytes, "bbb");
+
+    MemoryZip gone;
+    gone.add_file(files[0], 100);
+    fs::remove(dir / "a.log");
+    try {
+        gone.finish();
+        ADD_FAILURE() << "no error for the file that went";
+    } catch (const platform::FileVanished& error) {
+        EXPECT_NE(std::string(error.what()).find("a.log"), std::string::npos) << error.what();
+    }
 }
 
 TEST_F(CrashReportJobTest, FailuresMarkNothingAndSayWhy) {

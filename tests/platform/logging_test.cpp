@@ -168,4 +168,10 @@ TEST(Logging, CleanupDeletesOnlyOldDailyLogs) {
 
     EXPECT_NO_THROW(cleanup_old_logs(dir / "missing"));
     EXPECT_NO_THROW(AppLogger::clean_old_logs());
+
+    // A link in the folder's place leads nowhere: what it points at is not cleaned.
+    const auto elsewhere = age("elsewhere/app_2020-01-01.log", 60);
+    fs::create_directory_symlink(dir / "elsewhere", dir / "linked");
+    cleanup_old_logs(dir / "linked");
+    EXPECT_TRUE(fs::exists(elsewhere));
 }
