@@ -22,7 +22,8 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.find("cut "), std::string::npos) << run.out;
     const auto rects = parse_rects(run.out);
-    ASSERT_EQ(rects.size(), 14U) << run.out;
+    ASSERT_EQ(rects.size(), 15U) << run.out;
+    EXPECT_EQ(test::layout_faults(run.out), std::vector<std::string>{});
 
     QImage card(QString::fromStdString(card_png));
     test::keep_for_docs(card_png, "driver-card.png");
