@@ -37,7 +37,11 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
     EXPECT_TRUE(has_colour(card, QRect(quick.x(), quick.center().y(), 3, 1), QColor("#2563eb"), 10)) << "its border";
     EXPECT_GT(count_near(card, quick, QColor("#2563eb"), 30), 100);
 
+    // The Scan page paints its own ground under the step and result views.
+    const QRect page = rects.at("page");
+    const QPoint ground(page.left() + 3, page.top() + 3);
     QImage install(QString::fromStdString(install_png));
+    EXPECT_EQ(install.pixelColor(ground), QColor("#080e1a")) << "install step";
     EXPECT_GT(count_near(install, rects.at("step_title"), QColor("#f8fafc"), 30), 50);
     const QRect task = rects.at("step_task_bar");
     EXPECT_TRUE(has_colour(install, QRect(task.x() + 20, task.center().y(), 20, 1), QColor("#a855f7"), 40))
@@ -50,6 +54,7 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
         EXPECT_GT(count_near(install, console, QColor(level), 20), 20) << level;
 
     QImage result(QString::fromStdString(result_png));
+    EXPECT_EQ(result.pixelColor(ground), QColor("#080e1a")) << "result view";
     EXPECT_GT(count_near(result, rects.at("result_title"), Qt::white, 30), 100);
     EXPECT_TRUE(has_colour(result, rects.at("result_box"), QColor("#fbbf24"), 30));
     const QRect finish = rects.at("result_finish");
