@@ -1,11 +1,13 @@
 // Opens the main window on a stored scan on a real X server, then saves three
-// grabs: the outdated driver's card over the window (argv[1]), the Scan page's
+// grabs: the outdated driver's card over the window (argv[1]) and an up-to-date
+// one's (argv[1]-current.png), the Scan page's
 // install step above the activity log (argv[2]) and the result view with the
 // restart offer (argv[3]), also under the busy overlay (argv[3]-busy.png).
 // Prints the window-relative rectangles of their parts ("name x y w h"), "cut
 // <text>" for every text that does not fit and "layout <finding>" for every
 // part out of place.
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -112,6 +114,19 @@ int main(int argc, char** argv) {
     report_cut(card);
     if (!test::save_window_grab(window, argv[1])) return 1;
     card->close_modal();
+
+    // An up-to-date driver's card, with its "SECURE" pill.
+    DriverItem* current = nullptr;
+    for (DriverItem* item : list->rows())
+        if (!item->is_outdated) current = item;
+    if (!current) return 1;
+    auto* secure = new DriverUpToDateModal(&window, &current->driver_data);
+    if (!test::settle_window(window)) return 1;
+    for (const QLabel* label : secure->findChildren<QLabel*>())
+        if (label->text() == "SECURE") test::print_rect("secure_pill", label, &window);
+    report_cut(secure);
+    if (!test::save_and_check_grab(window, secure, (std::string(argv[1]) + "-current.png").c_str())) return 1;
+    secure->close_modal();
 
     page->make_update_worker = [](Database* db, json drivers, APIClient* client, std::int64_t scan_id) {
         return new IdleWorker(db, std::move(drivers), client, scan_id);
