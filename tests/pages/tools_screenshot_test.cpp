@@ -78,6 +78,7 @@ TEST_F(ToolsScreenshot, OverviewAndSettingsTabsShowTheirTextsWhole) {
         EXPECT_EQ(shown["cut"][page], nlohmann::json::array()) << page << ": " << shown["cut"][page].dump(2);
 
     const auto rects = test::parse_rects(result.out);
+    EXPECT_EQ(test::layout_faults(result.out), std::vector<std::string>{});
     const QImage overview(QString::fromStdString((out / "overview.png").string()));
     ASSERT_EQ(overview.size(), QSize(1100, 640));
     EXPECT_TRUE(test::has_colour(overview, rects.at("status_text"), QColor("#f5c45c"), 40)) << "status text";

@@ -28,12 +28,14 @@ namespace quorvane::test {
 
 namespace layout_detail {
 
+// One line: the class, the object name and the text, its line breaks shown as " / ".
 inline std::string describe(const QWidget* w) {
     std::string name = w->metaObject()->className();
     if (!w->objectName().isEmpty()) name += "#" + w->objectName().toStdString();
-    if (const auto* label = qobject_cast<const QLabel*>(w)) name += " \"" + label->text().toStdString() + "\"";
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
-        name += " \"" + button->text().toStdString() + "\"";
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
+    if (!text.isEmpty()) name += " \"" + text.replace(QLatin1Char('\n'), QStringLiteral(" / ")).toStdString() + "\"";
     return name;
 }
 
@@ -100,29 +102,55 @@ inline std::vector<std::string> parts_outside(const QWidget* page) {
     return found;
 }
 
+namespace layout_detail {
+
+struct Text {
+    const QWidget* widget;
+    QRect rect;  // in the window's coordinates
+};
+
+inline std::vector<Text> texts_below(const QWidget* root) {
+    const QWidget* window = root->window();
+    std::vector<Text> texts;
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        if (!shown_in(w, window)) continue;
+        const QRect local = text_rect(w);
+        if (local.isEmpty()) continue;
+        const QRect shown = clipped(w, local, window) & window->rect();
+        if (!shown.isEmpty()) texts.push_back({w, shown});
+    }
+    return texts;
+}
+
+inline std::string lying_on(const Text& a, const Text& b) {
+    return describe(a.widget) + " and " + describe(b.widget) + " lie on each other at " + text_of(a.rect & b.rect);
+}
+
+}  // namespace layout_detail
+
 // Every pair of shown texts below `root` that lie on each other.
 inline std::vector<std::string> overlapping_texts(const QWidget* root) {
     using namespace layout_detail;
-    struct Text {
-        const QWidget* widget;
-        QRect rect;
-    };
-    std::vector<Text> texts;
-    for (const QWidget* w : root->findChildren<QWidget*>()) {
-        if (!shown_in(w, root)) continue;
-        const QRect local = text_rect(w);
-        if (local.isEmpty()) continue;
-        const QRect shown = clipped(w, local, root) & root->rect();
-        if (!shown.isEmpty()) texts.push_back({w, shown});
-    }
+    const std::vector<Text> texts = texts_below(root);
     std::vector<std::string> found;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         for (std::size_t j = i + 1; j < texts.size(); ++j) {
             if (related(texts[i].widget, texts[j].widget) || !texts[i].rect.intersects(texts[j].rect)) continue;
-            found.push_back(describe(texts[i].widget) + " and " + describe(texts[j].widget) + " lie on each other at " +
-                            text_of(texts[i].rect & texts[j].rect));
+            found.push_back(lying_on(texts[i], texts[j]));
         }
     }
+    return found;
+}
+
+// Every shown text of `layer` (a see-through layer over the window, such as the
+// busy overlay) that lies on a shown text of `page`.
+inline std::vector<std::string> texts_on_texts(const QWidget* layer, const QWidget* page) {
+    using namespace layout_detail;
+    std::vector<std::string> found;
+    if (!layer->isVisible()) return found;
+    for (const Text& over : texts_below(layer))
+        for (const Text& under : texts_below(page))
+            if (over.rect.intersects(under.rect)) found.push_back(lying_on(over, under));
     return found;
 }
 
@@ -161,14 +189,15 @@ inline int marks_in(const QImage& shot, const QRect& rect, QRgb ground) {
 
 }  // namespace layout_detail
 
-// Every shown check row of a tree below `window` whose box is not the one thing
+// Every shown check row of a tree below `root` whose box is not the one thing
 // drawn in front of its picture: the style's place for the box must show it,
 // and from the row's start up to the picture (or the text) nothing else may be
-// drawn. `shot` is a grab of the whole window.
-inline std::vector<std::string> check_rows_with_extra_boxes(const QImage& shot, const QWidget* window) {
+// drawn. `shot` is a grab of root's whole window.
+inline std::vector<std::string> check_rows_with_extra_boxes(const QImage& shot, const QWidget* root) {
     using namespace layout_detail;
+    const QWidget* window = root->window();
     std::vector<std::string> found;
-    for (const QTreeWidget* tree : window->findChildren<QTreeWidget*>()) {
+    for (const QTreeWidget* tree : root->findChildren<QTreeWidget*>()) {
         if (!shown_in(tree, window)) continue;
         const QWidget* port = tree->viewport();
         auto* delegate = qobject_cast<QStyledItemDelegate*>(tree->itemDelegate());
@@ -195,9 +224,8 @@ inline std::vector<std::string> check_rows_with_extra_boxes(const QImage& shot, 
             const std::string where = " in the row \"" + item->text(0).toStdString() + "\"";
             if (marks_in(shot, in_root(port, box, window), ground) == 0) found.push_back("no box" + where);
             const int before = box.left() > row.left() ? marks_in(shot, strip(row.left(), box.left() - 1), ground) : 0;
-            const int between = next.left() > box.right() + 1
-                                    ? marks_in(shot, strip(box.right() + 1, next.left() - 1), ground)
-                                    : 0;
+            const int between =
+                next.left() > box.right() + 1 ? marks_in(shot, strip(box.right() + 1, next.left() - 1), ground) : 0;
             if (before + between > 0)
                 found.push_back(std::to_string(before + between) + " pixels drawn beside the box" + where);
         }
@@ -205,23 +233,27 @@ inline std::vector<std::string> check_rows_with_extra_boxes(const QImage& shot, 
     return found;
 }
 
-// Prints every finding of the three checks on the window's current page as
-// "layout <finding>"; `shot` is a grab of the window that holds `page`.
-inline void print_layout_faults(const QWidget* page, const QImage& shot) {
+// Prints every finding of the checks on `page` (a page, or a card over the
+// window) as "layout <finding>"; `shot` is a grab of the window that holds it,
+// and `layer`, when given, a see-through layer whose texts must keep off the page's.
+inline void print_layout_faults(const QWidget* page, const QImage& shot, const QWidget* layer = nullptr) {
     std::vector<std::string> all = parts_outside(page);
-    for (auto& line : overlapping_texts(page->window())) all.push_back(std::move(line));
-    for (auto& line : check_rows_with_extra_boxes(shot, page->window())) all.push_back(std::move(line));
+    for (auto& line : overlapping_texts(page)) all.push_back(std::move(line));
+    for (auto& line : check_rows_with_extra_boxes(shot, page)) all.push_back(std::move(line));
+    if (layer)
+        for (auto& line : texts_on_texts(layer, page)) all.push_back(std::move(line));
     for (const auto& line : all) std::printf("layout %s\n", line.c_str());
 }
 
 // Grabs the window once, saves the grab and prints the layout findings on `page`.
-inline bool save_and_check_grab(QWidget& window, const QWidget* page, const char* png_path) {
+inline bool save_and_check_grab(QWidget& window, const QWidget* page, const char* png_path,
+                                const QWidget* layer = nullptr) {
     const QImage shot = grab_window(window);
     if (shot.isNull() || !shot.save(QString::fromLocal8Bit(png_path), "png")) {
         std::fprintf(stderr, "cannot grab or save the window\n");
         return false;
     }
-    print_layout_faults(page, shot);
+    print_layout_faults(page, shot, layer);
     return true;
 }
 

@@ -9,6 +9,7 @@
 // Usage: tools_shot <out folder> <store folder> <client base> <CA bundle>
 
 #include <QApplication>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include "ui/fonts.h"
 #include "ui/resources.h"
 
+#include "support/layout_checks.h"
 #include "support/main_window_shot.h"
 #include "support/text_fit.h"
 
@@ -73,6 +75,12 @@ int main(int argc, char** argv) {
     test::print_rect("right_panel", overview->right_panel, &window);
     test::print_rect("status_text", overview->status_text_label, &window);
     test::print_rect("sys_row", overview->sys_row, &window);
+    // The busy overlay over the page, as at start-up: its text keeps off the page's texts.
+    window.set_app_busy(true);
+    if (!test::save_and_check_grab(window, overview, (out / "overview-busy.png").c_str(), window.busy_overlay))
+        return 1;
+    test::print_rect("busy", window.busy_overlay->findChild<QLabel*>(), &window);
+    window.set_app_busy(false);
 
     window.open_sidebar_page(AppPages::SETTINGS);
     auto* settings = qobject_cast<SettingsPage*>(window.stack->widget(AppPages::SETTINGS));
