@@ -11,6 +11,7 @@
 #include "pnputil.h"
 #include "powershell.h"
 #include "profile.h"
+#include "session_end.h"
 #include "sim_machine.h"
 #include "update_tools.h"
 
@@ -38,6 +39,7 @@ int run(const std::string& tool, const std::vector<std::string>& args) {
         ensure_profile_keys(root);
         return 0;
     }
+    if (tool == "winsim" && args.size() == 2 && args[0] == "session-end") return watch_session_end(args[1]);
     const SimMachine machine = SimMachine::load();
     if (const auto answer = run_update_tool(machine, tool, args)) return write_out(*answer);
     if (tool == "powershell") return write_out(run_powershell(machine, args));
