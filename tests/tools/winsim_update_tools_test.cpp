@@ -89,10 +89,15 @@ TEST_F(WinsimUpdateTools, RestartIsPendingUntilAborted) {
 TEST_F(WinsimUpdateTools, ARestartThatFallsDueEndsTheSessionAndAnAbortedOneNothing) {
     const std::map<std::string, std::string> session = {{"QRVN_RUNTIME_DIR", (work / "run").string()},
                                                         {"QRVN_PEER_OUT", (work / "peer.log").string()}};
-    const auto serve = [&](const std::string& class_name, const std::string& title) {
+    // `ignoring_close`: a program that does not close when asked (its SIGTERM ignored).
+    const auto serve = [&](const std::string& class_name, const std::string& title, bool ignoring_close = false) {
         auto all = sim.env();
         all.insert(session.begin(), session.end());
-        const int pid = start_child({helper_path("window_peer"), "serve", class_name, title, "100"}, all);
+        const std::vector<std::string> argv = {helper_path("window_peer"), "serve", class_name, title, "100"};
+        const int pid = ignoring_close ? start_child({"/bin/sh", "-c", "trap '' TERM; exec \"$0\" \"$@\"", argv[0],
+                                                      argv[1], argv[2], argv[3], argv[4]},
+                                                     all)
+                                       : start_child(argv, all);
         EXPECT_TRUE(wait_for_text(work / "peer.log", "ready " + std::to_string(pid)));
         return pid;
     };
@@ -115,11 +120,14 @@ TEST_F(WinsimUpdateTools, ARestartThatFallsDueEndsTheSessionAndAnAbortedOneNothi
     EXPECT_EQ(::kill(tray, 0), 0);
     EXPECT_FALSE(sim.machine().contains("restarts"));
 
+    const int hung = serve("Hung", "Not closing", true);
     const auto scheduled = run("shutdown", {"/r", "/t", "1", "/c", "bye"}, session);
     EXPECT_EQ(scheduled.exit_code, 0) << scheduled.err;
     EXPECT_EQ(sim.machine()["pending_restart"], (nlohmann::json{{"seconds", 1}, {"comment", "bye"}}));
     EXPECT_EQ(wait_child(main_window), 128 + SIGTERM);
     EXPECT_EQ(wait_child(tray), 128 + SIGTERM);
+    // One that does not close is ended, as Windows ends it after a while.
+    EXPECT_EQ(wait_child(hung), 128 + SIGKILL);
     ASSERT_TRUE(ended("session_end"));
     const auto machine = sim.machine();
     EXPECT_FALSE(machine.contains("pending_restart"));
