@@ -84,6 +84,10 @@ private:
 // matches any). Sockets of ended processes are not windows; they are removed.
 WindowHandle find_window(const std::optional<std::string>& class_name, const std::optional<std::string>& title);
 
+// Every live window, newest first (as EnumWindows): the programs of this
+// desktop session are their owners.
+std::vector<WindowHandle> enum_windows();
+
 // Posts without waiting for the receiver. False when the window is gone, its
 // queue is full, or its owner is no longer the process it was found with.
 bool post_message(const WindowHandle& window, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam);

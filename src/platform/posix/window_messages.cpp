@@ -230,7 +230,12 @@ std::optional<ReceivedMessage> MessageWindow::receive() {
     return std::nullopt;
 }
 
-WindowHandle find_window(const std::optional<std::string>& class_name, const std::optional<std::string>& title) {
+namespace {
+
+// The live windows with this class and/or title, newest first. Sockets of
+// ended processes are removed on the way.
+std::vector<WindowHandle> live_windows(const std::optional<std::string>& class_name,
+                                       const std::optional<std::string>& title, bool first_only) {
     fs::path folder;
     try {
         folder = window_runtime_folder();
@@ -255,6 +260,7 @@ WindowHandle find_window(const std::optional<std::string>& class_name, const std
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.changed > b.changed; });
+    std::vector<WindowHandle> found;
     for (const auto& c : candidates) {
         const int fd = connect_to(c.path);
         if (fd < 0) {
@@ -263,10 +269,21 @@ WindowHandle find_window(const std::optional<std::string>& class_name, const std
         }
         const pid_t pid = peer_pid(fd);
         ::close(fd);
-        if (pid > 0) return WindowHandle{c.path, pid};
+        if (pid <= 0) continue;
+        found.push_back(WindowHandle{c.path, pid});
+        if (first_only) break;
     }
-    return {};
+    return found;
 }
+
+}  // namespace
+
+WindowHandle find_window(const std::optional<std::string>& class_name, const std::optional<std::string>& title) {
+    auto found = live_windows(class_name, title, true);
+    return found.empty() ? WindowHandle{} : found.front();
+}
+
+std::vector<WindowHandle> enum_windows() { return live_windows(std::nullopt, std::nullopt, false); }
 
 bool post_message(const WindowHandle& window, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam) {
     if (!window) return false;
