@@ -100,7 +100,7 @@ struct AppBottomMsgs {
     static constexpr StatusMessage BACKUP_START{"Backup started...", "normal"};
     static constexpr StatusMessage BACKUP_SUCCESS{"Backup completed successfully!", "success"};
     static constexpr StatusMessage BACKUP_FAILED{"Backup failed. Please try again.", "error"};
-    static constexpr StatusMessage BACKUP_INCOMPLETE{"Backup incomplete: some drivers were skipped.", "error"};
+    static constexpr StatusMessage BACKUP_INCOMPLETE{"Backup incomplete: some drivers could not be exported.", "error"};
     static constexpr StatusMessage BACKUP_LIST_FAILED{"Driver list could not be read. Please try again.", "error"};
     static constexpr StatusMessage RESTORE_FOLDER_NOT_FOUND{"Backup Folder not found", "error"};
     static constexpr StatusMessage RESTORE_BACKUP_NOT_FOUND{"No Backups Found", "error"};

@@ -83,10 +83,7 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
     std::vector<InfGroup> groups;
     std::vector<std::string> skipped;
     for (const auto& driver : drivers) {
-        if (!driver.inf_name || driver.inf_name->empty()) {
-            outcome.skipped.push_back(driver.name + " (no INF name)");
-            continue;
-        }
+        if (!driver.inf_name || driver.inf_name->empty()) continue;
         nlohmann::ordered_json entry;
         entry["name"] = driver.name;
         entry["category"] = driver.category ? nlohmann::ordered_json(*driver.category) : nlohmann::ordered_json();
@@ -95,7 +92,6 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
         const std::string& inf = *driver.inf_name;
         if (!matches_oem_inf_pattern(inf)) {
             skipped.push_back(inf);
-            outcome.skipped.push_back(driver.name + " (" + inf + " is not a published package)");
             continue;
         }
         auto it = std::find_if(groups.begin(), groups.end(), [&](const InfGroup& g) { return g.inf_name == inf; });
@@ -133,7 +129,8 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
             mapping[group_name + "/" + group.inf_name] = group.names;
         } else {
             // Nothing would be left to restore: the group stays out of the mapping.
-            outcome.failed_exports.push_back(group.inf_name + ": " + exported_group.failure);
+            outcome.failed_exports.push_back(join_texts(group.names, ", ") + " (" + group.inf_name +
+                                             "): " + exported_group.failure);
         }
         progress(static_cast<int>(std::floor(static_cast<double>(k + 1) / static_cast<double>(group_count) * 50.0)));
     }
@@ -170,16 +167,9 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
     outcome.ok = true;
     outcome.archive_path = fs::absolute(archive.path, ec);
     if (!outcome.complete()) {
-        std::vector<std::string> parts;
-        if (!outcome.failed_exports.empty())
-            parts.push_back(std::to_string(outcome.failed_exports.size()) +
-                            " driver package(s) could not be exported (" + join_texts(outcome.failed_exports, "; ") +
-                            ")");
-        if (!outcome.skipped.empty())
-            parts.push_back(std::to_string(outcome.skipped.size()) +
-                            " driver(s) were skipped: " + join_texts(outcome.skipped, ", "));
-        outcome.error = "Backup incomplete: " + join_texts(parts, "; ") + ". The other drivers were saved to " +
-                        archive.path.filename().string() + ".";
+        outcome.error = "Backup incomplete: " + std::to_string(outcome.failed_exports.size()) +
+                        " driver package(s) could not be exported (" + join_texts(outcome.failed_exports, "; ") +
+                        "). The other drivers were saved to " + archive.path.filename().string() + ".";
     }
     return outcome;
 }

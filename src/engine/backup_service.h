@@ -25,13 +25,13 @@ std::string backup_group_name(const std::string& name);
 struct BackupOutcome {
     bool ok = false;  // an archive was written
     std::filesystem::path archive_path;
-    std::string error;                        // why the run failed, or what it could not export
-    std::vector<std::string> failed_exports;  // "<INF name>: <reason>"
-    // Ticked drivers that could not go into the archive: "<name> (<why>)".
-    std::vector<std::string> skipped;
+    std::string error;  // why the run failed, or what it could not export
+    // Published packages whose export failed: "<driver names> (<INF name>): <reason>".
+    std::vector<std::string> failed_exports;
 
-    // Every ticked driver is in the archive.
-    bool complete() const { return ok && failed_exports.empty() && skipped.empty(); }
+    // Every ticked driver with a published package is in the archive. Built-in
+    // drivers (no INF name, or one Windows ships) have no package to keep.
+    bool complete() const { return ok && failed_exports.empty(); }
 };
 
 struct BackupCallbacks {

@@ -112,6 +112,7 @@ RestoreOutcome DriverRestoreService::run(const std::vector<std::string>& selecte
         task_progress(100);
 
         const std::size_t n = tasks.size();
+        std::size_t listed = 0;
         if (n == 0) {
             status("No drivers selected.");
             outcome.ok = true;
@@ -123,10 +124,9 @@ RestoreOutcome DriverRestoreService::run(const std::vector<std::string>& selecte
             task_progress(0);
             status("Restoring: " + name + "...");
             const std::string* key = key_of(name);
-            if (!key) {
-                outcome.failed.push_back(name + ": not in this backup's driver mapping");
-                continue;
-            }
+            // A name the backup kept no package for (a built-in driver) has nothing to put back.
+            if (!key) continue;
+            ++listed;
             const auto folder = package_folder_for_key(*key);
             const auto infs = folder ? find_package_infs(temp_dir->path(), *folder) : std::vector<fs::path>{};
             if (infs.empty()) {
@@ -173,7 +173,7 @@ RestoreOutcome DriverRestoreService::run(const std::vector<std::string>& selecte
             outcome.ok = true;
         } else {
             status("Restoration finished with errors.");
-            outcome.error = std::to_string(outcome.failed.size()) + " of " + std::to_string(n) +
+            outcome.error = std::to_string(outcome.failed.size()) + " of " + std::to_string(listed) +
                             " driver(s) could not be restored: " + join_texts(outcome.failed, "; ");
         }
     } catch (const std::exception& e) {

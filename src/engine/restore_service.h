@@ -23,12 +23,14 @@ struct RestoreCallbacks {
 };
 
 struct RestoreOutcome {
-    bool ok = false;  // every selected driver was restored (or the user stopped the run)
+    // Every selected driver the backup holds a package for was restored (or the
+    // user stopped the run); names without a package are passed over.
+    bool ok = false;
     std::string error;
     bool reboot_required = false;
     std::vector<std::string> trigger_drivers;  // restored drivers that asked for a restart
     std::vector<std::string> restored;
-    std::vector<std::string> failed;  // "<name>: <reason>"
+    std::vector<std::string> failed;  // "<name>: <reason>", packages of the backup only
 };
 
 class DriverRestoreService {

@@ -371,12 +371,17 @@ void RestorePage::_on_restore_finished() {
 
 void RestorePage::_on_restore_error(const QString& message) {
     AppMessageBox::error(QStringLiteral("Restore Error"), message, this);
-    set_bottom_status(AppBottomMsgs::RESTORE_FAILED);
     DriverRestoreWorker* worker = restore_worker();
     // A partly failed run still shows what went in, and the restart it needs.
     if (worker && !worker->restored_drivers().empty()) {
-        show_result(worker->restored_drivers(), static_cast<int>(worker->failed_drivers().size()));
+        const std::size_t restored = worker->restored_drivers().size();
+        const std::size_t failed = worker->failed_drivers().size();
+        const std::string text = "Restored " + std::to_string(restored) + " of " + std::to_string(restored + failed) +
+                                 " drivers; " + std::to_string(failed) + " could not be restored.";
+        set_bottom_status({text, "error"});
+        show_result(worker->restored_drivers(), static_cast<int>(failed));
     } else {
+        set_bottom_status(AppBottomMsgs::RESTORE_FAILED);
         stack->setCurrentWidget(page_select);
     }
     emit busy_changed(false);

@@ -137,7 +137,8 @@ RestoreSuccessView::RestoreSuccessView(const std::vector<std::string>& drivers_r
         inner->addWidget(restart_btn, 0, Qt::AlignHCenter);
         layout->addWidget(box);
         connect(restart_btn, &QPushButton::clicked, this, &RestoreSuccessView::restart_clicked);
-    } else {
+    } else if (failed == 0) {
+        // Under a failure line the note would claim more than the run did.
         layout->addWidget(styled_label(QStringLiteral("Your drivers have been reverted to the backup versions."),
                                        QStringLiteral("font-size: 14px; font-weight: normal; color: #64748b;"),
                                        Qt::AlignHCenter),

@@ -97,6 +97,11 @@ public:
     static std::optional<nlohmann::json> find_update_entry(const nlohmann::json& updates, const nlohmann::json& row);
     // The stored updates merged by package id, each with the names of its devices.
     static nlohmann::json merge_updates_by_package(const nlohmann::json& updates);
+    // The updates outstanding before a run, counted in packages as the run counts
+    // what it installed: the stored updates whose device row is not yet up to
+    // date, with every package the run sends (Update All sends them all again).
+    static int outstanding_packages(const nlohmann::json& stored, const std::vector<nlohmann::json>& rows,
+                                    const nlohmann::json& request);
 
     // Makes the run's worker; tests put a quicker or a stand-in one in its place.
     using UpdateWorkerFactory =
@@ -172,6 +177,7 @@ private:
     QPointer<ConsoleLogWidget> persistent_console_;
     bool busy_ = false;
     bool run_finished_ = false;
+    int run_total_updates_ = 0;
     std::string single_update_name_;
 };
 

@@ -5,6 +5,9 @@
 #include <QVBoxLayout>
 #include <spdlog/spdlog.h>
 
+#include <map>
+#include <set>
+
 #include "core/crash_hook.h"
 #include "core/database/database.h"
 #include "core/database/store_event_logger.h"
@@ -65,15 +68,52 @@ std::optional<json> ScanPage::find_update_entry(const json& updates, const json&
     return std::nullopt;
 }
 
+namespace {
+
+bool has_package_id(const json& entry) {
+    const auto id = entry.find("driver_id");
+    return id != entry.end() && !id->is_null() && !(id->is_string() && id->get<std::string>().empty());
+}
+
+// The package an entry installs; an entry without a package id is its device's own.
+std::string package_key(const json& entry) {
+    if (has_package_id(entry)) return "package:" + entry["driver_id"].dump();
+    const std::string device = text_of(entry, "device_id");
+    return "device:" + (device.empty() ? text_of(entry, "device_name") : device);
+}
+
+}  // namespace
+
+int ScanPage::outstanding_packages(const json& stored, const std::vector<json>& rows, const json& request) {
+    std::map<std::string, std::string> status_of;
+    for (const json& row : rows)
+        if (row.is_object()) status_of[text_of(row, "driver_id")] = text_of(row, "update_status");
+    std::set<std::string> packages;
+    if (stored.is_array()) {
+        for (const json& entry : stored) {
+            if (!entry.is_object()) continue;
+            // The row of the entry's device, as an installation marks it.
+            std::string device = text_of(entry, "device_id");
+            if (device.empty()) device = text_of(entry, "driver_id");
+            const auto row = status_of.find(device);
+            if (row != status_of.end() && row->second != DriverStatus::OUTDATED) continue;
+            packages.insert(package_key(entry));
+        }
+    }
+    if (request.is_object() && request.contains("updates") && request["updates"].is_array())
+        for (const json& entry : request["updates"])
+            if (entry.is_object()) packages.insert(package_key(entry));
+    return static_cast<int>(packages.size());
+}
+
 json ScanPage::merge_updates_by_package(const json& updates) {
     json groups = json::array();
     std::map<std::string, std::size_t> group_of;
     for (const json& entry : updates) {
         if (!entry.is_object()) continue;
-        const auto id = entry.find("driver_id");
         // Entries without a package id are never merged into one another.
-        const bool keyed = id != entry.end() && !id->is_null() && !(id->is_string() && id->get<std::string>().empty());
-        const std::string key = keyed ? id->dump() : std::string();
+        const bool keyed = has_package_id(entry);
+        const std::string key = keyed ? entry["driver_id"].dump() : std::string();
         const json name = entry.value("device_name", json(nullptr));
         const json device_id = entry.value("device_id", json(nullptr));
         if (keyed) {
@@ -165,6 +205,10 @@ void ScanPage::start_update_driver(const json& drivers) {
     DriverUpdateWorker* run = nullptr;
     try {
         const std::int64_t scan_id = current_scan_id.value_or(AppState::CURRENT_SCAN_ID.load());
+        // Counted before the run: the installs mark rows up to date as they go.
+        run_total_updates_ =
+            outstanding_packages(stored_updates(database, current_scan_id),
+                                 database ? database->get_drivers_for_view(scan_id) : std::vector<json>{}, drivers);
         run = make_update_worker ? make_update_worker(database, drivers, api_client, scan_id)
                                  : new DriverUpdateWorker(database, drivers, api_client, scan_id);
         if (!run) throw std::runtime_error("no update worker");
@@ -250,8 +294,7 @@ void ScanPage::_render_success_page(const QVariantMap& summary) {
     DriverUpdateWorker* run = worker();
     const bool reboot = run && run->controller && run->controller->restart_manager &&
                         run->controller->restart_manager->reboot_required;
-    // The run's own count of entries: a package shared by several devices is one entry.
-    auto* view = new InstallSuccessView(summary, summary.value(QStringLiteral("total")).toInt(), reboot);
+    auto* view = new InstallSuccessView(summary, run_total_updates_, reboot);
     connect(view, &InstallSuccessView::finish_clicked, this, &ScanPage::return_to_main_scan);
     if (reboot) connect(view, &InstallSuccessView::restart_clicked, this, &ScanPage::execute_system_reboot);
     main_layout_->addWidget(view);

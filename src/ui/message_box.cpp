@@ -1,10 +1,12 @@
 #include "ui/message_box.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -25,10 +27,48 @@ AppMessageBox::AppMessageBox(const QString& title, const QString& message, const
     resize(420, start_height);
     init_ui(title, message, scrollable, is_confirm);
     // A message that wraps to more lines than the start height holds makes the
-    // box as tall as its layout needs at that width.
+    // box as tall as its layout needs at that width, but never taller than the
+    // window it opens over: past that the message scrolls inside the card.
     ensurePolished();
-    if (layout()->hasHeightForWidth()) resize(420, std::max(start_height, layout()->totalHeightForWidth(420)));
+    const int limit = height_limit();
+    int wanted = start_height;
+    if (layout()->hasHeightForWidth()) wanted = std::max(start_height, layout()->totalHeightForWidth(420));
+    if (wanted > limit && !scrollable) put_message_in_scroll_area();
+    setMaximumHeight(limit);
+    resize(420, std::min(wanted, limit));
     animate_show();
+}
+
+int AppMessageBox::height_limit() const {
+    // A little short of the full height, so the card's frame stays clear of the window's edges.
+    constexpr int MARGIN = 40;
+    if (const QWidget* owner = parentWidget()) return std::max(owner->window()->height() - MARGIN, 120);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return std::max((screen ? screen->availableGeometry().height() : 640) - MARGIN, 120);
+}
+
+QScrollArea* AppMessageBox::scroll_area_for(QLabel* label) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    // Scoped to the area: a bare declaration would also reach its scroll
+    // bar, which the style then draws as hollow boxes.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { ") + styles::no_border() + QStringLiteral(" }") +
+                          styles::slim_vertical_scroll_bar());
+    auto* content = new QWidget();
+    auto* content_layout = new QVBoxLayout(content);
+    content_layout->setContentsMargins(0, 0, 0, 0);
+    content_layout->addWidget(label);
+    content_layout->addStretch();
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void AppMessageBox::put_message_in_scroll_area() {
+    auto* card = static_cast<QBoxLayout*>(message_label_->parentWidget()->layout());
+    const int index = card->indexOf(message_label_);
+    card->removeWidget(message_label_);
+    // The area takes the card's spare height, so OK stays right under it.
+    card->insertWidget(index, scroll_area_for(message_label_), 1);
 }
 
 QString AppMessageBox::accent() const { return is_success() ? QStringLiteral("#2b7cff") : QStringLiteral("#e81123"); }
@@ -91,19 +131,7 @@ void AppMessageBox::init_ui(const QString& title, const QString& message, bool s
     message_label_->setFont(QFont("Segoe UI", 11));
     message_label_->setStyleSheet(QStringLiteral("color: #d6dbe6;"));
     if (scrollable) {
-        auto* scroll = new QScrollArea(frame);
-        scroll->setWidgetResizable(true);
-        // Scoped to the area: a bare declaration would also reach its scroll
-        // bar, which the style then draws as hollow boxes.
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { ") + styles::no_border() + QStringLiteral(" }") +
-                              styles::slim_vertical_scroll_bar());
-        auto* content = new QWidget();
-        auto* content_layout = new QVBoxLayout(content);
-        content_layout->setContentsMargins(0, 0, 0, 0);
-        content_layout->addWidget(message_label_);
-        content_layout->addStretch();
-        scroll->setWidget(content);
-        card->addWidget(scroll);
+        card->addWidget(scroll_area_for(message_label_));
     } else {
         message_label_->setParent(frame);
         card->addWidget(message_label_);

@@ -8,6 +8,7 @@
 class QPropertyAnimation;
 class QPushButton;
 class QLabel;
+class QScrollArea;
 
 namespace quorvane {
 
@@ -39,6 +40,10 @@ public:
 private:
     void init_ui(const QString& title, const QString& message, bool scrollable = false, bool is_confirm = false);
     bool is_success() const { return msg_type_ == SUCCESS; }
+    // The height of the window the box opens over, or of the screen without one.
+    int height_limit() const;
+    static QScrollArea* scroll_area_for(QLabel* label);
+    void put_message_in_scroll_area();
     QString accent() const;
     QString hover() const;
 

@@ -452,7 +452,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     EXPECT_EQ(text_of(device(first), "driver_version"), first_new) << first << logs();
     EXPECT_GE(sim.machine()["system_restore"]["points"].size(), 1u) << "a restore point";
     EXPECT_EQ(files_in(backup_folder(), "Backup-").size(), 1u) << "a backup archive";
-    click_text("Return to Dashboard");
+    click_text("Back to Scan Results");
     s = wait_text("8 outdated drivers found!");
 
     // Update All, with installs that ask for a restart: the restart is offered and put off.

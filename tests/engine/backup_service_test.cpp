@@ -79,11 +79,9 @@ TEST(BackupService, GroupsByExactInfNameAndNamesWhatItSkips) {
     auto outcome = r.run({drv("Wi-Fi Adapter", "oem12.inf", "Network"), drv("Wi-Fi Adapter 2", "OEM12.INF", "Network"),
                           drv("Inbox Mouse", "msmouse.inf", "Mouse"), drv("No Inf", std::nullopt, "Other")});
     ASSERT_TRUE(outcome.ok) << outcome.error;
-    // An archive without two of the ticked drivers is no complete backup, and says whom it lacks.
-    EXPECT_FALSE(outcome.complete());
-    EXPECT_THAT(outcome.skipped,
-                ElementsAre("Inbox Mouse (msmouse.inf is not a published package)", "No Inf (no INF name)"));
-    EXPECT_THAT(outcome.error, ::testing::StartsWith("Backup incomplete: 2 driver(s) were skipped: Inbox Mouse"));
+    // Built-in drivers have no package to keep: passing them over leaves the backup complete.
+    EXPECT_TRUE(outcome.complete()) << outcome.error;
+    EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(r.status.front(), "Skipped 1 driver(s) with unexpected INF name(s): msmouse.inf");
     EXPECT_THAT(r.status,
                 ElementsAre(r.status.front(), "Exporting drivers...", "Creating archive...", "Finalizing..."));
@@ -170,9 +168,9 @@ TEST(BackupService, FailedExportIsReportedNotHidden) {
         auto outcome = r.run({drv("A", "oem1.inf", "X"), drv("B", "oem2.inf", "X")});
         ASSERT_TRUE(outcome.ok);
         EXPECT_FALSE(outcome.complete());
-        EXPECT_THAT(outcome.failed_exports, ElementsAre("oem2.inf: pnputil exit code 5 (export refused)"));
-        EXPECT_THAT(outcome.error,
-                    ::testing::HasSubstr("Backup incomplete: 1 driver package(s) could not be exported"));
+        EXPECT_THAT(outcome.failed_exports, ElementsAre("B (oem2.inf): pnputil exit code 5 (export refused)"));
+        EXPECT_THAT(outcome.error, ::testing::StartsWith("Backup incomplete: 1 driver package(s) could not be exported "
+                                                         "(B (oem2.inf): pnputil exit code 5"));
         auto meta = r.metadata(outcome);
         EXPECT_EQ(meta["unique_inf_count"], 1);
         EXPECT_FALSE(meta["driver_mapping"].contains("B/oem2.inf"));
@@ -180,9 +178,9 @@ TEST(BackupService, FailedExportIsReportedNotHidden) {
     {
         BackupRun r;
         r.pnputil.exit_codes = {{"oem1.inf", 1}};
-        auto outcome = r.run({drv("A", "oem1.inf", "X")});
+        auto outcome = r.run({drv("A", "oem1.inf", "X"), drv("A2", "oem1.inf", "X")});
         EXPECT_FALSE(outcome.ok);
-        EXPECT_THAT(outcome.error, ::testing::StartsWith("No driver could be exported: oem1.inf"));
+        EXPECT_THAT(outcome.error, ::testing::StartsWith("No driver could be exported: A, A2 (oem1.inf): "));
         EXPECT_TRUE(fs::is_empty(r.backup_root()));
     }
 }

@@ -76,11 +76,29 @@ TEST(BackupWorker, FailureIsRecordedAndSignalled) {
     EXPECT_THAT(rows, ::testing::ElementsAre("ERROR|DriverBackupWorker.run|No valid INF files selected."));
 }
 
-TEST(BackupWorker, AnArchiveWithoutSomeTickedDriversIsReportedIncompleteNotFinished) {
+TEST(BackupWorker, BuiltInDriversLeaveTheRunCompleteAFailedExportMakesItIncompleteWithItsName) {
     test::core_app();
+    {
+        test::TempDir dir;
+        DriverBackupWorker worker({drv("A", "oem1.inf", "Network"), drv("Loose", std::nullopt, "Other"),
+                                   drv("Inbox", "machine.inf", "System")},
+                                  dir / "Backups");
+        worker.set_tool_runner(exporting_pnputil());
+        worker.set_temp_parent(dir.path());
+        const Seen seen(worker);
+        EXPECT_EQ(seen.count("incomplete"), 0);
+        EXPECT_EQ(seen.count("error"), 0);
+        ASSERT_EQ(seen.count("finished"), 1);
+        EXPECT_EQ(seen.values<QString>("status").front().toStdString(),
+                  "Skipped 1 driver(s) with unexpected INF name(s): machine.inf");
+    }
     test::TempDir dir;
-    DriverBackupWorker worker({drv("A", "oem1.inf", "Network"), drv("Loose", std::nullopt, "Other")}, dir / "Backups");
-    worker.set_tool_runner(exporting_pnputil());
+    DriverBackupWorker worker({drv("A", "oem1.inf", "Network"), drv("Refused", "oem2.inf", "Audio")}, dir / "Backups");
+    worker.set_tool_runner([](const std::vector<std::string>& argv, double, const CommandOptions&) {
+        if (argv.at(2) == "oem2.inf") return ToolResult::exited(5, "", "export refused");
+        test::write_file(fs::path(argv.at(3)) / "pkg.inf", "[Version]");
+        return ToolResult::exited(0, "Exported");
+    });
     worker.set_temp_parent(dir.path());
     std::vector<std::string> rows;
     worker.set_event_logger(
@@ -92,7 +110,7 @@ TEST(BackupWorker, AnArchiveWithoutSomeTickedDriversIsReportedIncompleteNotFinis
     ASSERT_EQ(incomplete.size(), 1u);
     EXPECT_TRUE(fs::exists(incomplete[0][0].toString().toStdString()));
     EXPECT_THAT(incomplete[0][1].toString().toStdString(),
-                ::testing::HasSubstr("Backup incomplete: 1 driver(s) were skipped: Loose (no INF name)"));
+                ::testing::HasSubstr("1 driver package(s) could not be exported (Refused (oem2.inf): "));
     EXPECT_THAT(rows, ::testing::ElementsAre(::testing::StartsWith("WARNING|Backup incomplete")));
 }
 

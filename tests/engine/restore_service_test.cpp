@@ -268,17 +268,30 @@ TEST(RestoreService, MappingRulesAndUnmappedNames) {
     auto outcome = r.run({"A", "Skipped"}, meta);
     ASSERT_EQ(r.installed.size(), 1u);
     EXPECT_THAT(r.installed[0], ::testing::EndsWith("/New_oem2.inf/new.inf"));  // the later key wins
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_THAT(outcome.failed, ElementsAre("Skipped: not in this backup's driver mapping"));
+    // A name the backup kept no package for is passed over, not failed.
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_TRUE(outcome.failed.empty());
+    EXPECT_THAT(outcome.restored, ElementsAre("A"));
     EXPECT_THAT(r.progress, ElementsAre(50));  // an unmapped name adds no overall progress
 
     RestoreRun none;
     none.make_zip(with_meta(package("A_oem1.inf")));
     auto no_mapping = none.run({"A", "B"}, nlohmann::ordered_json::object());
-    EXPECT_FALSE(no_mapping.ok);
+    EXPECT_TRUE(no_mapping.ok);
+    EXPECT_TRUE(no_mapping.restored.empty());
+    EXPECT_TRUE(none.installed.empty());
     EXPECT_TRUE(none.progress.empty());
     EXPECT_THAT(none.status, ElementsAre("Extracting backup files...", "Restoring: A...", "Restoring: B...",
-                                         "Restoration finished with errors."));
+                                         "Restoration Process Finished."));
+
+    // Only a listed name can fail, and only listed names are counted.
+    RestoreRun missing;
+    missing.make_zip(with_meta(package("A_oem1.inf")));
+    meta["driver_mapping"] = {{"A/oem1.inf", {"A"}}, {"Gone/oem9.inf", {"Gone"}}};
+    auto partly = missing.run({"A", "Builtin", "Gone"}, meta);
+    EXPECT_FALSE(partly.ok);
+    EXPECT_THAT(partly.restored, ElementsAre("A"));
+    EXPECT_THAT(partly.error, StartsWith("1 of 2 driver(s) could not be restored: Gone: "));
 }
 
 TEST(RestoreService, EmptySelectionAndStop) {

@@ -182,23 +182,34 @@ TEST_F(BackupPageTest, BacksUpTheChosenGroupsIntoTheFolderOfEachStart) {
     EXPECT_EQ(zips(moved).size(), 1u);
 }
 
-TEST_F(BackupPageTest, SkippedDriversMakeTheRunIncompleteAndAreNamed) {
+TEST_F(BackupPageTest, TheDefaultRunOfEveryDriverIsCompleteAndAFailedExportIsNamed) {
     test::BoxCloser closer;
     auto page = ready_page();
-    choose_groups(*page, {"Graphics", "Mouse"});
+    // Everything ticked, built-in drivers such as the inbox mouse among them.
+    ASSERT_TRUE(group(*page, "Mouse"));
     run_backup(*page);
     ASSERT_EQ(closer.boxes.size(), 1u);
-    EXPECT_THAT(closer.boxes[0], StartsWith("Backup Incomplete|Backup incomplete: 1 driver(s) were skipped: "
-                                            "HID-compliant mouse (msmouse.inf is not a published package)"));
-    EXPECT_EQ(machine.status_text(), "Backup incomplete: some drivers were skipped.");
-    EXPECT_EQ(zips(machine.backups).size(), 1u);
+    EXPECT_THAT(closer.boxes[0], StartsWith("Backup Complete|Drivers backed up to:\n" + machine.backups.string()));
+    EXPECT_EQ(machine.status_text(), "Backup completed successfully!");
+    ASSERT_EQ(zips(machine.backups).size(), 1u);
+    const auto meta = nlohmann::json::parse(test::zip_member_text(zips(machine.backups)[0], "metadata.json"));
+    EXPECT_GT(meta["driver_names"].size(), meta["driver_mapping"].size());
+
+    // A package that cannot be exported is an error that names its driver.
+    machine.sim.set_knob("export_driver", {{"mode", "fail"}, {"exit_code", 5}});
+    choose_groups(*page, {"Firmware"});
+    const std::string firmware = page->get_selected_drivers().at(0).name;
+    run_backup(*page);
+    ASSERT_EQ(closer.boxes.size(), 2u);
+    EXPECT_THAT(closer.boxes[1], StartsWith("Backup Error|No driver could be exported: " + firmware + " (oem"));
+    EXPECT_EQ(machine.status_text(), "Backup failed. Please try again.");
 
     // Nothing ticked: the box and no run.
     page->driver_tree->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     QSignalSpy busy(page.get(), &Page::busy_changed);
     page->start_btn->click();
-    ASSERT_TRUE(test::wait_until([&] { return closer.boxes.size() == 2; }));
-    EXPECT_EQ(closer.boxes[1], "No Drivers Selected|Please select at least one driver.");
+    ASSERT_TRUE(test::wait_until([&] { return closer.boxes.size() == 3; }));
+    EXPECT_EQ(closer.boxes[2], "No Drivers Selected|Please select at least one driver.");
     EXPECT_TRUE(busy.isEmpty());
 }
 

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "engine/backup_test_zip.h"
+#include "engine/restore_archive.h"
 #include "engine/driver_scanner.h"
 #include "engine/restore_worker.h"
 #include "pages/backup_page.h"
@@ -366,6 +367,10 @@ TEST_F(RestorePageTest, APartlyFailedRunCountsWhatWentInAndStillOffersTheRestart
             auto firmware = meta["driver_names"][0];
             meta["driver_names"].push_back(firmware);
             meta["driver_names"].push_back(json{{"name", "Ghost"}, {"category", "Firmware"}});
+            // Listed, but its package is not in the archive.
+            meta["driver_mapping"]["Ghost/oem999.inf"] = json::array({"Ghost"});
+            // A built-in driver the backup kept no package for.
+            meta["driver_names"].push_back(json{{"name", "Builtin"}, {"category", "Firmware"}});
             data = meta.dump();
         }
         if (!name.ends_with("/")) members.push_back({name, data});
@@ -381,14 +386,51 @@ TEST_F(RestorePageTest, APartlyFailedRunCountsWhatWentInAndStillOffersTheRestart
     EXPECT_THAT(closer.boxes.back(), StartsWith("Restore Error|1 of 2 driver(s) could not be restored: Ghost"));
     DriverRestoreWorker* worker = page->restore_worker();
     ASSERT_TRUE(worker);
-    EXPECT_EQ(worker->selected_drivers.size(), 3u);
+    EXPECT_EQ(worker->selected_drivers.size(), 4u);
     ASSERT_TRUE(page->success_view);
     EXPECT_EQ(page->current_view(), page->success_view);
     EXPECT_EQ(page->success_view->title_label->text(), "Restoration Finished with Errors");
     // The firmware once, though it was chosen twice; the restart it asked for is offered.
     EXPECT_EQ(page->success_view->count_label->text(), "Successfully restored 1 driver from backup.");
     ASSERT_TRUE(page->success_view->restart_btn);
-    EXPECT_EQ(machine.status_text(), "Restore failed. Please try again.");
+    EXPECT_EQ(machine.status_text(), "Restored 1 of 2 drivers; 1 could not be restored.");
+    EXPECT_EQ(machine.status_state(), "error");
+}
+
+// The ordinary road: back up every driver as the Backup page offers them, then
+// restore every driver of that archive. Built-in drivers are in the archive's
+// list without a package; they are passed over, and the run is complete.
+TEST_F(RestorePageTest, BackingUpEveryDriverThenRestoringEveryDriverEndsComplete) {
+    auto backup = std::make_unique<BackupPage>(machine.store.get(), &machine.ribbon, nullptr);
+    ASSERT_TRUE(test::wait_until([&] { return !backup->loading(); }, 120000));
+    QSignalSpy backed_up(backup.get(), &BackupPage::run_ended);
+    backup->start_btn->click();
+    ASSERT_TRUE(test::wait_until([&] { return !backed_up.isEmpty(); }, 120000));
+    fs::path zip;
+    for (const auto& e : fs::directory_iterator(machine.backups)) zip = e.path();
+    ASSERT_FALSE(zip.empty());
+    std::string error;
+    const auto meta = read_backup_metadata(zip, &error);
+    ASSERT_TRUE(meta) << error;
+    std::set<std::string> packaged;
+    for (const auto& [key, names] : (*meta)["driver_mapping"].items())
+        for (const auto& name : names) packaged.insert(name.get<std::string>());
+    ASSERT_LT(packaged.size(), (*meta)["driver_names"].size()) << "built-in drivers are listed without a package";
+
+    auto page = listed_page();
+    click(*page, QString::fromStdString(zip.filename().string()));
+    page->start_btn->click();
+    EXPECT_EQ(page->get_selected_drivers().size(), (*meta)["driver_names"].size());
+    const std::size_t boxes_before = closer.boxes.size();
+    restore(*page);
+    EXPECT_EQ(closer.boxes.size(), boxes_before) << closer.boxes.back();
+    ASSERT_TRUE(page->success_view);
+    EXPECT_EQ(page->current_view(), page->success_view);
+    EXPECT_EQ(page->success_view->title_label->text(), "Restoration Complete!");
+    EXPECT_EQ(page->success_view->count_label->text().toStdString(),
+              restored_count_text(packaged.size()).toStdString());
+    EXPECT_EQ(page->progress_view->status_label->text(), "Restoration Process Finished.");
+    EXPECT_EQ(machine.status_text(), "Restore completed successfully!");
 }
 
 TEST_F(RestorePageTest, LeavingDuringARunStopsItAndWaits) {

@@ -68,8 +68,18 @@ TEST(RestoreViews, ResultOffersTheRestartOnlyWhenOneIsNeeded) {
     EXPECT_EQ(restart.size(), 2);
     EXPECT_EQ(finish.size(), 1);
 
+    auto shows = [](const QWidget& view, const QString& text) {
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            if (label->text() == text) return true;
+        return false;
+    };
+    const QString reverted = QStringLiteral("Your drivers have been reverted to the backup versions.");
+    EXPECT_TRUE(shows(plain, reverted));
     RestoreSuccessView partial({"A"}, false, 2);
     EXPECT_EQ(partial.title_label->text(), "Restoration Finished with Errors");
+    EXPECT_TRUE(shows(partial, QStringLiteral("2 of the chosen drivers could not be restored.")));
+    EXPECT_FALSE(shows(partial, reverted)) << "no claim of a full revert under a failure line";
+    EXPECT_EQ(partial.finish_btn->text(), "Finish");
 }
 
 }  // namespace

@@ -189,7 +189,10 @@ TEST(ScanPageUpdates, UpdateOnTheThirdProcessorRowRaisesOnlyThatCore) {
     InstallSuccessView* result = result_of(*page);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->summary_label->text(), QString::fromUtf8("\u2705 1 driver installed succesfully"));
-    EXPECT_EQ(result->finish_btn->text(), "Return to Dashboard") << "the run's own total: one entry";
+    // One package of the scan's eight and more went in: the others are still outstanding.
+    EXPECT_EQ(result->box_label->text(),
+              QString::fromUtf8("\u26a0\ufe0f Some updates are still pending. Please review and try again."));
+    EXPECT_EQ(result->finish_btn->text(), "Back to Scan Results");
 
     const json now = machine.sim.machine();
     for (int other = 0; other < 8; ++other) {
@@ -212,6 +215,15 @@ TEST(ScanPageUpdates, UpdateOnTheThirdProcessorRowRaisesOnlyThatCore) {
         outdated_cpus += row->is_outdated;
     }
     EXPECT_EQ(outdated_cpus, 7);
+
+    // Update All then sends every stored update, the one already in among them,
+    // and leaves nothing outstanding.
+    results_of(*page)->update_all_button()->click();
+    run_to_result(*page);
+    ASSERT_EQ(page->view(), View::UpdateResult);
+    result = result_of(*page);
+    EXPECT_EQ(result->finish_btn->text(), "Return to Dashboard") << result->summary_label->text().toStdString();
+    EXPECT_EQ(result->box_label->text(), QString::fromUtf8("\u2705 Your system is now up to date."));
 }
 
 TEST(ScanPageUpdates, UpdateAllLeavesEveryRowUpToDateAndEndsComplete) {

@@ -183,6 +183,48 @@ TEST(AppMessageBox, ScrollableFormScrollsALongMessageInsideTheCard) {
     EXPECT_LT(short_box.message_label()->y(), 10) << "a short message sits at the top";
 }
 
+TEST(AppMessageBox, NeverGrowsPastTheWindowItOpensOverALongMessageScrollsInside) {
+    test::ui_app();
+    QWidget window;
+    window.resize(1100, 640);
+    auto* page = new QWidget(&window);
+    QString long_text;
+    for (int i = 0; i < 60; ++i) long_text += QString("Driver %1: no driver package for it in the backup; ").arg(i);
+    QString some_lines;
+    for (int i = 0; i < 6; ++i) some_lines += QString("Line %1 of a message that needs a few lines\n").arg(i);
+    const struct {
+        const char* name;
+        QWidget* parent;
+        bool scrollable;
+        int limit;
+    } cases[] = {
+        {"plain form over the window", page, false, 640},
+        {"scrollable form over the window", page, true, 640},
+        {"plain form without a parent", nullptr, false, QApplication::primaryScreen()->availableGeometry().height()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppMessageBox box("Restore Error", long_text, AppMessageBox::ERROR, c.parent, c.scrollable);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        EXPECT_LE(box.height(), c.limit);
+        auto* scroll = box.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr) << "the long message scrolls";
+        EXPECT_TRUE(scroll->isAncestorOf(box.message_label()));
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+        EXPECT_EQ(scroll->verticalScrollBar()->width(), 6);
+        const QPoint ok = box.ok_button()->mapTo(&box, QPoint(0, 0));
+        EXPECT_LE(ok.y() + box.ok_button()->height(), box.height()) << "OK stays inside the card";
+        EXPECT_LT(ok.y() - (scroll->mapTo(&box, QPoint(0, 0)).y() + scroll->height()), 80)
+            << "the text runs down to the buttons";
+    }
+    // A message that fits the window makes the box taller and does not scroll.
+    AppMessageBox fits("Restore Error", some_lines, AppMessageBox::ERROR, page);
+    EXPECT_GT(fits.height(), 180);
+    EXPECT_LE(fits.height(), 640);
+    EXPECT_EQ(fits.findChild<QScrollArea*>(), nullptr);
+}
+
 TEST(AppMessageBox, FadesInOverAQuarterSecond) {
     test::ui_app();
     AppMessageBox box("Title", "Message");
