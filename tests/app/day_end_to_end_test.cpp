@@ -220,7 +220,9 @@ protected:
                     return false;
                 }
             },
-            kWait);
+            // A hand that went silent once is not waited for again.
+            silent_ ? std::chrono::seconds(5) : kWait);
+        silent_ = silent_ || !answered;
         EXPECT_TRUE(answered) << "no answer to " << command.dump() << logs();
         lost_ = lost_ || !answered;
         return reply;
@@ -235,6 +237,8 @@ protected:
     Screen wait_screen(const std::function<bool(const Screen&)>& done, std::chrono::seconds limit,
                        const std::string& what) {
         Screen last;
+        // A lost road waits no more: the step ends at its next check.
+        if (lost_) return screen();
         const bool ok = wait_for(
             [&] {
                 last = screen();
@@ -360,6 +364,7 @@ protected:
     // A wait that ran out or an action that did not land: the road is lost,
     // and no later step starts to wait out its own bounds.
     bool lost_ = false;
+    bool silent_ = false;
 };
 
 // The next step of the day, begun only while the road is not lost.

@@ -48,8 +48,8 @@ int x_server_of(int keeper) {
 // parent gone) and then ends, as the main program leaves its tray behind.
 std::vector<std::string> program(const TempDir& dir) {
     const std::string script = "echo $PPID > '" + (dir / "keeper").string() +
-                               "'; setsid sh -c 'echo $$ > \"$0\"; exec sleep 600' '" +
-                               (dir / "companion").string() + "' & exit 7";
+                               "'; setsid sh -c 'echo $$ > \"$0\"; exec sleep 600' '" + (dir / "companion").string() +
+                               "' & exit 7";
     return {"/bin/sh", "-c", script};
 }
 

@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
     // Xvfb picks a free display itself and names it once it takes connections.
     int display_pipe[2];
     if (::pipe(display_pipe) != 0) return 1;
-    const pid_t xvfb = start({"/usr/bin/Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0", "1280x800x24",
-                              "-nolisten", "tcp"},
+    const pid_t xvfb = start({"/usr/bin/Xvfb", "-displayfd", std::to_string(display_pipe[1]), "-screen", "0",
+                              "1280x800x24", "-nolisten", "tcp"},
                              display_pipe[1]);
     ::close(display_pipe[1]);
     std::string display;
