@@ -70,8 +70,7 @@ CONTRACT_CASE(WindowMessages, AWindowIsFoundByClassOrTitleAndKnowsItsProcess) {
     const PeerWindow peer(contract_helper("contract_child"), class_name, title, machine.scratch() / "peer.log");
     REQUIRE(peer.ready());
     const auto& user32 = configure_ipc_argtypes();
-    for (const auto& found :
-         {user32.FindWindowW(std::nullopt, title), user32.FindWindowW(class_name, std::nullopt)}) {
+    for (const auto& found : {user32.FindWindowW(std::nullopt, title), user32.FindWindowW(class_name, std::nullopt)}) {
         REQUIRE(static_cast<bool>(found));
         CHECK_EQ(static_cast<long>(user32.GetWindowThreadProcessId(found)), peer.pid());
     }
@@ -105,8 +104,7 @@ CONTRACT_CASE(WindowMessages, AWindowTitledLikeTheMainWindowInAnotherProgramIsRe
     CHECK(!quorvane::find_verified_window(title, "contract_child.exe"));
     CHECK(!quorvane::verify_window_owner(peer.handle(), "Quorvane.exe", own_dir));
     CHECK(quorvane::verify_window_owner(peer.handle(), "IMPOSTOR.exe", own_dir));
-    CHECK(!quorvane::verify_window_owner(peer.handle(), "Impostor.exe",
-                                         (machine.scratch() / "elsewhere").string()));
+    CHECK(!quorvane::verify_window_owner(peer.handle(), "Impostor.exe", (machine.scratch() / "elsewhere").string()));
     CHECK(static_cast<bool>(quorvane::find_verified_window(title, "Impostor.exe", own_dir)));
     CHECK(!quorvane::verify_window_owner(WindowHandle{}, "Impostor.exe"));
 }
