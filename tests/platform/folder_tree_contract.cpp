@@ -57,8 +57,8 @@ CONTRACT_CASE(FolderTree, ClearingEmptiesTheTreeKeepsTheFolderAndCountsWhatWent)
     ContractMachine machine;
     const Tree tree;
     write_bytes(tree.root() / "sub" / "kept.tmp", 7);
-    fs::permissions(tree.root() / "sub" / "kept.tmp", fs::perms::owner_write | fs::perms::group_write |
-                                                          fs::perms::others_write,
+    fs::permissions(tree.root() / "sub" / "kept.tmp",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     // The file's other name lies outside: removing this one frees nothing.
     const fs::path outside = machine.scratch() / "outside.bin";

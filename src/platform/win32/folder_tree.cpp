@@ -42,8 +42,8 @@ std::vector<Entry> list_entries(const std::wstring& folder) {
     do {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
-        const auto size = static_cast<std::int64_t>((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) |
-                                                    data.nFileSizeLow);
+        const auto size =
+            static_cast<std::int64_t>((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
         entries.push_back({name, data.dwFileAttributes, size});
     } while (::FindNextFileW(find, &data));
     ::FindClose(find);
