@@ -317,8 +317,8 @@ inline void fail(const char* file, int line, const std::string& what) {
 
 #define CHECK_EQ(actual, expected)                                                                         \
     do {                                                                                                   \
-        const auto& contract_actual = (actual);                                                            \
-        const auto& contract_expected = (expected);                                                        \
+        const auto contract_actual = (actual);                                                             \
+        const auto contract_expected = (expected);                                                         \
         if (!(contract_actual == contract_expected))                                                       \
             ::quorvane::contract::fail(__FILE__, __LINE__,                                                 \
                                        std::string(#actual " == " #expected ": ") +                        \

@@ -10,4 +10,6 @@ server=$(dirname "$wine")/wineserver
 trap 'WINEPREFIX="$prefix" "$server" -k >/dev/null 2>&1 || true; rm -rf "$prefix"' EXIT
 # No debug chatter, and no offer to fetch the .NET or HTML engines.
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# wine keeps its recycle bin in the desktop's trash: the tests get one of their own.
+export XDG_DATA_HOME=$prefix/xdg-data
 xvfb-run -a sh -c '"$0" wineboot -i >/dev/null 2>&1; exec "$0" "$@"' "$wine" "$@"

@@ -42,9 +42,9 @@ std::vector<std::wstring> protected_folders() {
     std::vector<std::wstring> out;
     for (const KNOWNFOLDERID* id :
          {&FOLDERID_Windows, &FOLDERID_UserProfiles, &FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86,
-          &FOLDERID_ProgramData, &FOLDERID_Public, &FOLDERID_Profile, &FOLDERID_LocalAppData,
-          &FOLDERID_RoamingAppData, &FOLDERID_LocalAppDataLow, &FOLDERID_Desktop, &FOLDERID_Documents,
-          &FOLDERID_Downloads, &FOLDERID_Music, &FOLDERID_Pictures, &FOLDERID_Videos, &FOLDERID_Favorites}) {
+          &FOLDERID_ProgramData, &FOLDERID_Public, &FOLDERID_Profile, &FOLDERID_LocalAppData, &FOLDERID_RoamingAppData,
+          &FOLDERID_LocalAppDataLow, &FOLDERID_Desktop, &FOLDERID_Documents, &FOLDERID_Downloads, &FOLDERID_Music,
+          &FOLDERID_Pictures, &FOLDERID_Videos, &FOLDERID_Favorites}) {
         if (const auto folder = known_folder(*id)) out.push_back(folded(*folder));
     }
     for (const char* name : {"USERPROFILE", "HOME", "APPDATA", "LOCALAPPDATA", "SystemRoot", "windir", "ProgramData",
@@ -58,8 +58,8 @@ std::vector<std::wstring> protected_folders() {
 // The fixed folders of every drive and of every profile on it, whoever's
 // (in folded form, below the drive): never emptied, nor anything above them.
 bool is_fixed_folder_or_above(const std::wstring& below_drive) {
-    for (const wchar_t* fixed : {L"USERS", L"WINDOWS", L"PROGRAM FILES", L"PROGRAM FILES (X86)", L"PROGRAMDATA",
-                                 L"USERS\\PUBLIC"})
+    for (const wchar_t* fixed :
+         {L"USERS", L"WINDOWS", L"PROGRAM FILES", L"PROGRAM FILES (X86)", L"PROGRAMDATA", L"USERS\\PUBLIC"})
         if (within(fixed, below_drive)) return true;
     if (!within(below_drive, L"USERS")) return false;
     const auto profile_end = below_drive.find(L'\\', 6);

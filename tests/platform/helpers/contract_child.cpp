@@ -12,8 +12,15 @@
 //   contract_child hold-mutex <name> <ready file> <release file>
 //                                            takes the named mutex, writes "owned" or "exists"
 //                                            to the ready file, ends once the release file exists
+//   contract_child window <class> <title> <log>
+//                                            a top-level window: "ready <pid>" in the log, then
+//                                            "msg <n> <wParam> <lParam>" for every message above
+//                                            WM_USER; ends on WM_USER + 4 or after a minute
+//   contract_child <anything else>           "started <arguments>" in the file QRVN_PEER_OUT names
+//                                            (as a main program that was started)
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +31,12 @@
 #include <vector>
 
 #include "platform/named_mutex.h"
+
+#ifndef _WIN32
+#include <poll.h>
+
+#include "platform/window_messages.h"
+#endif
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -54,9 +67,67 @@ long own_pid() {
 #endif
 }
 
+void append(const std::string& path, const std::string& line) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << line << "\n";
+}
+
+constexpr std::uint32_t kUser = 0x0400;
+
+#ifdef _WIN32
+std::string window_log;
+
+LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message > kUser) {
+        append(window_log, "msg " + std::to_string(message) + " " + std::to_string(wparam) + " " +
+                               std::to_string(static_cast<long long>(lparam)));
+        if (message == kUser + 4) ::PostQuitMessage(0);
+        return 0;
+    }
+    return ::DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+int serve_window(const std::string& class_name, const std::string& title, const std::string& log) {
+    window_log = log;
+    const std::wstring cls = quorvane::platform::to_wide(class_name), text = quorvane::platform::to_wide(title);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &procedure;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = cls.c_str();
+    ::RegisterClassExW(&wc);
+    if (!::CreateWindowExW(0, cls.c_str(), text.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                           wc.hInstance, nullptr))
+        return 70;
+    append(log, "ready " + std::to_string(own_pid()));
+    ::SetTimer(nullptr, 0, 60000, nullptr);
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER) break;
+        ::DispatchMessageW(&msg);
+    }
+    return 0;
+}
+#else
+int serve_window(const std::string& class_name, const std::string& title, const std::string& log) {
+    quorvane::platform::MessageWindow window(class_name, title);
+    append(log, "ready " + std::to_string(own_pid()));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{window.fd(), POLLIN, 0};
+        ::poll(&p, 1, 100);
+        while (const auto m = window.receive()) {
+            if (m->message <= kUser) continue;
+            append(log, "msg " + std::to_string(m->message) + " " + std::to_string(m->wparam) + " " +
+                            std::to_string(m->lparam));
+            if (m->message == kUser + 4) return 0;
+        }
+    }
+    return 0;
+}
+#endif
+
 int run(const std::vector<std::string>& args) {
-    if (args.size() < 2) return 64;
-    const std::string& mode = args[1];
+    const std::string mode = args.size() > 1 ? args[1] : "";
     if (mode == "args") {
         static const char digits[] = "0123456789abcdef";
         for (std::size_t i = 2; i < args.size(); ++i) {
@@ -98,7 +169,11 @@ int run(const std::vector<std::string>& args) {
         while (!fs::exists(args[4])) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return 0;
     }
-    return 64;
+    if (mode == "window" && args.size() == 5) return serve_window(args[2], args[3], args[4]);
+    std::string line = "started";
+    for (std::size_t i = 1; i < args.size(); ++i) line += " " + args[i];
+    if (const char* peer = std::getenv("QRVN_PEER_OUT")) append(peer, line);
+    return 0;
 }
 
 }  // namespace
