@@ -39,7 +39,8 @@ std::optional<Clock::time_point> process_start() {
     if (!fields) return std::nullopt;
     const long long ticks = std::stoll(field);
     const long per_second = ::sysconf(_SC_CLK_TCK);
-    struct timespec real {}, since_boot {};
+    struct timespec real {
+    }, since_boot{};
     if (per_second <= 0 || ::clock_gettime(CLOCK_REALTIME, &real) != 0 ||
         ::clock_gettime(CLOCK_BOOTTIME, &since_boot) != 0)
         return std::nullopt;
