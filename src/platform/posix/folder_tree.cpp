@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/posix/cleanable_folder.h"
+#include "platform/posix/folder_removal.h"
 
 namespace quorvane::platform {
 namespace {
@@ -32,25 +33,6 @@ struct Level {
     std::vector<std::string> names;
     std::size_t next = 0;
 };
-
-// The entry names of an open folder; a listing that fails midway keeps what it read.
-std::vector<std::string> list_names(int fd) {
-    std::vector<std::string> names;
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return names;
-    DIR* dir = ::fdopendir(copy);
-    if (!dir) {
-        ::close(copy);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* n = entry->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        names.emplace_back(n);
-    }
-    ::closedir(dir);
-    return names;
-}
 
 // The mount an open folder belongs to; nothing when the system cannot say. A
 // folder of the same file system mounted elsewhere has the same device number,
@@ -89,7 +71,7 @@ void walk_tree(int top_fd, const StopRequested& stop, bool stop_anywhere, OnEntr
         return;
     }
     std::vector<Level> levels;
-    levels.push_back(Level{top_fd, top.st_dev, top.st_ino, top_mount, {}, list_names(top_fd)});
+    levels.push_back(Level{top_fd, top.st_dev, top.st_ino, top_mount, {}, detail::entry_names(top_fd)});
     while (!levels.empty()) {
         Level& cur = levels.back();
         if (cur.next == cur.names.size()) {
@@ -123,7 +105,7 @@ void walk_tree(int top_fd, const StopRequested& stop, bool stop_anywhere, OnEntr
             on_entry(cur.fd, name.c_str(), st);
             continue;
         }
-        levels.push_back(Level{child, st.st_dev, st.st_ino, cur.mount, name, list_names(child)});
+        levels.push_back(Level{child, st.st_dev, st.st_ino, cur.mount, name, detail::entry_names(child)});
         if (levels.size() > kOpenLevels) {
             Level& far = levels[levels.size() - 1 - kOpenLevels];
             if (far.fd >= 0) {
@@ -174,5 +156,46 @@ std::int64_t clear_folder_tree(const std::filesystem::path& folder, const StopRe
         [](int parent, const char* name) { ::unlinkat(parent, name, AT_REMOVEDIR); });
     return freed;
 }
+
+namespace detail {
+
+std::vector<std::string> entry_names(int fd) {
+    std::vector<std::string> names;
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return names;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        names.emplace_back(n);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool remove_folder_at(int parent_fd, const std::string& name, const struct stat& seen) {
+    const int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {};
+    const auto mount = mount_of(fd);
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino || !mount ||
+        mount != mount_of(parent_fd)) {
+        ::close(fd);  // swapped since it was looked at, or itself a mount point
+        return false;
+    }
+    walk_tree(
+        fd, {}, false,
+        [](int dir, const char* entry, const struct stat& st) {
+            if (!S_ISDIR(st.st_mode)) ::unlinkat(dir, entry, 0);  // a mount point stays
+        },
+        [](int parent, const char* entry) { ::unlinkat(parent, entry, AT_REMOVEDIR); });
+    return ::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+}  // namespace detail
 
 }  // namespace quorvane::platform
