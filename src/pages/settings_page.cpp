@@ -26,6 +26,9 @@ SettingsPage::SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWid
     tabs->setDocumentMode(true);
     tabs->tabBar()->setExpanding(true);
     tabs->tabBar()->setUsesScrollButtons(false);
+    // The sheet draws the bar's lower line; the style's own base line lay as a
+    // bright rule over the unselected tabs.
+    tabs->tabBar()->setDrawBase(false);
 
     restore_tab = new RestorePointSettings(database);
     connect(restore_tab, &RestorePointSettings::busy_changed, this, &Page::busy_changed);
