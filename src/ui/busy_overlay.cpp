@@ -1,16 +1,15 @@
 #include "ui/busy_overlay.h"
 
-#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
-#include <QStyle>
 #include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
 
 #include "ui/spinning_loader.h"
+#include "ui/text_area.h"
 #include "ui/styles/styles.h"
 
 namespace quorvane {
@@ -84,24 +83,6 @@ void BusyOverlay::set_text(const QString& text) {
     base_text_ = text;
     update_container_position();
 }
-
-namespace {
-
-// Where a label's or a button's text shows, in `w`'s own coordinates; empty for other widgets.
-QRect text_area(const QWidget* w) {
-    if (const auto* label = qobject_cast<const QLabel*>(w)) {
-        if (label->text().isEmpty()) return {};
-        const QRect room = label->contentsRect();
-        const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
-        const QSize size = label->fontMetrics().boundingRect(room, flags, label->text()).size();
-        return QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, room) & room;
-    }
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
-        return button->text().isEmpty() ? QRect() : button->rect();
-    return {};
-}
-
-}  // namespace
 
 std::vector<QRect> BusyOverlay::texts_beneath() const {
     std::vector<QRect> texts;

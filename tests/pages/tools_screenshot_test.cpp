@@ -87,6 +87,9 @@ TEST_F(ToolsScreenshot, OverviewAndSettingsTabsShowTheirTextsWhole) {
     const QImage general(QString::fromStdString((out / "general.png").string()));
     EXPECT_TRUE(test::has_colour(general, rects.at("general"), QColor("#1e293b"), 2)) << "section cards";
     const QImage about(QString::fromStdString((out / "about.png").string()));
+    // No line over an unselected tab: the General tab's top rows show the bar's ground only.
+    const QRect tab = rects.at("tab_general");
+    EXPECT_EQ(test::count_near(about, QRect(tab.x(), tab.y(), tab.width(), 4), QColor("#1a2033"), 2), tab.width() * 4);
     EXPECT_TRUE(test::has_colour(about, rects.at("about"), QColor("#ff8c00"), 40)) << "legal warning";
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/window_shot.h"
+#include "ui/text_area.h"
 
 namespace quorvane::test {
 
@@ -60,20 +61,6 @@ inline QRect clipped(const QWidget* w, const QRect& local, const QWidget* root) 
 
 inline bool shown_in(const QWidget* w, const QWidget* root) {
     return w->isVisibleTo(root) && w->window() == root->window() && w->width() > 0 && w->height() > 0;
-}
-
-// Where a label's or button's text is drawn, in the widget's own coordinates.
-inline QRect text_rect(const QWidget* w) {
-    if (const auto* label = qobject_cast<const QLabel*>(w)) {
-        if (label->text().isEmpty()) return {};
-        const QRect room = label->contentsRect();
-        const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
-        const QSize size = label->fontMetrics().boundingRect(room, flags, label->text()).size();
-        return QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, room) & room;
-    }
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
-        return button->text().isEmpty() ? QRect() : button->rect();
-    return {};
 }
 
 inline bool related(const QWidget* a, const QWidget* b) { return a->isAncestorOf(b) || b->isAncestorOf(a); }
@@ -114,7 +101,7 @@ inline std::vector<Text> texts_below(const QWidget* root) {
     std::vector<Text> texts;
     for (const QWidget* w : root->findChildren<QWidget*>()) {
         if (!shown_in(w, window)) continue;
-        const QRect local = text_rect(w);
+        const QRect local = text_area(w);
         if (local.isEmpty()) continue;
         const QRect shown = clipped(w, local, window) & window->rect();
         if (!shown.isEmpty()) texts.push_back({w, shown});

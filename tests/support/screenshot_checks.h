@@ -37,12 +37,16 @@ inline ChildResult run_screenshot_program(const std::string& helper, const std::
     return run_child(argv, env);
 }
 
+// The "name x y w h" lines of the output; other lines ("cut ...", "layout ...") are passed over.
 inline std::map<std::string, QRect> parse_rects(const std::string& out) {
     std::map<std::string, QRect> rects;
-    std::istringstream in(out);
-    std::string name;
-    int x, y, w, h;
-    while (in >> name >> x >> y >> w >> h) rects[name] = QRect(x, y, w, h);
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::string name, rest;
+        int x, y, w, h;
+        if (in >> name >> x >> y >> w >> h && !(in >> rest)) rects[name] = QRect(x, y, w, h);
+    }
     return rects;
 }
 
