@@ -27,7 +27,8 @@ inline constexpr std::uint32_t WM_ACTIVATE_REQUEST = 0x0006;
 // The folder of the window sockets (and the named mutexes): QRVN_RUNTIME_DIR,
 // else "quorvane" in XDG_RUNTIME_DIR, else "quorvane-<uid>" in /tmp; under a
 // simulated root the name gains a key of that root ("quorvane-<key>"), so each
-// root is a machine of its own. Made with mode 0700; a folder that is not
+// root is a machine of its own. Made with mode 0700 (a lookup of windows makes
+// none: no folder, no window); a folder that is not
 // ours, is a symbolic link or is open to others is refused.
 // Throws std::system_error when it cannot be made safe.
 std::filesystem::path window_runtime_folder();

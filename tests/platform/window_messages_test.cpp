@@ -240,6 +240,12 @@ TEST(WindowRuntimeFolder, BelongsToTheSimulatedRoot) {
     EXPECT_TRUE(NamedMutex("Global\\Quorvane_SingleInstance").already_exists());
     ASSERT_TRUE(post_message(in_a, IpcProtocol::WM_QUIT_MAIN_APP, 0, 0));
     EXPECT_EQ(wait_child(child), 0);
+
+    // Looking for windows of a root that has none leaves no folder behind.
+    env.set("QRVN_SIM_ROOT", (dir / "c").string());
+    EXPECT_FALSE(find_window(std::nullopt, std::string("Quorvane")));
+    EXPECT_TRUE(enum_windows().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "xdg"), fs::directory_iterator()), 3);
 }
 
 TEST(ProcessImage, IsTheRunningProgramAndNamesDropExe) {

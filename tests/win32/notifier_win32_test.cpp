@@ -138,23 +138,35 @@ HWND wait_tray() {
     return hwnd;
 }
 
+// The main program running from the installation and the notifier beside it.
+struct Session {
+    Installation& inst;
+    Process main = inst.main_window(inst.app);
+    Process notifier = inst.notifier();
+    HWND tray = wait_tray();
+
+    // Exit was chosen: the main window is asked to quit, and both end, the lock gone.
+    void check_exit_ends_both() {
+        CHECK(has_text(inst.peer, "msg 1028 0 0"));
+        CHECK(wait_exit(notifier) == 0);
+        CHECK(!fs::exists(inst.lock()));
+        CHECK(wait_exit(main) == 0);
+    }
+};
+
 void commands_reach_the_running_main_window() {
     Installation inst("commands");
-    Process main = inst.main_window(inst.app);
-    Process n = inst.notifier();
-    const HWND tray = wait_tray();
+    Session session{inst};
+    const HWND tray = session.tray;
     CHECK(tray != nullptr);
     CHECK(!fs::exists(inst.app_path / ".lke_zdm"));
-    CHECK(read_text(inst.lock()) == std::to_string(n.pid));
+    CHECK(read_text(inst.lock()) == std::to_string(session.notifier.pid));
     PostMessageW(tray, Win32Const::WM_COMMAND, Win32Const::ID_BACKUP, 0);
     CHECK(has_text(inst.peer, "msg 1027 2 0"));
     PostMessageW(tray, Win32Const::WM_COMMAND, (7u << 16) | Win32Const::ID_CHECK_UPDATES, 0);
     CHECK(has_text(inst.peer, "msg 1027 3 0"));
     PostMessageW(tray, Win32Const::WM_COMMAND, Win32Const::ID_QUIT, 0);
-    CHECK(has_text(inst.peer, "msg 1028 0 0"));
-    CHECK(wait_exit(n) == 0);
-    CHECK(!fs::exists(inst.lock()));
-    CHECK(wait_exit(main) == 0);
+    session.check_exit_ends_both();
     CHECK(read_text(inst.peer).find("started") == std::string::npos);
 }
 
@@ -249,9 +261,9 @@ void press_key(HWND window, WPARAM key) {
 
 void a_right_click_opens_the_real_menu_once() {
     Installation inst("menu");
-    Process main = inst.main_window(inst.app);
-    Process n = inst.notifier();
-    const HWND tray = wait_tray();
+    Session session{inst};
+    const HWND tray = session.tray;
+    const DWORD pid = session.notifier.pid;
     CHECK(tray != nullptr);
     // The balloon of a closed main program is shown by the shell.
     CHECK(visible_windows(L"tooltips_class32", 0).empty());
@@ -262,20 +274,17 @@ void a_right_click_opens_the_real_menu_once() {
     PostMessageW(tray, IpcProtocol::WM_TRAYICON, 1, 516);
     PostMessageW(tray, IpcProtocol::WM_TRAYICON, 1, 517);
     HWND menu = nullptr;
-    CHECK(wait_until([&] { return (menu = open_menu(n.pid)) != nullptr; }));
+    CHECK(wait_until([&] { return (menu = open_menu(pid)) != nullptr; }));
     press_key(menu, VK_ESCAPE);
-    CHECK(wait_until([&] { return visible_windows(L"#32768", n.pid).empty(); }));
+    CHECK(wait_until([&] { return visible_windows(L"#32768", pid).empty(); }));
     // Nothing was chosen: the notifier still answers, and the main window was sent nothing.
     PostMessageW(tray, IpcProtocol::WM_TRAYICON, 1, 517);
-    CHECK(wait_until([&] { return (menu = open_menu(n.pid)) != nullptr; }));
+    CHECK(wait_until([&] { return (menu = open_menu(pid)) != nullptr; }));
     CHECK(read_text(inst.peer).find("msg ") == std::string::npos);
     // Up from no selection lands on the last row, "Exit".
     press_key(menu, VK_UP);
     press_key(menu, VK_RETURN);
-    CHECK(has_text(inst.peer, "msg 1028 0 0"));
-    CHECK(wait_exit(n) == 0);
-    CHECK(!fs::exists(inst.lock()));
-    CHECK(wait_exit(main) == 0);
+    session.check_exit_ends_both();
 }
 
 // In this process: the icon loader and the menu's measuring on real GDI.

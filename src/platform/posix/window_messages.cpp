@@ -95,7 +95,11 @@ std::atomic<unsigned> window_counter{0};
 
 }  // namespace
 
-fs::path window_runtime_folder() {
+namespace {
+
+// The runtime folder, made safe; with `make` false, nothing when it does not
+// exist yet (a lookup finds no window there and leaves no folder behind).
+std::optional<fs::path> runtime_folder(bool make) {
     // Each simulated root is a machine of its own: its windows and mutexes
     // never meet another root's, even under the same Linux account.
     std::string name = "quorvane";
@@ -111,10 +115,13 @@ fs::path window_runtime_folder() {
     else
         folder = fs::path("/tmp") / (name + "-" + std::to_string(::geteuid()));
 
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::system_error(errno, std::generic_category(), "cannot make " + folder.string());
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), folder.string());
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (!make && errno == ENOENT) return std::nullopt;
+        throw std::system_error(errno, std::generic_category(), folder.string());
+    }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         throw std::system_error(EPERM, std::generic_category(),
                                 folder.string() + " is not a private folder of this user");
@@ -122,6 +129,10 @@ fs::path window_runtime_folder() {
         throw std::system_error(errno, std::generic_category(), "cannot restrict " + folder.string());
     return folder;
 }
+
+}  // namespace
+
+fs::path window_runtime_folder() { return *runtime_folder(true); }
 
 MessageWindow::MessageWindow(const std::string& class_name, const std::string& title) {
     const fs::path folder = window_runtime_folder();
@@ -238,7 +249,9 @@ std::vector<WindowHandle> live_windows(const std::optional<std::string>& class_n
                                        const std::optional<std::string>& title, bool first_only) {
     fs::path folder;
     try {
-        folder = window_runtime_folder();
+        const auto existing = runtime_folder(false);
+        if (!existing) return {};
+        folder = *existing;
     } catch (...) {
         return {};
     }
