@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "base/app_state.h"
@@ -294,6 +295,93 @@ protected:
             },
             kWait, "the list of backups with " + archive);
     }
+    // A page from the sidebar, through its intro screen the first time.
+    void open_page(const std::string& page, const std::string& marker) {
+        sidebar(page);
+        const Screen s = wait_screen(
+            [&](const Screen& x) {
+                return x.settled() &&
+                       (x.shows(marker) || Screen::widget(x.main(), "", "quorvane::PulseFrameScanButton"));
+            },
+            kWait, "the " + page + " page");
+        if (!s.shows(marker)) click({{"class", "quorvane::PulseFrameScanButton"}});
+    }
+    // The number in "N Drivers Selected", or -1.
+    static int selected_count(const Screen& s) {
+        for (const json& w : s.main().value("widgets", json::array())) {
+            const std::string text = w["text"];
+            if (text.ends_with(" Drivers Selected")) return std::atoi(text.c_str());
+        }
+        return -1;
+    }
+    // Start Backup with the ticks as they are, ending in the "Backup Complete"
+    // box; the new archive's file name ("" when there is none).
+    std::string run_backup() {
+        const auto before = files_in(backup_folder(), "BackupDrivers-");
+        click_text("Start Backup");
+        const Screen s = wait_screen([](const Screen& x) { return x.modal() != nullptr; }, kRun, "the backup's end");
+        if (!s.modal()) return "";
+        std::string archive;
+        for (const std::string& name : files_in(backup_folder(), "BackupDrivers-"))
+            if (std::find(before.begin(), before.end(), name) == before.end()) archive = name;
+        EXPECT_FALSE(archive.empty()) << s.summary();
+        EXPECT_TRUE(Screen::widget(*s.modal(), "Backup Complete")) << s.summary();
+        EXPECT_TRUE(Screen::widget(*s.modal(), "Drivers backed up to:\n" + (backup_folder() / archive).string()))
+            << s.summary();
+        lost_ = lost_ || archive.empty();
+        click_text("OK", "modal");
+        wait_screen([](const Screen& x) { return !x.modal(); }, kWait, "the backup's box closed");
+        return archive;
+    }
+    // The drivers that the archive's driver mapping lists under a package.
+    static int names_with_packages(const fs::path& archive) {
+        const ChildResult metadata = run_child({"/usr/bin/unzip", "-p", archive.string(), "metadata.json"});
+        std::set<std::string> names;
+        try {
+            const json mapping = json::parse(metadata.out).at("driver_mapping");
+            for (auto package = mapping.begin(); package != mapping.end(); ++package)
+                for (const json& name : package.value()) names.insert(name.get<std::string>());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << archive << ": " << e.what() << " " << metadata.err;
+        }
+        return static_cast<int>(names.size());
+    }
+    // Every driver of `archive` restored, as the page offers them all ticked:
+    // the run ends on the result view, with no box. The screen of that view;
+    // `count` is the number of drivers the archive names.
+    Screen run_restore(const std::string& archive, int& count) {
+        open_page("Restore", "Select Backup File");
+        wait_restore_list(archive);
+        tree_click(archive);
+        const std::string marker = "<b>Drivers:</b> ";
+        Screen s = wait_screen([&](const Screen& x) { return x.shows_part(marker); }, kWait, "the archive's details");
+        for (const json& w : s.main().value("widgets", json::array())) {
+            const std::string text = w["text"];
+            if (const auto at = text.find(marker); at != std::string::npos)
+                count = std::atoi(text.c_str() + at + marker.size());
+        }
+        click_text("Select Backup File");
+        s = wait_text("Start Restore");
+        EXPECT_EQ(selected_count(s), count) << s.summary();
+        click_text("Start Restore");
+        s = wait_screen([](const Screen& x) { return x.modal() || x.shows("Restoration Complete!"); }, kRun,
+                        "the restore's end");
+        EXPECT_FALSE(s.modal()) << s.summary();
+        EXPECT_TRUE(s.shows("Restoration Complete!")) << s.summary();
+        // What comes back is every driver the archive keeps a package for.
+        const int kept = names_with_packages(backup_folder() / archive);
+        EXPECT_GT(kept, 0) << archive;
+        EXPECT_TRUE(s.shows("Successfully restored " + std::to_string(kept) + " drivers from backup.")) << s.summary();
+        // The line that says all went back stands only where nothing failed.
+        EXPECT_EQ(s.shows("Your drivers have been reverted to the backup versions."), s.shows("Finish")) << s.summary();
+        lost_ = lost_ || s.modal() || !s.shows("Restoration Complete!");
+        return s;
+    }
+    // Leaves the restore's result view by its finish button, back to the list.
+    void finish_restore(const Screen& s) {
+        click_text(s.shows("Finish") ? "Finish" : "Restart Later");
+        wait_text("Select Backup File");
+    }
     void tree_click(const std::string& item, const std::string& part = "") {
         const json reply =
             hand({{"op", "click_item"}, {"find", {{"class", "QTreeWidget"}}}, {"item", item}, {"part", part}});
@@ -440,7 +528,8 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     ASSERT_GE(outdated.size(), 9u);
     expect_selected_row(screenshot("scan-results.png"), 1, "scan");
 
-    // One driver from its row's Update button, through the installation notice.
+    // One driver from its row's Update button, through the installation notice:
+    // the result says that the other eight are still to do.
     DAY_STEP("update one");
     const std::string first = outdated[0];
     const std::string first_new = versions[0].substr(versions[0].rfind(' ') + 1);
@@ -448,6 +537,9 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     accept_install_notice();
     s = wait_text("Installation Complete!", kRun);
     EXPECT_TRUE(s.shows("\u2705 1 driver installed succesfully")) << s.summary();
+    EXPECT_TRUE(s.shows("\u26a0\ufe0f Some updates are still pending. Please review and try again.")) << s.summary();
+    EXPECT_FALSE(s.shows("\u2705 Your system is now up to date.")) << s.summary();
+    EXPECT_FALSE(s.shows("Return to Dashboard")) << s.summary();
     screenshot("update-one.png");
     EXPECT_EQ(text_of(device(first), "driver_version"), first_new) << first << logs();
     EXPECT_GE(sim.machine()["system_restore"]["points"].size(), 1u) << "a restore point";
@@ -477,24 +569,31 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     EXPECT_FALSE(sim.machine().contains("pending_restart")) << "no restart was scheduled";
     EXPECT_EQ(winsim_calls("restart"), 0);
 
+    // The default backup: every driver the page lists, all ticked as they come up.
+    DAY_STEP("backup of everything");
+    open_page("Backup", "Start Backup");
+    s = wait_backup_list();
+    const int listed = selected_count(s);
+    EXPECT_GT(listed, 9) << s.summary();
+    const std::string everything = run_backup();
+
     // A backup of the graphics drivers only.
-    DAY_STEP("backup");
-    sidebar("Backup");
-    start_intro("Backup Your Drivers");
-    wait_backup_list();
+    DAY_STEP("backup of the graphics drivers");
     tree_click("Drivers", "check");
     wait_text("0 Drivers Selected");
     tree_click("Graphics", "check");
-    s = wait_text("2 Drivers Selected");
-    click_text("Start Backup");
-    s = wait_screen([](const Screen& x) { return x.modal() != nullptr; }, kRun, "the backup's end");
-    ASSERT_TRUE(s.modal());
-    const auto backups = files_in(backup_folder(), "BackupDrivers-");
-    ASSERT_EQ(backups.size(), 1u) << s.summary();
-    EXPECT_TRUE(Screen::widget(*s.modal(), "Backup Complete")) << s.summary();
-    EXPECT_TRUE(Screen::widget(*s.modal(), "Drivers backed up to:\n" + (backup_folder() / backups[0]).string()))
-        << s.summary();
-    click_text("OK", "modal");
+    wait_text("2 Drivers Selected");
+    const std::string graphics_archive = run_backup();
+
+    // Every driver of the first archive put back.
+    DAY_STEP("restore of everything");
+    const int adds_before = winsim_calls("add_driver");
+    int named = 0;
+    s = run_restore(everything, named);
+    EXPECT_GT(named, 0);
+    EXPECT_LE(named, listed);
+    EXPECT_GT(winsim_calls("add_driver"), adds_before) << "the archive's packages added back";
+    finish_restore(s);
 
     // The graphics driver goes back to an older version behind the program's back.
     DAY_STEP("lowered version");
@@ -507,24 +606,15 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
         sim.set_machine(machine);
     }
 
-    // Restore from that backup.
+    // Restore from the graphics backup.
     DAY_STEP("restore");
-    sidebar("Restore");
-    start_intro("Restore System Drivers");
-    wait_restore_list(backups[0]);
-    tree_click(backups[0]);
-    wait_screen([](const Screen& x) { return x.shows_part("<b>Drivers:</b> 2"); }, kWait, "the archive's details");
-    click_text("Select Backup File");
-    s = wait_text("Start Restore");
-    EXPECT_TRUE(s.shows("2 Drivers Selected")) << s.summary();
-    click_text("Start Restore");
-    s = wait_text("Finish", kRun);
-    EXPECT_TRUE(s.shows("Restoration Complete!")) << s.summary();
-    EXPECT_TRUE(s.shows("Successfully restored 2 drivers from backup.")) << s.summary();
-    EXPECT_FALSE(s.modal()) << s.summary();
+    int graphics_named = 0;
+    s = run_restore(graphics_archive, graphics_named);
+    EXPECT_EQ(graphics_named, 2);
+    EXPECT_TRUE(s.shows("Finish")) << s.summary();
     expect_selected_row(screenshot("restore.png"), 3, "restore");
     EXPECT_EQ(text_of(device(graphics), "driver_version"), current) << logs();
-    click_text("Finish");
+    finish_restore(s);
 
     // The cleaner: every item but Privacy Sweep and Recycle Bin unticked, then a clean.
     DAY_STEP("clean");

@@ -8,9 +8,11 @@
 #include <QImage>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop_session.h"
 #include "installation.h"
 #include "support/backend_fixture.h"
 #include "support/wait_for.h"
@@ -82,8 +84,10 @@ TEST(EndToEnd, ProgramComesUpEnrolsTakesASecondStartsActionAndShowsTheThemedWind
     env["DONE"] = done.string();
     env["QRVN_API_BASE"] = backend.server_base();
     env["QRVN_CA_BUNDLE"] = backend.ca_bundle();
-    const int pid =
-        start_child({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/bin/sh", "-c", script}, env);
+    const auto exit_code = inst.dir() / "exit-code";
+    // A failed case ends the program, its tray and the X server with it.
+    std::optional<DesktopSession> desktop(std::in_place, std::vector<std::string>{"/bin/sh", "-c", script}, env,
+                                          exit_code);
 
     ASSERT_TRUE(wait_for([&] { return enrolled(backend); }, std::chrono::seconds(60)))
         << inst.log_text() << backend.log() << backend.requests().dump();
@@ -100,7 +104,9 @@ TEST(EndToEnd, ProgramComesUpEnrolsTakesASecondStartsActionAndShowsTheThemedWind
         },
         std::chrono::seconds(30));
     write_file(done, "");
-    const int code = wait_child(pid);
+    wait_for([&] { return std::filesystem::exists(exit_code); }, std::chrono::seconds(60));
+    const std::string code = std::filesystem::exists(exit_code) ? read_file(exit_code) : "none";
+    desktop.reset();
     ASSERT_FALSE(screen.isNull()) << "no screenshot; exit " << code;
     EXPECT_TRUE(settled) << differences(screen);
     EXPECT_EQ(inst.log_text().find("[ERROR]"), std::string::npos) << inst.log_text();
