@@ -135,6 +135,8 @@ public:
         set("LOCALAPPDATA", (profile / "AppData" / "Local").string());
         set("TEMP", (profile / "AppData" / "Local" / "Temp").string());
         set("TMP", (profile / "AppData" / "Local" / "Temp").string());
+        // A machine whose System Restore service answers, with no points yet.
+        std::ofstream(folder_ / "machine.json") << R"({"system_restore": {"points": []}})";
 #endif
     }
     ~ContractMachine() {
@@ -210,6 +212,16 @@ inline bool make_folder_link(const fs::path& target, const fs::path& link) {
     std::error_code ec;
     fs::create_directory_symlink(target, link, ec);
     return !ec;
+#endif
+}
+
+// True under wine, whose libraries answer some calls with no implementation.
+inline bool under_wine() {
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
 #endif
 }
 
