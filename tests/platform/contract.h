@@ -153,6 +153,15 @@ public:
 #endif
     }
 
+    // The stand-in's simulated root (empty for the Win32 bodies).
+    fs::path root() const {
+#ifdef _WIN32
+        return {};
+#else
+        return folder_.path();
+#endif
+    }
+
     // A folder of this case for files of its own.
     const ContractFolder& scratch() const { return scratch_; }
 

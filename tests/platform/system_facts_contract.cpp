@@ -70,8 +70,7 @@ CONTRACT_CASE(HardwareFacts, TheManagementClassesAnswer) {
     const auto system = classes->computer_system();
     CHECK(trimmed(system.manufacturer) && trimmed(system.model));
     for (const auto& drive : classes->disk_drives()) CHECK(trimmed(drive.model));
-    for (const auto& video : classes->video_controllers())
-        CHECK(!video.name || trimmed(*video.name));
+    for (const auto& video : classes->video_controllers()) CHECK(!video.name || trimmed(*video.name));
 }
 
 CONTRACT_CASE(SystemRestore, ThePointsAreListedInTheServicesForm) {

@@ -59,9 +59,9 @@ CpuFacts cpu_facts() {
     DWORD size = 0;
     ::GetLogicalProcessorInformationEx(RelationProcessorCore, nullptr, &size);
     std::vector<char> buffer(size);
-    if (size && ::GetLogicalProcessorInformationEx(
-                    RelationProcessorCore, reinterpret_cast<SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX*>(buffer.data()),
-                    &size)) {
+    if (size &&
+        ::GetLogicalProcessorInformationEx(
+            RelationProcessorCore, reinterpret_cast<SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX*>(buffer.data()), &size)) {
         int cores = 0;
         for (DWORD at = 0; at < size;) {
             const auto* entry = reinterpret_cast<const SYSTEM_LOGICAL_PROCESSOR_INFORMATION_EX*>(buffer.data() + at);
@@ -70,8 +70,8 @@ CpuFacts cpu_facts() {
         }
         facts.physical_cores = cores;
     }
-    const auto answer = wmi::query("ROOT\\CIMV2", "SELECT Name, CurrentClockSpeed FROM Win32_Processor",
-                                   {"Name", "CurrentClockSpeed"});
+    const auto answer =
+        wmi::query("ROOT\\CIMV2", "SELECT Name, CurrentClockSpeed FROM Win32_Processor", {"Name", "CurrentClockSpeed"});
     if (answer.ok && !answer.rows.empty()) {
         facts.description = trim(wmi::text(answer.rows.front(), "Name"));
         if (const auto mhz = wmi::number(answer.rows.front(), "CurrentClockSpeed"); mhz && *mhz > 0)
@@ -142,20 +142,20 @@ std::vector<DiskDrive> ManagementClasses::disk_drives() const {
     std::vector<DiskDrive> drives;
     for (const auto& row : rows_of("SELECT DeviceID, MediaType, Model, Caption FROM Win32_DiskDrive",
                                    {"DeviceID", "MediaType", "Model", "Caption"})) {
-        DiskDrive drive{trim(wmi::text(row, "MediaType")), trim(wmi::text(row, "Model")),
-                        trim(wmi::text(row, "Caption")), {}};
+        DiskDrive drive{
+            trim(wmi::text(row, "MediaType")), trim(wmi::text(row, "Model")), trim(wmi::text(row, "Caption")), {}};
         // Its partitions, and the lettered disks on them; a service that cannot tell leaves the list empty.
-        const auto partitions = wmi::query("ROOT\\CIMV2",
-                                           "ASSOCIATORS OF {Win32_DiskDrive.DeviceID=" +
-                                               quoted(wmi::text(row, "DeviceID")) +
-                                               "} WHERE AssocClass = Win32_DiskDriveToDiskPartition",
-                                           {"DeviceID"});
+        const auto partitions =
+            wmi::query("ROOT\\CIMV2",
+                       "ASSOCIATORS OF {Win32_DiskDrive.DeviceID=" + quoted(wmi::text(row, "DeviceID")) +
+                           "} WHERE AssocClass = Win32_DiskDriveToDiskPartition",
+                       {"DeviceID"});
         for (const auto& partition : partitions.rows) {
-            const auto disks = wmi::query("ROOT\\CIMV2",
-                                          "ASSOCIATORS OF {Win32_DiskPartition.DeviceID=" +
-                                              quoted(wmi::text(partition, "DeviceID")) +
-                                              "} WHERE AssocClass = Win32_LogicalDiskToPartition",
-                                          {"DeviceID"});
+            const auto disks =
+                wmi::query("ROOT\\CIMV2",
+                           "ASSOCIATORS OF {Win32_DiskPartition.DeviceID=" + quoted(wmi::text(partition, "DeviceID")) +
+                               "} WHERE AssocClass = Win32_LogicalDiskToPartition",
+                           {"DeviceID"});
             for (const auto& disk : disks.rows) drive.logical_disks.push_back(wmi::text(disk, "DeviceID") + "\\");
         }
         drives.push_back(std::move(drive));
@@ -189,7 +189,8 @@ std::vector<VideoController> ManagementClasses::video_controllers() const {
         controller.video_processor = optional_text(row, "VideoProcessor");
         if (const auto ram = wmi::number(row, "AdapterRAM"); ram && *ram >= 0)
             controller.adapter_ram = static_cast<std::uint64_t>(*ram);
-        if (const auto arch = wmi::number(row, "VideoArchitecture")) controller.video_architecture = static_cast<int>(*arch);
+        if (const auto arch = wmi::number(row, "VideoArchitecture"))
+            controller.video_architecture = static_cast<int>(*arch);
         out.push_back(std::move(controller));
     }
     return out;

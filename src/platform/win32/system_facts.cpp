@@ -46,10 +46,17 @@ OsFacts os_facts() {
     SYSTEM_INFO info{};
     ::GetNativeSystemInfo(&info);
     switch (info.wProcessorArchitecture) {
-    case PROCESSOR_ARCHITECTURE_AMD64: facts.machine = "AMD64"; break;
-    case PROCESSOR_ARCHITECTURE_ARM64: facts.machine = "ARM64"; break;
-    case PROCESSOR_ARCHITECTURE_INTEL: facts.machine = "x86"; break;
-    default: break;
+        case PROCESSOR_ARCHITECTURE_AMD64:
+            facts.machine = "AMD64";
+            break;
+        case PROCESSOR_ARCHITECTURE_ARM64:
+            facts.machine = "ARM64";
+            break;
+        case PROCESSOR_ARCHITECTURE_INTEL:
+            facts.machine = "x86";
+            break;
+        default:
+            break;
     }
     return facts;
 }

@@ -35,9 +35,9 @@ RestorePointRemoval remove_restore_point(std::uint32_t sequence_number) {
     const std::wstring path = std::wstring(folder, n < MAX_PATH ? n : 0) + L"\\srclient.dll";
     const HMODULE library = n ? ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) : nullptr;
     using Remove = DWORD(WINAPI*)(DWORD);
-    const auto remove = library ? reinterpret_cast<Remove>(
-                                      reinterpret_cast<void*>(::GetProcAddress(library, "SRRemoveRestorePoint")))
-                                : nullptr;
+    const auto remove =
+        library ? reinterpret_cast<Remove>(reinterpret_cast<void*>(::GetProcAddress(library, "SRRemoveRestorePoint")))
+                : nullptr;
     if (!remove) {
         removal.library_found = false;
         if (library) ::FreeLibrary(library);
