@@ -11,6 +11,7 @@
 // REQUIRE ends the case on failure, as ASSERT_TRUE does. Every case runs on a
 // ContractMachine: a fresh simulated root on Linux, the wine prefix on Windows.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -261,6 +263,17 @@ inline bool process_running(long pid) {
     const auto close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 #endif
+}
+
+// Waits on a state, with a bound far past any busy machine's delay.
+template <typename Ready>
+bool wait_until(Ready ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 inline std::string read_text(const fs::path& file) {

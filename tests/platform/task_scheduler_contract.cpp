@@ -96,8 +96,8 @@ CONTRACT_CASE(TaskScheduler, AnUnreachableServiceFailsEveryCall) {
     CHECK(connected.hresult != 0);
     CHECK(!connected.message.empty());
     const std::string name = unique_name("Quorvane_AutoScan");
-    const auto registered =
-        register_scheduled_task("\\", name, weekly_scan(), TASK_CREATE_OR_UPDATE, TaskDefinition::LOGON_INTERACTIVE_TOKEN);
+    const auto registered = register_scheduled_task("\\", name, weekly_scan(), TASK_CREATE_OR_UPDATE,
+                                                    TaskDefinition::LOGON_INTERACTIVE_TOKEN);
     CHECK(!registered.ok());
     CHECK(!registered.message.empty());
     CHECK(!delete_scheduled_task("\\", name).ok());

@@ -42,9 +42,9 @@ class ComScope {
 public:
     ComScope() : hr_(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {
         // Once per process; a program that set it up itself keeps its choice.
-        static const HRESULT security =
-            ::CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
-                                   RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
+        static const HRESULT security = ::CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
+                                                               RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE,
+                                                               nullptr);
         (void)security;
     }
     ~ComScope() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/win32/wide_text.h"
+#include "platform/windows_folders.h"
 #include "platform/win32/wmi.h"
 
 #include <windows.h>
@@ -38,17 +39,6 @@ std::string quoted(const std::string& text) {
         out += c;
     }
     return "'" + out + "'";
-}
-
-std::vector<std::string> fixed_drives() {
-    std::vector<std::string> roots;
-    const DWORD drives = ::GetLogicalDrives();
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (!(drives & (1u << (letter - 'A')))) continue;
-        const std::string root = std::string(1, letter) + ":\\";
-        if (::GetDriveTypeW(to_wide(root).c_str()) == DRIVE_FIXED) roots.push_back(root);
-    }
-    return roots;
 }
 
 }  // namespace
@@ -90,7 +80,7 @@ MemoryFacts memory_facts() {
 // The fixed drives, each its own volume.
 std::vector<Volume> mounted_volumes() {
     std::vector<Volume> volumes;
-    for (const auto& root : fixed_drives()) {
+    for (const auto& root : drive_roots()) {
         wchar_t fs_name[MAX_PATH + 1] = {};
         const std::wstring wide = to_wide(root);
         ::GetVolumeInformationW(wide.c_str(), nullptr, 0, nullptr, nullptr, nullptr, fs_name, MAX_PATH + 1);

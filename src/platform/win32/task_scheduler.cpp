@@ -126,8 +126,9 @@ std::optional<TaskTrigger> read_trigger(ITrigger* trigger) {
     TASK_TRIGGER_TYPE2 type = TASK_TRIGGER_TIME;
     if (FAILED(trigger->get_Type(&type))) return std::nullopt;
     TaskTrigger t;
-    t.type = type == TASK_TRIGGER_DAILY ? TaskTrigger::DAILY : type == TASK_TRIGGER_WEEKLY ? TaskTrigger::WEEKLY
-                                                                                          : TaskTrigger::TIME;
+    t.type = type == TASK_TRIGGER_DAILY    ? TaskTrigger::DAILY
+             : type == TASK_TRIGGER_WEEKLY ? TaskTrigger::WEEKLY
+                                           : TaskTrigger::TIME;
     BSTR start = nullptr;
     if (SUCCEEDED(trigger->get_StartBoundary(&start))) t.start_boundary = text_of(start);
     VARIANT_BOOL enabled = VARIANT_TRUE;
