@@ -33,7 +33,7 @@ target_include_directories(quorvane_platform_win32 PUBLIC ${src} ${CMAKE_BINARY_
 target_include_directories(quorvane_platform_win32 SYSTEM PUBLIC ${host_headers})
 target_compile_definitions(quorvane_platform_win32 PUBLIC ${windows_definitions})
 target_compile_options(quorvane_platform_win32 PUBLIC "SHELL:-include ${src}/platform/win32/windows_prelude.h")
-target_link_libraries(quorvane_platform_win32 PUBLIC user32 gdi32 shell32 advapi32 crypt32 ole32 uuid)
+target_link_libraries(quorvane_platform_win32 PUBLIC user32 gdi32 shell32 advapi32 crypt32 ole32 oleaut32 uuid wbemuuid taskschd)
 
 add_library(quorvane_notifier_win32 STATIC
   ${src}/notifier/tray_app.cpp ${src}/notifier/tray_icons.cpp ${src}/notifier/tray_notifier.cpp

@@ -142,9 +142,25 @@ CONTRACT_CASE(CommandRunner, TimeOutEndsTheCommandAndThrows) {
     }
     CHECK(thrown);
     CHECK(std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
-    // It ran, and it is gone once the runner returns.
-    REQUIRE(fs::exists(ready));
+    // Had it begun, it is gone once the runner returns.
+    CHECK(!fs::exists(ready) || !process_running(std::stol(read_text(ready))));
+}
+
+// A time-out ends what the command started too. (The time-out leaves a busy
+// machine the time to start both.)
+CONTRACT_CASE(CommandRunner, TimeOutEndsWhatTheCommandStarted) {
+    ContractMachine machine;
+    const fs::path ready = machine.scratch() / "ready", inner = machine.scratch() / "inner";
+    bool thrown = false;
+    try {
+        run_subprocess_cmd({child(), "nest", ready.string(), inner.string()}, 10);
+    } catch (const CommandTimeout&) {
+        thrown = true;
+    }
+    CHECK(thrown);
+    REQUIRE(fs::exists(ready) && fs::exists(inner));
     CHECK(!process_running(std::stol(read_text(ready))));
+    CHECK(wait_until([&] { return !process_running(std::stol(read_text(inner))); }));
 }
 
 CONTRACT_CASE(CommandRunner, AProgramThatCannotStartIsASystemError) {

@@ -11,6 +11,7 @@
 // REQUIRE ends the case on failure, as ASSERT_TRUE does. Every case runs on a
 // ContractMachine: a fresh simulated root on Linux, the wine prefix on Windows.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -135,6 +137,8 @@ public:
         set("LOCALAPPDATA", (profile / "AppData" / "Local").string());
         set("TEMP", (profile / "AppData" / "Local" / "Temp").string());
         set("TMP", (profile / "AppData" / "Local" / "Temp").string());
+        // A machine whose System Restore service answers, with no points yet.
+        std::ofstream(folder_ / "machine.json") << R"({"system_restore": {"points": []}})";
 #endif
     }
     ~ContractMachine() {
@@ -148,6 +152,15 @@ public:
     void as_administrator() {
 #ifndef _WIN32
         set("QRVN_SIM_ADMIN", "1");
+#endif
+    }
+
+    // The stand-in's simulated root (empty for the Win32 bodies).
+    fs::path root() const {
+#ifdef _WIN32
+        return {};
+#else
+        return folder_.path();
 #endif
     }
 
@@ -213,6 +226,16 @@ inline bool make_folder_link(const fs::path& target, const fs::path& link) {
 #endif
 }
 
+// True under wine, whose libraries answer some calls with no implementation.
+inline bool under_wine() {
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
 // A helper program of the contract tables, built for each body: beside the
 // Windows contract program, in the folder of the test helpers on Linux.
 inline fs::path contract_helper(const std::string& name) {
@@ -240,6 +263,17 @@ inline bool process_running(long pid) {
     const auto close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 #endif
+}
+
+// Waits on a state, with a bound far past any busy machine's delay.
+template <typename Ready>
+bool wait_until(Ready ready) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 inline std::string read_text(const fs::path& file) {

@@ -17,17 +17,6 @@ namespace {
 
 std::string instance_name() { return "Global\\" + unique_name("Quorvane_SingleInstance"); }
 
-// Waits on a state with a bound far past any busy machine's delay.
-template <typename Ready>
-bool wait_until(Ready ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 bool free_now(const std::string& name) { return !NamedMutex(name).already_exists(); }
 
 void start_holder(const std::string& name, const fs::path& ready, const fs::path& release) {

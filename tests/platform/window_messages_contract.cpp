@@ -20,16 +20,6 @@ std::string program_file(const std::string& stem) {
     return stem + contract_helper("contract_child").extension().string();
 }
 
-template <typename Ready>
-bool wait_until(Ready ready) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 bool log_has(const fs::path& log, const std::string& line) {
     return wait_until([&] { return read_text(log).find(line + "\n") != std::string::npos; });
 }

@@ -1,8 +1,9 @@
 // The platform's contract cases (tests/platform/*_contract.cpp) over the Win32
 // bodies, run under wine. Each case prints its name; the exit status is the
-// number of failed checks. An argument runs only the cases whose
-// "Facility.Name" contains it.
+// number of failed checks. Arguments run only the cases whose
+// "Facility.Name" contains one of them.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,11 +12,14 @@
 
 int main(int argc, char** argv) {
     using namespace quorvane::contract;
-    const char* only = argc > 1 ? argv[1] : nullptr;
+    const std::vector<std::string> only(argv + 1, argv + argc);
     int ran = 0;
     for (const Case& c : cases()) {
         const std::string name = std::string(c.facility) + "." + c.name;
-        if (only && name.find(only) == std::string::npos) continue;
+        if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& part) {
+                return name.find(part) != std::string::npos;
+            }))
+            continue;
         std::printf("%s\n", name.c_str());
         std::fflush(stdout);
         ++ran;

@@ -9,6 +9,8 @@
 //   contract_child cwd                       the current folder
 //   contract_child copy                      standard input to standard output
 //   contract_child wait <ready file>         writes its process id to the file, then waits until it is ended
+//   contract_child nest <ready> <inner ready> starts "wait <inner ready>" as a child of its own,
+//                                            then does "wait <ready>"
 //   contract_child hold-mutex <name> <ready file> <release file>
 //                                            takes the named mutex, writes "owned" or "exists"
 //                                            to the ready file, ends once the release file exists
@@ -46,7 +48,10 @@
 
 #include "platform/win32/wide_text.h"
 #else
+#include <spawn.h>
 #include <unistd.h>
+
+extern char** environ;
 #endif
 
 namespace {
@@ -126,6 +131,29 @@ int serve_window(const std::string& class_name, const std::string& title, const 
 }
 #endif
 
+// A plain child of this process (in its job, in its process group).
+bool start_waiting_child(const std::string& self, const std::string& ready) {
+#ifdef _WIN32
+    std::wstring line = L"\"" + quorvane::platform::to_wide(self) + L"\" wait \"" + quorvane::platform::to_wide(ready) +
+                        L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    ::CloseHandle(info.hThread);
+    ::CloseHandle(info.hProcess);
+    return true;
+#else
+    std::vector<std::string> words{self, "wait", ready};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return ::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+#endif
+}
+
 int run(const std::vector<std::string>& args) {
     const std::string mode = args.size() > 1 ? args[1] : "";
     if (mode == "args") {
@@ -162,6 +190,10 @@ int run(const std::vector<std::string>& args) {
     if (mode == "wait" && args.size() == 3) {
         make_file(args[2], std::to_string(own_pid()));
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (mode == "nest" && args.size() == 4) {
+        if (!start_waiting_child(args[0], args[3])) return 71;
+        return run({args[0], "wait", args[2]});
     }
     if (mode == "hold-mutex" && args.size() == 5) {
         const quorvane::platform::NamedMutex mutex(args[2]);
