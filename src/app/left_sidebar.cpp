@@ -6,7 +6,7 @@
 #include <QPixmapCache>
 #include <QVBoxLayout>
 
-#include "base/assets.h"
+#include "app/page_table.h"
 #include "core/qt_text.h"
 #include "ui/picture_cache.h"
 
@@ -19,15 +19,12 @@ const QString TOGGLE_COLLAPSED = QString::fromUtf8("\u203a");
 
 }  // namespace
 
-const std::array<std::pair<std::string_view, std::string_view>, 6>& MENU_ITEMS() {
-    static const std::array<std::pair<std::string_view, std::string_view>, 6> items{{
-        {"Overview", assets::HOME_ICON_24},
-        {"Scan", assets::SCAN_ICON_24},
-        {"Backup", assets::BACKUP_ICON_24},
-        {"Restore", assets::RESTORE_ICON_24},
-        {"Cleaner", assets::CLEANER_ICON_24},
-        {"Settings", assets::SETTINGS_ICON_24},
-    }};
+const std::vector<std::pair<std::string_view, std::string_view>>& MENU_ITEMS() {
+    static const auto items = [] {
+        std::vector<std::pair<std::string_view, std::string_view>> rows;
+        for (const PageEntry& entry : page_table()) rows.emplace_back(entry.label, entry.icon);
+        return rows;
+    }();
     return items;
 }
 

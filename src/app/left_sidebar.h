@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,8 +17,9 @@ namespace quorvane {
 inline constexpr int SIDEBAR_EXPANDED_W = 100;
 inline constexpr int SIDEBAR_COLLAPSED_W = 60;
 
-// Label and picture of each row; the position is the row number and the page slot.
-const std::array<std::pair<std::string_view, std::string_view>, 6>& MENU_ITEMS();
+// Label and picture of each row, read from the page table; the position is
+// the row number and the page slot.
+const std::vector<std::pair<std::string_view, std::string_view>>& MENU_ITEMS();
 
 class SidebarButton : public QPushButton {
     Q_OBJECT
@@ -57,7 +57,6 @@ public:
     void block_interaction();
     void unblock_interaction();
 
-    bool is_collapsed() const { return _collapsed; }
     QPushButton* toggle_button() const { return _toggle_btn; }
     const std::vector<SidebarButton*>& buttons() const { return _buttons; }
     QWidget* shield() const { return _overlay; }

@@ -13,7 +13,7 @@
 
 #include "app/left_sidebar.h"
 #include "app/right_menu_panel.h"
-#include "app/shell_pages.h"
+#include "app/page_table.h"
 #include "app/telemetry_consent_dialog.h"
 #include "app/title_bar.h"
 #include "app/update_dialog.h"
@@ -28,7 +28,6 @@
 #include "ui/app_ribbon.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/busy_overlay.h"
-#include "ui/intro_configs.h"
 #include "ui/message_box.h"
 #include "ui/picture_cache.h"
 #include "ui/pre_screen.h"
@@ -199,20 +198,9 @@ void Vantrelle::load_heavy_components() {
     bottom_ribbon_ = new BottomRibbon;
     bottom_layout_->addWidget(bottom_ribbon_);
 
-    OverviewPage* overview = make_overview_page(database, bottom_ribbon_, api_client);
-    Page* settings = make_settings_page(database, bottom_ribbon_);
-    Page* scan = database->get_latest_scan_id()
-                     ? make_scan_page(database, bottom_ribbon_, api_client, false)
-                     : new PreScreen(stack, SCAN_CONFIG(), database, bottom_ribbon_, api_client);
-    overview_page = overview;
-    for (Page* page :
-         {static_cast<Page*>(overview), scan,
-          static_cast<Page*>(new PreScreen(stack, BACKUP_CONFIG(), database, bottom_ribbon_, api_client)),
-          static_cast<Page*>(new PreScreen(stack, RESTORE_CONFIG(), database, bottom_ribbon_, api_client)),
-          static_cast<Page*>(new PreScreen(stack, CLEANER_CONFIG(), database, bottom_ribbon_, api_client)), settings}) {
-        add_page(page);
-    }
-    connect(overview, &Page::scan_clicked, this, &Vantrelle::show_scan_view);
+    const SlotServices services{stack, database, bottom_ribbon_, api_client};
+    for (const PageEntry& entry : page_table()) add_page(build_slot(entry, services));
+    overview_page = qobject_cast<OverviewPage*>(stack->widget(AppPages::OVERVIEW));
 
     loaded_ = true;
     if (is_auto_scan_launch_ || auto_scan_setting()) {
@@ -232,6 +220,8 @@ void Vantrelle::load_heavy_components() {
 void Vantrelle::add_page(Page* page) {
     stack->addWidget(page);
     connect(page, &Page::busy_changed, this, &Vantrelle::set_app_busy);
+    // Only the Overview offers the scan button.
+    connect(page, &Page::scan_clicked, this, &Vantrelle::show_scan_view);
 }
 
 void Vantrelle::on_telemetry_dialog_closed(int) {
@@ -266,19 +256,12 @@ void Vantrelle::handle_tray_action(int action) {
         case IpcProtocol::TRAY_ACTION_RUN_SCAN:
             run_automatic_scan();
             break;
-        case IpcProtocol::TRAY_ACTION_BACKUP:
-            open_backup_page();
-            break;
         case IpcProtocol::TRAY_ACTION_CHECK_UPDATES:
             open_check_updates();
             break;
-        case IpcProtocol::TRAY_ACTION_SETTINGS:
-            open_settings_page();
-            break;
-        case IpcProtocol::TRAY_ACTION_SCAN_SUMMARY:
-            open_scan_summary_page();
-            break;
         default:
+            // The page table says which actions show a page; others only bring the window up.
+            if (const std::optional<int> slot = tray_route(action)) open_sidebar_page(*slot);
             break;
     }
 }

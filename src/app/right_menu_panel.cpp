@@ -14,8 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/page_table.h"
 #include "ui/page.h"
-#include "base/app_state.h"
 #include "base/assets.h"
 #include "base/config.h"
 #include "core/qt_text.h"
@@ -211,20 +211,22 @@ QFrame* RightSidebar::add_separator() {
 
 Navigator* RightSidebar::main_window() const { return navigator_of(this); }
 
-void RightSidebar::_open_settings_tab(int tab) {
-    if (Navigator* w = main_window()) {
-        w->switch_page(AppPages::SETTINGS);
+void RightSidebar::_open_page_route(std::string_view entry) {
+    const std::optional<MenuTarget> target = menu_route(entry);
+    Navigator* w = main_window();
+    if (w && target) {
+        w->switch_page(target->slot);
         // At once, so the page slides in already showing the tab.
-        if (QStackedWidget* stack = w->page_stack()) {
-            if (QTabWidget* tabs = tabs_of(stack->widget(AppPages::SETTINGS))) tabs->setCurrentIndex(tab);
-        }
+        QStackedWidget* stack = w->page_stack();
+        QTabWidget* tabs = stack && target->tab >= 0 ? tabs_of(stack->widget(target->slot)) : nullptr;
+        if (tabs) tabs->setCurrentIndex(target->tab);
     }
     _close_sidebar();
 }
 
-void RightSidebar::open_settings() { _open_settings_tab(AppSettingsTabs::GENERAL); }
+void RightSidebar::open_settings() { _open_page_route("Settings"); }
 
-void RightSidebar::open_about() { _open_settings_tab(AppSettingsTabs::ABOUT); }
+void RightSidebar::open_about() { _open_page_route("About Us"); }
 
 void RightSidebar::open_check_updates() {
     if (Navigator* w = main_window()) w->open_check_updates();

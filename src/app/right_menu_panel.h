@@ -68,7 +68,8 @@ public:
 
 private:
     Navigator* main_window() const;
-    void _open_settings_tab(int tab);
+    // A menu entry that opens a page, as the page table routes it.
+    void _open_page_route(std::string_view entry);
 
     UrlOpener url_opener_;
 };

@@ -35,7 +35,7 @@ QString text_of(const OptText& value) { return value ? to_qstring(*value) : QStr
 }  // namespace
 
 BackupPage::BackupPage(Database* database_, BottomRibbon* bottom_ribbon_, APIClient* api_client_, QWidget* parent)
-    : Page(parent), database(database_), bottom_ribbon(bottom_ribbon_), api_client(api_client_) {
+    : Page(database_, bottom_ribbon_, api_client_, parent) {
     setObjectName(QStringLiteral("BackupRoot"));
     // The sheet's ground colour needs a styled background on a plain widget.
     setAttribute(Qt::WA_StyledBackground, true);
@@ -100,10 +100,6 @@ QLabel* BackupPage::_create_detail_row(QLayout* column, const QString& caption) 
 
 DriverBackupWorker* BackupPage::backup_worker() const {
     return static_cast<DriverBackupWorker*>(backup_thread_.worker());
-}
-
-void BackupPage::set_bottom_status(const StatusMessage& message) {
-    if (bottom_ribbon) bottom_ribbon->set_status(to_qstring(message.text), to_qstring(message.state));
 }
 
 void BackupPage::update_button_state() { start_btn->setEnabled(driver_tree->isEnabled()); }

@@ -39,7 +39,6 @@ public:
     ~BackupPage() override;
 
     std::vector<Driver> get_selected_drivers() const;
-    void set_bottom_status(const StatusMessage& message);
     void update_button_state();
     void on_start_backup();
 
@@ -47,9 +46,6 @@ public:
     bool backing_up() const { return backup_thread_.is_running(); }
     DriverBackupWorker* backup_worker() const;
 
-    Database* database;
-    BottomRibbon* bottom_ribbon;
-    APIClient* api_client;
     std::vector<Driver> drivers;
     std::unordered_map<const QTreeWidgetItem*, Driver> driver_lookup;
 

@@ -52,17 +52,13 @@ constexpr int kDetailsSpacing = 4;
 
 }  // namespace
 
-CleanerPage::CleanerPage(Database*, BottomRibbon* bottom_ribbon, APIClient*, ScanPauses pauses, QWidget* parent)
-    : Page(parent), bottom_ribbon_(bottom_ribbon), pauses_(pauses) {
+CleanerPage::CleanerPage(Database* store, BottomRibbon* status_line, APIClient* client, ScanPauses pauses,
+                         QWidget* parent)
+    : Page(store, status_line, client, parent), pauses_(pauses) {
     setObjectName("CleanerRoot");
     setAttribute(Qt::WA_StyledBackground, true);
     main_layout = new QVBoxLayout(this);
     _show_scan_ui();
-}
-
-void CleanerPage::set_bottom_status(const StatusMessage& message) {
-    if (!bottom_ribbon_) return;
-    bottom_ribbon_->set_status(to_qstring(message.text), to_qstring(message.state));
 }
 
 void CleanerPage::_show_scan_ui() {

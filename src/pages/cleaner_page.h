@@ -39,7 +39,6 @@ public:
     explicit CleanerPage(Database* database, BottomRibbon* bottom_ribbon = nullptr, APIClient* api_client = nullptr,
                          ScanPauses pauses = {}, QWidget* parent = nullptr);
 
-    void set_bottom_status(const StatusMessage& message);
     void start_cleaning();
     // The ticked items that can still be cleaned, in grid order.
     std::vector<std::string> get_selected_items() const;
@@ -83,7 +82,6 @@ private:
     void _update_selected_count();
 
     SystemCleaner cleaner;
-    BottomRibbon* bottom_ribbon_;
     ScanPauses pauses_;
     QVBoxLayout* main_layout = nullptr;
     CleanerSizes scan_results;

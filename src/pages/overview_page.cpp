@@ -91,8 +91,8 @@ OverviewSpecs overview_specs(const json& report) {
 
 // --- the page
 
-OverviewPage::OverviewPage(Database* database, BottomRibbon* bottom_ribbon, APIClient* api_client, QWidget* parent)
-    : Page(parent), database_(database), bottom_ribbon_(bottom_ribbon), api_client_(api_client) {
+OverviewPage::OverviewPage(Database* store, BottomRibbon* status_line, APIClient* client, QWidget* parent)
+    : Page(store, status_line, client, parent) {
     setObjectName(QStringLiteral("OverviewRoot"));
     _init_base_widgets();
     _apply_styles();
@@ -335,18 +335,13 @@ void OverviewPage::showEvent(QShowEvent* event) {
     refresh_data();
 }
 
-void OverviewPage::set_bottom_status(const StatusMessage& message) {
-    if (!bottom_ribbon_) return;
-    bottom_ribbon_->set_status(to_qstring(message.text), to_qstring(message.state));
-}
-
 void OverviewPage::refresh_data() {
     try {
-        if (!database_) throw std::runtime_error("no store");
-        const auto scan = database_->get_scan_data();
+        if (!database) throw std::runtime_error("no store");
+        const auto scan = database->get_scan_data();
         const std::string scan_date = scan ? scan->scan_date : std::string();
-        uptodate_drivers = database_->get_updated_count();
-        old_drivers = database_->get_outdated_count();
+        uptodate_drivers = database->get_updated_count();
+        old_drivers = database->get_outdated_count();
         uptodate_count_lbl->setText(QString::number(uptodate_drivers));
         old_count_lbl->setText(QString::number(old_drivers));
 
@@ -380,7 +375,7 @@ void OverviewPage::refresh_data() {
     } catch (const std::exception& e) {
         // A refresh that cannot read the store keeps what it showed; the next
         // show tries again. A row that cannot be written goes to the log file.
-        record_store_event(database_, std::string("Failed to refresh dashboard data: ") + e.what(), "WARNING",
+        record_store_event(database, std::string("Failed to refresh dashboard data: ") + e.what(), "WARNING",
                            "Dashboard Refresh");
         last_scan_date->setText(QStringLiteral("N/A"));
         next_scan_date->setText(QStringLiteral("N/A"));

@@ -59,7 +59,6 @@ public:
                  QWidget* parent = nullptr);
 
     void refresh_data();
-    void set_bottom_status(const StatusMessage& message);
     void update_system_info_display(const SysInfoExtractor* extractor_instance);
     // The report as get_full_report gives it.
     void update_system_info_display(const nlohmann::json& full_report);
@@ -102,9 +101,6 @@ private:
                                   const QString& initial);
     QFrame* _create_status_card(const QString& title, QLabel* count_label, const QString& glyph, const QString& accent);
 
-    Database* database_;
-    BottomRibbon* bottom_ribbon_;
-    APIClient* api_client_;
     QHBoxLayout* main_layout = nullptr;
     std::unique_ptr<QMovie> status_movie_;
 };

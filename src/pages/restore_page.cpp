@@ -49,7 +49,7 @@ int& RestorePage::listing_delay_ms() {
 }
 
 RestorePage::RestorePage(Database* database_, BottomRibbon* bottom_ribbon_, APIClient* api_client_, QWidget* parent)
-    : Page(parent), database(database_), bottom_ribbon(bottom_ribbon_), api_client(api_client_) {
+    : Page(database_, bottom_ribbon_, api_client_, parent) {
     setObjectName(QStringLiteral("RestoreRoot"));
     // The sheet's ground colour needs a styled background on a plain widget.
     setAttribute(Qt::WA_StyledBackground, true);
@@ -81,10 +81,6 @@ DriverRestoreWorker* RestorePage::restore_worker() const {
 }
 
 QWidget* RestorePage::current_view() const { return stack->currentWidget(); }
-
-void RestorePage::set_bottom_status(const StatusMessage& message) {
-    if (bottom_ribbon) bottom_ribbon->set_status(to_qstring(message.text), to_qstring(message.state));
-}
 
 void RestorePage::update_button_state() { start_btn->setEnabled(backup_tree->isEnabled()); }
 

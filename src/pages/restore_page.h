@@ -53,7 +53,6 @@ public:
     void on_start_restore();
     std::vector<std::string> get_selected_drivers() const;
     void update_button_state();
-    void set_bottom_status(const StatusMessage& message);
 
     // The archive whose metadata was read last, bound to it; none after a failed read.
     const std::optional<std::filesystem::path>& loaded_archive() const { return metadata_path_; }
@@ -62,9 +61,6 @@ public:
     DriverRestoreWorker* restore_worker() const;
     QWidget* current_view() const;
 
-    Database* database;
-    BottomRibbon* bottom_ribbon;
-    APIClient* api_client;
     std::optional<std::string> backup_root;
     std::vector<std::string> backup_files;
     std::optional<nlohmann::ordered_json> metadata;

@@ -90,7 +90,7 @@ ScanPage::Timing& ScanPage::default_timing() {
 
 ScanPage::ScanPage(Database* database_, BottomRibbon* bottom_ribbon_, APIClient* api_client_, bool auto_start,
                    QWidget* parent)
-    : Page(parent), database(database_), bottom_ribbon(bottom_ribbon_), api_client(api_client_) {
+    : Page(database_, bottom_ribbon_, api_client_, parent) {
     setObjectName(QStringLiteral("ScanRoot"));
     // The page's sheet gives it its ground, which a plain widget paints only when asked.
     setAttribute(Qt::WA_StyledBackground, true);
@@ -117,10 +117,6 @@ bool ScanPage::run_update_hook(const nlohmann::json* driver_row) {
     if (!update_hook()) return false;
     update_hook()(*this, driver_row);
     return true;
-}
-
-void ScanPage::set_bottom_status(const StatusMessage& message) {
-    if (bottom_ribbon) bottom_ribbon->set_status(to_qstring(message.text), to_qstring(message.state));
 }
 
 void ScanPage::set_view(View view) {

@@ -67,7 +67,6 @@ public:
     void _show_scan_failed_ui();
     void _go_to_overview();
     static void _clear_layout(QLayout* layout) { clear_layout(layout); }
-    void set_bottom_status(const StatusMessage& message);
 
     // Writes the scan's driver rows in one batch; a store failure reaches the caller.
     void build_combined_drivers(const nlohmann::json& updates, const nlohmann::json& driver_list, std::int64_t scan_id);
@@ -112,9 +111,6 @@ public:
     UpdateStepView* current_step_view() const { return current_step_view_; }
     ConsoleLogWidget* persistent_console() const { return persistent_console_; }
 
-    Database* database;
-    BottomRibbon* bottom_ribbon;
-    APIClient* api_client;
     std::optional<std::int64_t> current_scan_id;
     std::vector<QPointer<QCheckBox>> outdated_checkboxes;
     QPointer<QCheckBox> select_all_cb;

@@ -15,8 +15,8 @@
 
 namespace quorvane {
 
-SettingsPage::SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWidget* parent)
-    : Page(parent), bottom_ribbon_(bottom_ribbon) {
+SettingsPage::SettingsPage(Database* store, BottomRibbon* status_line, QWidget* parent)
+    : Page(store, status_line, nullptr, parent) {
     setObjectName(QStringLiteral("ContentArea"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,11 +43,6 @@ SettingsPage::SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWid
     // Connected only now: the first tab becoming current while they were added starts nothing.
     connect(tabs, &QTabWidget::currentChanged, this, &SettingsPage::on_tab_changed);
     setStyleSheet(styles::settings_pg_style());
-}
-
-void SettingsPage::set_bottom_status(const StatusMessage& message) {
-    if (!bottom_ribbon_) return;
-    bottom_ribbon_->set_status(to_qstring(message.text), to_qstring(message.state));
 }
 
 void SettingsPage::on_tab_changed(int index) {

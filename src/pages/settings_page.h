@@ -22,7 +22,6 @@ public:
     // defaults; without a status line the status calls do nothing.
     SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWidget* parent = nullptr);
 
-    void set_bottom_status(const StatusMessage& message);
     void on_tab_changed(int index);
 
     // A direct child of the page, so the right menu panel finds it.
@@ -34,7 +33,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    BottomRibbon* bottom_ribbon_;
 };
 
 }  // namespace quorvane

@@ -2,11 +2,22 @@
 
 #include <QLayout>
 
+#include "base/app_state.h"
+#include "core/qt_text.h"
+#include "ui/bottom_ribbon.h"
+
 namespace quorvane {
 
 Navigator* navigator_of(const QWidget* widget) { return widget ? dynamic_cast<Navigator*>(widget->window()) : nullptr; }
 
 Page::Page(QWidget* parent) : QWidget(parent) {}
+
+Page::Page(Database* database_, BottomRibbon* bottom_ribbon_, APIClient* api_client_, QWidget* parent)
+    : QWidget(parent), database(database_), bottom_ribbon(bottom_ribbon_), api_client(api_client_) {}
+
+void Page::set_bottom_status(const StatusMessage& message) {
+    if (bottom_ribbon) bottom_ribbon->set_status(to_qstring(message.text), to_qstring(message.state));
+}
 
 void Page::clear_layout(QLayout* layout) {
     if (!layout) return;

@@ -1,7 +1,8 @@
 #pragma once
 // How the shell and its pages meet: every page of the window's stack is a
 // Page, whose signals the window connects by type, and the window is a
-// Navigator, which a page reaches as its top-level window.
+// Navigator, which a page reaches as its top-level window. A page holds the
+// store, the status line and the backend client it was built with.
 
 #include <QWidget>
 
@@ -9,6 +10,11 @@ class QLayout;
 class QStackedWidget;
 
 namespace quorvane {
+
+class APIClient;
+class BottomRibbon;
+class Database;
+struct StatusMessage;
 
 // What the main window offers the pages, panels and dialogs inside it.
 class Navigator {
@@ -35,6 +41,10 @@ class Page : public QWidget {
     Q_OBJECT
 public:
     explicit Page(QWidget* parent = nullptr);
+    Page(Database* database, BottomRibbon* bottom_ribbon, APIClient* api_client, QWidget* parent = nullptr);
+
+    // Hands the message to the status line; a page built without one shows nothing.
+    void set_bottom_status(const StatusMessage& message);
 
     // A page that runs driver scans starts a fresh one here and reports its end
     // through `auto_scan_finished` once asked to; the others offer none.
@@ -52,6 +62,11 @@ public:
     // later (one of them may be running the click that led here), nested layouts
     // emptied and dropped, spacings dropped.
     static void clear_layout(QLayout* layout);
+
+    // What the page was built with; any of them may be null.
+    Database* database = nullptr;
+    BottomRibbon* bottom_ribbon = nullptr;
+    APIClient* api_client = nullptr;
 
 signals:
     void busy_changed(bool busy);

@@ -78,9 +78,9 @@ void PulseFrameScanButton::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(frame, 12, 12);
 }
 
-PreScreen::PreScreen(QStackedWidget* stack, const IntroConfig& config, Database* database, BottomRibbon* bottom_ribbon,
-                     APIClient* api_client)
-    : stack_(stack), database_(database), bottom_ribbon_(bottom_ribbon), api_client_(api_client), config_(config) {
+PreScreen::PreScreen(QStackedWidget* stack, const IntroConfig& config, Database* store, BottomRibbon* status_line,
+                     APIClient* client)
+    : Page(store, status_line, client), stack_(stack), config_(config) {
     setStyleSheet(styles::prescreen_pg_style());
 
     auto* row = new QHBoxLayout(this);
@@ -142,11 +142,6 @@ QVBoxLayout* PreScreen::_create_feature_column(const std::vector<IntroFeature>& 
     return column;
 }
 
-void PreScreen::set_bottom_status(const StatusMessage& message) {
-    if (!bottom_ribbon_) return;
-    bottom_ribbon_->set_status(to_qstring(message.text), to_qstring(message.state));
-}
-
 void PreScreen::_show_pictures() {
     for (const auto& [label, request] : std::exchange(pictures_, {})) {
         const QImage image = ui::take_picture(request);
@@ -161,7 +156,7 @@ void PreScreen::showEvent(QShowEvent* event) {
 }
 
 Page* PreScreen::_build_page(const PageOptions& options) {
-    Page* page = config_.next_page(database_, bottom_ribbon_, api_client_, options);
+    Page* page = config_.next_page(database, bottom_ribbon, api_client, options);
     connect(page, &Page::busy_changed, this, &Page::busy_changed);
     stack_->addWidget(page);
     stack_->setCurrentWidget(page);

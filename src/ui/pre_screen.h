@@ -56,7 +56,6 @@ public:
 
     // Builds the page at once, without animation, and makes it current.
     Page* skip_to_next_page(const PageOptions& options = {});
-    void set_bottom_status(const StatusMessage& message);
 
     PulseFrameScanButton* start_button() const { return start_button_; }
     QGraphicsOpacityEffect* opacity_effect() const { return opacity_effect_.data(); }
@@ -73,9 +72,6 @@ private:
     void _show_pictures();
 
     QStackedWidget* stack_;
-    Database* database_;
-    BottomRibbon* bottom_ribbon_;
-    APIClient* api_client_;
     const IntroConfig& config_;
     PulseFrameScanButton* start_button_ = nullptr;
     QPointer<QGraphicsOpacityEffect> opacity_effect_;

@@ -12,7 +12,6 @@
 
 #include "app/entry.h"
 #include "app/left_sidebar.h"
-#include "pages/placeholder_page.h"
 #include "pages/scan_page.h"
 #include "app/tray_message_filter.h"
 #include "base/app_state.h"

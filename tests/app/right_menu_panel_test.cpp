@@ -21,6 +21,7 @@
 #include "support/desktop_handler.h"
 #include "support/qt_warnings.h"
 #include "support/temp_dir.h"
+#include "offline_window.h"
 #include "window_fixture.h"
 
 namespace quorvane {
@@ -32,12 +33,8 @@ class RightMenuPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::qt_app();
-        ShellSetup s;
-        s.store.db_path = dir / "system.bin";
-        s.api_base = "https://127.0.0.1:9";  // nothing listens there
-        window = std::make_unique<Vantrelle>(false, std::nullopt, s);
-        window->show();
-        ASSERT_TRUE(wait_until([&] { return window->is_loaded(); }));
+        window = test::loaded_offline_window(dir.path());
+        ASSERT_NE(window, nullptr);
         panel = qobject_cast<RightSidebar*>(window->right_sidebar);
         ASSERT_NE(panel, nullptr);
         panel->set_url_opener([this](const std::string& url) {

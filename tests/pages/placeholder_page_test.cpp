@@ -1,4 +1,4 @@
-#include "pages/placeholder_page.h"
+#include "support/placeholder_page.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 TEST(PlaceholderPage, IsAPageThatShowsItsNameAsPlainText) {
     test::qt_app();
-    PlaceholderPage page("<b>Backup</b>");
+    test::PlaceholderPage page("<b>Backup</b>");
     EXPECT_FALSE(page.offers_scan());
     auto* label = page.findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
