@@ -34,7 +34,9 @@ struct Win32Const {
     // window messages
     static constexpr std::uint32_t WM_COMMAND = 273;
     static constexpr std::uint32_t WM_LBUTTONUP = 514;
-    static constexpr std::uint32_t WM_RBUTTONUP = 516;  // the press (WM_RBUTTONDOWN); 517 is accepted too
+    // Holds the press (the system's WM_RBUTTONDOWN): the tray menu ignores it
+    // and opens on the release (517) only.
+    static constexpr std::uint32_t WM_RBUTTONUP = 516;
     static constexpr std::uint32_t WM_DESTROY = 2;
     static constexpr std::uint32_t WM_MEASUREITEM = 44;
     static constexpr std::uint32_t WM_DRAWITEM = 43;

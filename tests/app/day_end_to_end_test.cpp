@@ -547,9 +547,8 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     click_text("Back to Scan Results");
     s = wait_text("8 outdated drivers found!");
 
-    // Update All, with installs that ask for a restart: the restart is offered and put off.
+    // Update All: the sample's audio package asks for a restart, which is offered and put off.
     DAY_STEP("update all");
-    sim.set_knob("add_driver", {{"mode", "reboot"}});
     const int exports_before = winsim_calls("export_driver");
     click({{"name", "UpdateAllBtn"}});
     accept_install_notice();
@@ -557,13 +556,15 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     EXPECT_TRUE(s.shows("\u2705 8 drivers installed succesfully")) << s.summary();
     EXPECT_TRUE(s.shows("A system restart is required to apply changes.")) << s.summary();
     EXPECT_TRUE(s.shows("Restart Computer Now")) << s.summary();
+    EXPECT_TRUE(s.shows("Close and Restart Later")) << s.summary();
+    EXPECT_FALSE(s.shows("\u2705 Your system is now up to date.")) << s.summary();
+    EXPECT_FALSE(s.shows("Return to Dashboard")) << s.summary();
     screenshot("update-all.png");
     for (std::size_t i = 0; i < 9; ++i)
         EXPECT_EQ(text_of(device(outdated[i]), "driver_version"), versions[i].substr(versions[i].rfind(' ') + 1))
             << outdated[i];
     EXPECT_GT(winsim_calls("export_driver"), exports_before) << "the run backed the drivers up";
     EXPECT_EQ(winsim_calls("restore_point"), 2) << "each run asked for a restore point";
-    sim.set_knob("add_driver", json::object());
     click_text("Close and Restart Later");
     wait_text("Scan Result");
     EXPECT_FALSE(sim.machine().contains("pending_restart")) << "no restart was scheduled";

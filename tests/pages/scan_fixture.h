@@ -5,6 +5,8 @@
 // enrolled with that backend.
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "core/api_client.h"
 #include "core/database/database.h"
 #include "pages/scan_page.h"
+#include "pages/update_views.h"
 #include "support/backend_fixture.h"
 #include "support/scoped_env.h"
 #include "support/sim_root.h"
@@ -44,6 +47,25 @@ T* shown(QWidget& parent) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return parent.findChild<T*>();
 }
+
+// What a result view offers, as one line: each box it shows with its text,
+// then its restart button (when it has one) and its finish button.
+inline std::string offer_of(const InstallSuccessView& view) {
+    std::string line;
+    for (const QWidget* box : view.findChildren<QWidget*>())
+        if (box->objectName() == "RebootBox" || box->objectName() == "StatusBox")
+            line += box->objectName().toStdString() + ": " + box->findChild<QLabel*>()->text().toStdString() + " | ";
+    if (view.restart_btn) line += view.restart_btn->text().toStdString() + " | ";
+    return line + view.finish_btn->text().toStdString();
+}
+
+// The offer after a run in which a package asked for a restart, whatever else the run left.
+inline const std::string RESTART_OFFERED =
+    "RebootBox: A system restart is required to apply changes. | Restart Computer Now | Close and Restart Later";
+
+// The device of the sample catalogue's package that asks for a restart once installed.
+inline const std::string RESTARTING_DEVICE =
+    "HDAUDIO\\FUNC_01&VEN_10EC&DEV_0887&SUBSYS_10438445&REV_1003\\4&2A6F2D1&0&0001";
 
 struct ScanMachine {
     explicit ScanMachine(std::filesystem::path catalogue = sample_catalogue())

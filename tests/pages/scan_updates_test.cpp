@@ -160,6 +160,14 @@ struct EightCores {
             }
             doc["drivers"] = drivers;
         });
+        // Without the audio package's restart request the result view says
+        // whether the run counts as complete.
+        const auto audio = catalogue / "packages" / "realtek-hd-audio_6.0.9381.1.inf";
+        std::string inf = test::read_file(audio);
+        const auto directive = inf.find("\r\nReboot\r\n");
+        EXPECT_NE(directive, std::string::npos);
+        if (directive != std::string::npos) inf.erase(directive + 2, 8);
+        std::ofstream(audio, std::ios::binary) << inf;
     }
 };
 
@@ -226,7 +234,9 @@ TEST(ScanPageUpdates, UpdateOnTheThirdProcessorRowRaisesOnlyThatCore) {
     EXPECT_EQ(result->box_label->text(), QString::fromUtf8("\u2705 Your system is now up to date."));
 }
 
-TEST(ScanPageUpdates, UpdateAllLeavesEveryRowUpToDateAndEndsComplete) {
+// The sample's audio package asks for a restart: the run ends offering it,
+// putting it off schedules nothing, and no row is left outdated.
+TEST(ScanPageUpdates, UpdateAllLeavesEveryRowUpToDateAndOffersTheRestartAPackageAskedFor) {
     ScanMachine machine;
     ASSERT_TRUE(machine.enrolled);
     NoticesAccepted notices;
@@ -245,14 +255,14 @@ TEST(ScanPageUpdates, UpdateAllLeavesEveryRowUpToDateAndEndsComplete) {
     run_to_result(*page);
     ASSERT_EQ(page->view(), View::UpdateResult);
     InstallSuccessView* result = result_of(*page);
-    EXPECT_EQ(result->finish_btn->text(), "Return to Dashboard") << result->summary_label->text().toStdString();
-    EXPECT_EQ(result->box_label->text(), QString::fromUtf8("\u2705 Your system is now up to date."));
+    EXPECT_EQ(test::offer_of(*result), test::RESTART_OFFERED) << result->summary_label->text().toStdString();
     EXPECT_EQ(page->persistent_console(), nullptr) << "the console went with the step views";
 
     const json now = machine.sim.machine();
-    for (const char* id :
-         {"PCI\\VEN_8086&DEV_3E92&SUBSYS_86941043&REV_00\\3&11583659&0&10",
-          "ACPI\\GENUINEINTEL_-_INTEL64_FAMILY_6_MODEL_158_-_INTEL(R)_CORE(TM)_I7-9700K_CPU_@_3.60GHZ\\_1"})
+    for (const std::string& id :
+         {std::string("PCI\\VEN_8086&DEV_3E92&SUBSYS_86941043&REV_00\\3&11583659&0&10"),
+          std::string("ACPI\\GENUINEINTEL_-_INTEL64_FAMILY_6_MODEL_158_-_INTEL(R)_CORE(TM)_I7-9700K_CPU_@_3.60GHZ\\_1"),
+          test::RESTARTING_DEVICE})
         EXPECT_NE(device_of(now, id).value("driver_version", ""),
                   device_of(test::SimRoot::sample_machine(), id).value("driver_version", ""))
             << id;
@@ -262,6 +272,8 @@ TEST(ScanPageUpdates, UpdateAllLeavesEveryRowUpToDateAndEndsComplete) {
     for (DriverItem* row : results_of(*page)->rows()) EXPECT_FALSE(row->is_outdated) << name_of(row);
     for (DriverItem* row : results_of(*page)->rows())
         EXPECT_EQ(name_of(row).find("related components"), std::string::npos) << "each row keeps its own name";
+    EXPECT_FALSE(machine.sim.machine().contains("pending_restart")) << "the restart was put off";
+    EXPECT_TRUE(broadcasts.notifications.empty());
     EXPECT_TRUE(broadcasts.paired());
 }
 
@@ -278,17 +290,19 @@ TEST(ScanPageUpdates, ARestartRequestedByAPackageIsScheduledOrReportedWhenItFail
         make_quick(*page);
         ASSERT_TRUE(ScanMachine::settles(*page));
         ASSERT_EQ(page->view(), View::Results);
-        machine.sim.set_knob("add_driver", {{"mode", "reboot"}});
         if (c.shutdown_fails) machine.sim.set_knob("shutdown", {{"mode", "fail"}, {"exit_code", 5}});
         Broadcasts broadcasts;
-        DriverItem* row = results_of(*page)->rows().front();
+        // The sample catalogue's audio package asks for the restart itself.
+        DriverItem* row = nullptr;
+        for (DriverItem* r : results_of(*page)->rows())
+            if (str(r->driver_data, "device_id") == test::RESTARTING_DEVICE) row = r;
+        ASSERT_NE(row, nullptr);
         ASSERT_TRUE(row->is_outdated);
         row->update_button()->click();
         run_to_result(*page);
         InstallSuccessView* result = result_of(*page);
         ASSERT_NE(result, nullptr);
-        ASSERT_NE(result->restart_btn, nullptr) << result->summary_label->text().toStdString();
-        EXPECT_EQ(result->finish_btn->text(), "Close and Restart Later");
+        ASSERT_EQ(test::offer_of(*result), test::RESTART_OFFERED) << result->summary_label->text().toStdString();
 
         result->restart_btn->click();
         EXPECT_EQ(broadcasts.notifications, std::vector<QString>{"System Reboot"});

@@ -124,6 +124,9 @@ TEST(ScanPageUpdatesInTheWindow, CardQuickUpdateThenUpdateAllLeaveEveryRowUpToDa
     InstallSuccessView* result = shown<InstallSuccessView>(*page);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->summary_label->text(), QString::fromUtf8("\u2705 1 driver installed succesfully"));
+    EXPECT_EQ(
+        test::offer_of(*result),
+        "StatusBox: \u26a0\ufe0f Some updates are still pending. Please review and try again. | Back to Scan Results");
     result->finish_btn->click();
     ASSERT_EQ(page->view(), View::Results);
     for (DriverItem* r : shown<OutdatedDriversView>(*page)->rows())
@@ -138,11 +141,14 @@ TEST(ScanPageUpdatesInTheWindow, CardQuickUpdateThenUpdateAllLeaveEveryRowUpToDa
     run_to_result();
     result = shown<InstallSuccessView>(*page);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->finish_btn->text(), "Return to Dashboard") << result->summary_label->text().toStdString();
+    // Among them the audio package, which asks for a restart: it is offered, and put off.
+    EXPECT_EQ(test::offer_of(*result), test::RESTART_OFFERED) << result->summary_label->text().toStdString();
     result->finish_btn->click();
     ASSERT_EQ(page->view(), View::Results);
+    EXPECT_FALSE(window.busy_overlay->isVisible());
     for (DriverItem* r : shown<OutdatedDriversView>(*page)->rows())
         EXPECT_FALSE(r->is_outdated) << text_of(r->driver_data, "device_name");
+    EXPECT_FALSE(parts.sim.machine().contains("pending_restart"));
 
     EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
 
