@@ -1,7 +1,7 @@
 # Include direction of the source folders: a folder may include from itself and
-# from the layers below it, never from a layer above or beside it. base is the
-# bottom and holds no operating-system calls; the Linux and Windows bodies of
-# the platform layer (platform/posix, platform/win32) are private to it.
+# from the layers below it, never from a layer above or beside it. Only the
+# platform layer makes operating-system calls; its Linux and Windows bodies
+# (platform/posix, platform/win32) are private to it.
 #
 # Usable from a configure step (include() it) and from a script (cmake -P).
 
@@ -19,7 +19,7 @@ set(QRVN_LAYERS_app "base;platform;core;engine;ui;pages;app")
 set(QRVN_LAYERS_notifier "base;platform;notifier")
 set(QRVN_LAYERS_crash_reporter "base;platform;core;ui;crash_reporter")
 
-# System headers that are operating-system calls, kept out of base.
+# System headers that are operating-system calls, kept inside platform.
 set(QRVN_OS_HEADER_REGEX "^(unistd|fcntl|poll|signal|pthread|dirent|pwd|grp|dlfcn|spawn|termios|windows|winsock2|ws2tcpip|shellapi|io|direct|process)\\.h$|^(sys|arpa|netinet|net)/")
 
 # qrvn_include_violations(<src root> <out list>): one line per include that
@@ -45,10 +45,11 @@ function(qrvn_include_violations root out)
             list(APPEND found "${file}: \"${target}\" (the platform bodies are private to platform)")
           endif()
         endif()
-      elseif(folder STREQUAL "base" AND line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
-        string(TOLOWER "${CMAKE_MATCH_1}" header)
+      elseif(NOT folder STREQUAL "platform" AND line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+        set(written "${CMAKE_MATCH_1}")
+        string(TOLOWER "${written}" header)
         if(header MATCHES "${QRVN_OS_HEADER_REGEX}")
-          list(APPEND found "${file}: <${CMAKE_MATCH_1}> (base holds no operating-system calls)")
+          list(APPEND found "${file}: <${written}> (${folder} holds no operating-system calls, only platform does)")
         endif()
       endif()
     endforeach()

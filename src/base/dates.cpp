@@ -1,126 +1,79 @@
 #include "base/dates.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <locale>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
+
+// Month names and the AM/PM markers of the C locale, whatever locale the
+// program runs in. The optimised Windows build warns that the library's
+// seconds reader converts a maybe unset value: it does, after a failed read,
+// and then drops it.
+#define ONLY_C_LOCALE 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <date/date.h>
+#pragma GCC diagnostic pop
 
 #include "base/app_state.h"
 
 namespace quorvane {
 namespace {
 
-namespace chr = std::chrono;
+using LocalSeconds = date::local_seconds;
 
-constexpr std::array<const char*, 12> kMonths = {"January", "February", "March",     "April",   "May",      "June",
-                                                 "July",    "August",   "September", "October", "November", "December"};
-
-struct DateTime {
-    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-};
-
-// Reads 1 to `max_digits` digits (exactly 4 for the year).
-bool read_number(std::string_view text, std::size_t& pos, int min_digits, int max_digits, int& out) {
-    int digits = 0, value = 0;
-    while (pos < text.size() && digits < max_digits && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-        value = value * 10 + (text[pos++] - '0');
-        ++digits;
-    }
-    out = value;
-    return digits >= min_digits;
-}
-
-// Matches the whole text against a strftime-style pattern.
-std::optional<DateTime> parse(std::string_view text, std::string_view pattern) {
-    DateTime dt;
-    int hour12 = -1;
-    std::optional<bool> pm;
+// date::parse takes a year of one to four digits with an optional sign; these
+// texts carry it as exactly four digits. The year is the text's n-th run of
+// digits, n being the number of fields before %Y in the pattern.
+bool four_digit_year(std::string_view text, std::string_view pattern) {
+    const auto year_at = pattern.find("%Y");
+    const auto fields_before = std::count(pattern.begin(), pattern.begin() + static_cast<long>(year_at), '%');
+    constexpr std::string_view digits = "0123456789";
     std::size_t pos = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char p = pattern[i];
-        if (p == '%' && i + 1 < pattern.size()) {
-            const char code = pattern[++i];
-            int value = 0;
-            switch (code) {
-                case 'Y':
-                    if (!read_number(text, pos, 4, 4, dt.year)) return std::nullopt;
-                    break;
-                case 'm':
-                    if (!read_number(text, pos, 1, 2, value) || value < 1 || value > 12) return std::nullopt;
-                    dt.month = value;
-                    break;
-                case 'd':
-                    if (!read_number(text, pos, 1, 2, value) || value < 1 || value > 31) return std::nullopt;
-                    dt.day = value;
-                    break;
-                case 'H':
-                    if (!read_number(text, pos, 1, 2, value) || value > 23) return std::nullopt;
-                    dt.hour = value;
-                    break;
-                case 'I':
-                    if (!read_number(text, pos, 1, 2, value) || value < 1 || value > 12) return std::nullopt;
-                    hour12 = value;
-                    break;
-                case 'M':
-                    if (!read_number(text, pos, 1, 2, value) || value > 59) return std::nullopt;
-                    dt.minute = value;
-                    break;
-                case 'S':
-                    if (!read_number(text, pos, 1, 2, value) || value > 61) return std::nullopt;
-                    dt.second = value;
-                    break;
-                case 'p': {
-                    if (pos + 2 > text.size()) return std::nullopt;
-                    const char a = static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos])));
-                    const char m = static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos + 1])));
-                    if ((a != 'A' && a != 'P') || m != 'M') return std::nullopt;
-                    pm = a == 'P';
-                    pos += 2;
-                    break;
-                }
-                default:
-                    return std::nullopt;
-            }
-        } else if (p == ' ') {
-            const std::size_t start = pos;
-            while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-            if (pos == start) return std::nullopt;
-        } else {
-            if (pos >= text.size() ||
-                std::tolower(static_cast<unsigned char>(text[pos])) != std::tolower(static_cast<unsigned char>(p)))
-                return std::nullopt;
-            ++pos;
+    for (long run = 0;; ++run) {
+        pos = text.find_first_of(digits, pos);
+        if (pos == std::string_view::npos) return false;
+        const std::size_t end = std::min(text.find_first_not_of(digits, pos), text.size());
+        if (run == fields_before) {
+            const bool sign_before =
+                pos > 0 &&
+                (text[pos - 1] == '+' ||
+                 (text[pos - 1] == '-' && (pos == 1 || !std::isdigit(static_cast<unsigned char>(text[pos - 2])))));
+            return end - pos == 4 && !sign_before;
         }
+        pos = end;
     }
-    if (pos != text.size()) return std::nullopt;
-    if (hour12 >= 0) dt.hour = hour12 % 12 + (pm.value_or(false) ? 12 : 0);
-    const chr::year_month_day ymd{chr::year(dt.year), chr::month(static_cast<unsigned>(dt.month)),
-                                  chr::day(static_cast<unsigned>(dt.day))};
-    if (!ymd.ok()) return std::nullopt;
-    return dt;
 }
 
-std::string two(int value) {
-    std::string s = std::to_string(value);
-    return s.size() < 2 ? "0" + s : s;
+// Matches the whole text against a strftime-style pattern; letters match in
+// any case, a blank matches one or more white-space characters.
+std::optional<LocalSeconds> parse(std::string_view text, std::string_view pattern) {
+    if (!four_digit_year(text, pattern)) return std::nullopt;
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // date::parse lets a blank match no white space at all; "%n " asks for at least one.
+    std::string format;
+    for (const char c : pattern) format += c == ' ' ? std::string("%n ") : std::string(1, c);
+
+    std::istringstream in(upper);
+    in.imbue(std::locale::classic());
+    LocalSeconds when;
+    in >> date::parse(format, when);
+    if (in.fail() || in.peek() != std::char_traits<char>::eof()) return std::nullopt;
+    return when;
 }
 
-std::string four(int value) {
-    std::string s = std::to_string(value);
-    while (s.size() < 4) s = "0" + s;
-    return s;
+std::string render(const char* pattern, LocalSeconds when) {
+    return date::format(std::locale::classic(), pattern, when);
 }
 
-std::string render_day(const DateTime& dt) {
-    return two(dt.day) + " " + kMonths[static_cast<std::size_t>(dt.month - 1)] + " " + four(dt.year);
-}
-
-std::string render_day_and_time(const DateTime& dt) {
-    const int h12 = dt.hour % 12 == 0 ? 12 : dt.hour % 12;
-    return render_day(dt) + ", " + two(h12) + ":" + two(dt.minute) + " " + (dt.hour < 12 ? "AM" : "PM");
-}
+constexpr const char* DAY = "%d %B %Y";
+constexpr const char* DAY_AND_TIME = "%d %B %Y, %I:%M %p";
 
 }  // namespace
 
@@ -130,23 +83,16 @@ std::string formatDateTime(const std::string& text, bool include_time) {
         "%d-%m-%Y %I:%M %p", "%d-%m-%Y %H:%M", "%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M", "%Y-%m-%d %I:%M %p",
         "%Y-%m-%dT%H:%M:%S", "%Y-%m-%d",       "%d/%m/%Y %I:%M %p", "%d/%m/%Y %H:%M", "%d/%m/%Y"};
     for (const auto pattern : kPatterns) {
-        if (const auto dt = parse(text, pattern)) return include_time ? render_day_and_time(*dt) : render_day(*dt);
+        if (const auto when = parse(text, pattern)) return render(include_time ? DAY_AND_TIME : DAY, *when);
     }
     return text;
 }
 
 std::string getNextDate(const std::string& text) {
     if (text.empty()) return "";
-    const auto dt = parse(text, "%d-%m-%Y %I:%M %p");
-    if (!dt) return text;
-    const chr::sys_days day = chr::year_month_day{chr::year(dt->year), chr::month(static_cast<unsigned>(dt->month)),
-                                                  chr::day(static_cast<unsigned>(dt->day))};
-    const chr::year_month_day next{day + chr::days(AppConstants::DAYS_FOR_NEXT_SCAN)};
-    DateTime out;
-    out.year = static_cast<int>(next.year());
-    out.month = static_cast<int>(static_cast<unsigned>(next.month()));
-    out.day = static_cast<int>(static_cast<unsigned>(next.day()));
-    return render_day(out);
+    const auto when = parse(text, "%d-%m-%Y %I:%M %p");
+    if (!when) return text;
+    return render(DAY, *when + date::days(AppConstants::DAYS_FOR_NEXT_SCAN));
 }
 
 std::string reverse_date(const std::string& text) {

@@ -2,13 +2,12 @@
 // The crash side of AppLogger: scrubbing user names out of error texts, and
 // the hook that records an unhandled error and starts the crash reporter.
 
-#include <sys/types.h>
-
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "platform/process_state.h"
 #include "platform/verified_executable.h"
 
 namespace quorvane {

@@ -8,26 +8,27 @@
 
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <spdlog/spdlog.h>
 
 #include <cstdarg>
 
+#include "platform/shared_library.h"
+
 namespace {
 
-void* library() {
-    static void* const handle = [] {
-        void* h = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!h) spdlog::error("The HTTP library could not be loaded: {}", ::dlerror());
-        return h;
+// Never destroyed: forwarders may still be called while the program ends.
+const quorvane::platform::SharedLibrary& library() {
+    static const auto* const curl = [] {
+        const auto* opened = new quorvane::platform::SharedLibrary("libcurl.so.4");
+        if (!opened->is_open()) spdlog::error("The HTTP library could not be loaded: {}", opened->error());
+        return opened;
     }();
-    return handle;
+    return *curl;
 }
 
 template <typename Function>
 Function* real(const char* name) {
-    void* handle = library();
-    return handle ? reinterpret_cast<Function*>(::dlsym(handle, name)) : nullptr;
+    return reinterpret_cast<Function*>(library().symbol(name));
 }
 
 }  // namespace

@@ -16,15 +16,6 @@
 namespace quorvane {
 namespace fs = std::filesystem;
 
-namespace {
-
-struct InfGroup {
-    std::string inf_name;
-    std::vector<std::string> names;
-};
-
-}  // namespace
-
 bool matches_oem_inf_pattern(const std::string& inf_name) {
     static const std::regex pattern(R"(^oem\d+\.inf$)", std::regex::icase | std::regex::ECMAScript);
     return std::regex_match(inf_name, pattern);
@@ -80,7 +71,7 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
     if (!temp_root) return outcome;
 
     nlohmann::ordered_json driver_names = nlohmann::ordered_json::array();
-    std::vector<InfGroup> groups;
+    std::vector<DriverPackageGroup> groups;
     std::vector<std::string> skipped;
     for (const auto& driver : drivers) {
         if (!driver.inf_name || driver.inf_name->empty()) continue;
@@ -94,12 +85,7 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
             skipped.push_back(inf);
             continue;
         }
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const InfGroup& g) { return g.inf_name == inf; });
-        if (it == groups.end()) {
-            groups.push_back({inf, {driver.name}});
-        } else {
-            it->names.push_back(driver.name);
-        }
+        add_to_package_group(groups, inf, driver.name);
     }
 
     if (!skipped.empty()) {
@@ -112,28 +98,21 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
     }
 
     status("Exporting drivers...");
-    nlohmann::ordered_json mapping = nlohmann::ordered_json::object();
-    int exported = 0;
     const std::size_t group_count = groups.size();
-    for (std::size_t k = 0; k < group_count; ++k) {
-        const auto& group = groups[k];
-        const std::string group_name = backup_group_name(group.names.front());
-        const fs::path export_folder = temp_root->path() / (group_name + "_" + group.inf_name);
-        const DriverExport exported_group = export_driver_package(options_.run_tool, group.inf_name, export_folder);
-        if (exported_group.ends_backup) {
-            outcome.error = exported_group.failure;
-            return outcome;
-        }
-        if (exported_group.ok) {
-            ++exported;
-            mapping[group_name + "/" + group.inf_name] = group.names;
-        } else {
-            // Nothing would be left to restore: the group stays out of the mapping.
+    PackageGroupSteps steps;
+    steps.folder_name = [](const DriverPackageGroup& group) { return backup_group_name(group.names.front()); };
+    steps.finished = [&](std::size_t k, const DriverPackageGroup& group, const DriverExport& exported_group) {
+        if (!exported_group.ok)
             outcome.failed_exports.push_back(join_texts(group.names, ", ") + " (" + group.inf_name +
                                              "): " + exported_group.failure);
-        }
         progress(static_cast<int>(std::floor(static_cast<double>(k + 1) / static_cast<double>(group_count) * 50.0)));
+    };
+    const PackageGroupExports exports = export_package_groups(options_.run_tool, groups, temp_root->path(), steps);
+    if (!exports.ended.empty()) {
+        outcome.error = exports.ended;
+        return outcome;
     }
+    const int exported = exports.exported;
 
     if (exported == 0) {
         outcome.error = "No driver could be exported: " + join_texts(outcome.failed_exports, "; ");
@@ -149,7 +128,7 @@ BackupOutcome DriverBackupService::run(const std::vector<BackupDriver>& drivers,
         meta["number_of_drivers"] = driver_names.size();
         meta["unique_inf_count"] = exported;
         meta["driver_names"] = driver_names;
-        meta["driver_mapping"] = mapping;
+        meta["driver_mapping"] = exports.mapping;
         return meta;
     };
     auto file_progress = [&](std::size_t done, std::size_t total) {

@@ -1,5 +1,7 @@
 #include "engine/driver_export.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 
 namespace quorvane {
@@ -50,6 +52,37 @@ DriverExport export_driver_package(const ToolRunner& run_tool, const std::string
     }
     fs::remove_all(folder, ec);
     return outcome;
+}
+
+void add_to_package_group(std::vector<DriverPackageGroup>& groups, const std::string& inf_name,
+                          const std::string& driver_name) {
+    const auto group =
+        std::find_if(groups.begin(), groups.end(), [&](const DriverPackageGroup& g) { return g.inf_name == inf_name; });
+    if (group == groups.end()) groups.push_back({inf_name, {driver_name}});
+    else
+        group->names.push_back(driver_name);
+}
+
+PackageGroupExports export_package_groups(const ToolRunner& run_tool, const std::vector<DriverPackageGroup>& groups,
+                                          const fs::path& work_folder, const PackageGroupSteps& steps) {
+    PackageGroupExports result;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        const DriverPackageGroup& group = groups[k];
+        const std::string folder_name = steps.folder_name(group);
+        const fs::path export_folder = work_folder / (folder_name + "_" + group.inf_name);
+        if (steps.starting && !steps.starting(group, export_folder)) continue;
+        const DriverExport exported = export_driver_package(run_tool, group.inf_name, export_folder);
+        if (exported.ends_backup) {
+            result.ended = exported.failure;
+            return result;
+        }
+        if (exported.ok) {
+            result.mapping[folder_name + "/" + group.inf_name] = group.names;
+            ++result.exported;
+        }
+        if (steps.finished) steps.finished(k, group, exported);
+    }
+    return result;
 }
 
 }  // namespace quorvane

@@ -151,12 +151,8 @@ void DriverScanService::fail(const std::exception& error) {
                               std::string(step ? ", " + message.substr(0, message.find(']') + 1) : "") + ": " + kind;
 
     spdlog::error("Driver scan failed: {}\n{}", message, trace);
-    try {
-        if (ops_.log_system_event)
-            ops_.log_system_event(message + "\n" + trace, api ? "WARNING" : "ERROR",
-                                  "DriverScanWorker.run -> error_type=" + kind);
-    } catch (...) {
-    }
+    ops_.log_system_event(message + "\n" + trace, api ? "WARNING" : "ERROR",
+                          "DriverScanWorker.run -> error_type=" + kind);
     const std::string user_message = api && api->user_message && !api->user_message->empty() ? *api->user_message
                                                                                              : GENERIC_SCAN_ERROR_MSG;
     if (reports_.error) reports_.error();

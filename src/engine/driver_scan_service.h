@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/store_event_logger.h"
 #include "engine/driver.h"
 #include "engine/scan_errors.h"
 
@@ -31,8 +32,7 @@ struct ScanOperations {
     std::function<UpdateCheckAnswer(const nlohmann::ordered_json& payload)> check_updates;
     std::function<std::int64_t(const std::string& payload, const std::string& status, const std::string& response)>
         insert_scan;
-    std::function<void(const std::string& message, const std::string& level, const std::string& context)>
-        log_system_event;
+    StoreEventLogger log_system_event;
     // Closes the calling thread's store connection.
     std::function<void()> close_connection;
     // True once the scan should end at its next step (its owner is going).

@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "core/database/store_event_logger.h"
 #include "platform/local_time.h"
 
@@ -93,6 +94,16 @@ std::pair<bool, std::string> delete_restore_point(std::int64_t sequence) {
     } catch (const std::exception& e) {
         return {false, std::string("System Error: ") + e.what()};
     }
+}
+
+std::string launch_restore_wizard(const ToolRunner& run_tool) {
+    constexpr double TIMEOUT_SECONDS = 120;  // the runner's own default
+    const ToolResult tool = run_tool({"powershell", "Start-Process rstrui.exe"}, TIMEOUT_SECONDS, {});
+    if (!tool.ran()) return tool.error();
+    // A wizard that did not start is a failure, whatever the runner made of it.
+    if (tool.exit_code() == 0) return {};
+    const std::string said = trimmed(tool.result.err.empty() ? tool.result.out : tool.result.err);
+    return "the command ended with exit code " + std::to_string(tool.exit_code()) + (said.empty() ? "" : ": " + said);
 }
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 // The computer's System Restore points as the Restore Point tab lists them,
-// and the removal of one point with the texts the user is shown.
+// the removal of one point with the texts the user is shown, and the start of
+// the Windows restore wizard.
 
 #include <cstdint>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/tool_runner.h"
 #include "platform/system_restore.h"
 
 namespace quorvane {
@@ -37,5 +39,11 @@ std::vector<RestorePointRecord> list_restore_points(
 
 // Removes one point: (true, "Success"), or false with the text to show.
 std::pair<bool, std::string> delete_restore_point(std::int64_t sequence);
+
+// Starts the Windows restore wizard through PowerShell, which ends once the
+// wizard runs on its own; waits for PowerShell. Empty when the wizard started,
+// else why not: PowerShell could not start, ran past its time-out, or ended
+// with a non-zero code (with what it said).
+std::string launch_restore_wizard(const ToolRunner& run_tool = run_tool_hidden);
 
 }  // namespace quorvane

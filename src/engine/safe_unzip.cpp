@@ -1,7 +1,5 @@
 #include "engine/safe_unzip.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -14,6 +12,14 @@ namespace quorvane {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A member written on Unix keeps its file mode in the top half of its external
+// attributes; these are the type bits of that mode as the zip format stores
+// them, whatever system reads the archive.
+constexpr unsigned ZIP_UNIX_TYPE_MASK = 0170000;
+constexpr unsigned ZIP_UNIX_LINK = 0120000;
+constexpr unsigned ZIP_UNIX_REGULAR = 0100000;
+constexpr unsigned ZIP_UNIX_FOLDER = 0040000;
 
 std::string normalised(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
@@ -125,9 +131,10 @@ std::optional<SafeZip> SafeZip::open(const fs::path& zip_path, const UnzipLimits
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(impl->za, i, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
-            const unsigned type = (attributes >> 16) & S_IFMT;
-            if (type == S_IFLNK) return refuse(UnzipFault::Link, raw, "Member \"" + raw + "\" is a symbolic link");
-            if (type != 0 && type != S_IFREG && type != S_IFDIR)
+            const unsigned type = (attributes >> 16) & ZIP_UNIX_TYPE_MASK;
+            if (type == ZIP_UNIX_LINK)
+                return refuse(UnzipFault::Link, raw, "Member \"" + raw + "\" is a symbolic link");
+            if (type != 0 && type != ZIP_UNIX_REGULAR && type != ZIP_UNIX_FOLDER)
                 return refuse(UnzipFault::NotPlainFile, raw, "Member \"" + raw + "\" is not a plain file");
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)

@@ -54,11 +54,6 @@ std::map<std::string, std::string> stored_inf_names(Database& database) {
     return names;
 }
 
-struct InfGroup {
-    std::string inf;
-    std::vector<std::string> names;
-};
-
 }  // namespace
 
 std::string _sanitize_path_component(const std::string& value) {
@@ -108,7 +103,7 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
 
         const auto lookup = stored_inf_names(*database);
         ordered driver_list = ordered::array();
-        std::vector<InfGroup> groups;
+        std::vector<DriverPackageGroup> groups;
         for (const auto& item : items) {
             const std::string id = record_driver_id(item);
             std::string inf = record_text(item, "inf_name");
@@ -131,10 +126,7 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
             const std::string category = text_or(record_text(item, "category"), "Unknown_Category");
             driver_list.push_back(
                 ordered{{"name", name}, {"category", category}, {"inf_name", inf}, {"device_id", id}});
-            auto group = std::find_if(groups.begin(), groups.end(), [&](const InfGroup& g) { return g.inf == inf; });
-            if (group == groups.end()) groups.push_back({inf, {name}});
-            else
-                group->names.push_back(name);
+            add_to_package_group(groups, inf, name);
         }
         if (groups.empty()) {
             log("Backup aborted: No valid drivers found to export.", "warning");
@@ -143,37 +135,32 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
 
         const int units = static_cast<int>(groups.size()) + 1;
         int done = 0;
-        int exported_groups = 0;
         guarded(progress.total, 0, units);
-        ordered mapping = ordered::object();
-        for (const auto& group : groups) {
-            const std::string display = text_or(group.names.front(), "Unknown");
-            guarded(progress.current_driver, "Exporting: " + display);
+        const auto display = [](const DriverPackageGroup& group) { return text_or(group.names.front(), "Unknown"); };
+        PackageGroupSteps steps;
+        steps.folder_name = [&](const DriverPackageGroup& group) { return _sanitize_path_component(display(group)); };
+        steps.starting = [&](const DriverPackageGroup& group, const fs::path& export_folder) {
+            guarded(progress.current_driver, "Exporting: " + display(group));
             guarded(progress.progress, 25);
-            const std::string safe_name = _sanitize_path_component(display);
-            const std::string safe_inf = _sanitize_path_component(group.inf);
-            const fs::path export_folder = fs::absolute(temp / (safe_name + "_" + safe_inf)).lexically_normal();
-            if (!path_inside(temp, export_folder)) {
-                log("Skipping " + display + ": unsafe export path detected (" + export_folder.string() + ")", "error");
-                record_store_event(database,
-                                   "Blocked unsafe backup export path for driver '" + display + "' (inf='" + group.inf +
-                                       "'): " + export_folder.string(),
-                                   "ERROR", "UpdateController.backup_phase");
-                continue;
-            }
-            const DriverExport exported = export_driver_package(run_tool, group.inf, export_folder);
-            if (exported.ends_backup) throw std::runtime_error(exported.failure);
-            if (exported.ok) {
-                mapping[safe_name + "/" + safe_inf] = group.names;
-                ++exported_groups;
-            } else {
-                // Nothing would be left to restore: the group stays out of the mapping.
-                log("Could not export " + display + " (" + group.inf + "): " + exported.failure, "warning");
-            }
+            const fs::path resolved = fs::absolute(export_folder).lexically_normal();
+            if (path_inside(temp, resolved)) return true;
+            log("Skipping " + display(group) + ": unsafe export path detected (" + resolved.string() + ")", "error");
+            record_store_event(database,
+                               "Blocked unsafe backup export path for driver '" + display(group) + "' (inf='" +
+                                   group.inf_name + "'): " + resolved.string(),
+                               "ERROR", "UpdateController.backup_phase");
+            return false;
+        };
+        steps.finished = [&](std::size_t, const DriverPackageGroup& group, const DriverExport& exported) {
+            if (!exported.ok)
+                log("Could not export " + display(group) + " (" + group.inf_name + "): " + exported.failure, "warning");
             ++done;
             guarded(progress.progress, 100);
             guarded(progress.total, done, units);
-        }
+        };
+        const PackageGroupExports exports = export_package_groups(run_tool, groups, temp, steps);
+        if (!exports.ended.empty()) throw std::runtime_error(exports.ended);
+        const int exported_groups = exports.exported;
 
         if (exported_groups == 0) throw std::runtime_error("No driver could be exported.");
 
@@ -187,7 +174,7 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
             meta["creation_date"] = get_currrent_date("%d-%m-%Y %H:%M:%S", std::chrono::system_clock::now());
             meta["number_of_drivers"] = driver_list.size();
             meta["driver_names"] = driver_list;
-            meta["driver_mapping"] = mapping;
+            meta["driver_mapping"] = exports.mapping;
             return meta;
         };
         auto file_progress = [&](std::size_t k, std::size_t n) {

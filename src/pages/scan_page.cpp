@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/database/database.h"
+#include "core/database/store_event_logger.h"
 #include "core/global_signals.h"
 #include "core/qt_text.h"
 #include "engine/driver_scan_worker.h"
@@ -69,16 +70,6 @@ nlohmann::json to_json(const QVariant& value) {
 ScanPage::UpdateHook& update_hook() {
     static ScanPage::UpdateHook hook;
     return hook;
-}
-
-// A store that cannot take the record must not hide what it is about.
-void log_event(Database* database, const std::string& message, const std::string& level, const std::string& context) {
-    if (!database) return;
-    try {
-        database->log_system_event(message, level, context);
-    } catch (const std::exception& e) {
-        spdlog::error("Could not record \"{}\": {}", message, e.what());
-    }
 }
 
 }  // namespace
@@ -265,8 +256,8 @@ void ScanPage::_store_scan_result(const QVariantMap& result) {
         build_combined_drivers(updates, driver_list, *scan_id);
     } catch (const std::exception& e) {
         spdlog::error("The scan's driver rows could not be stored: {}", e.what());
-        log_event(database, std::string("Storing the scan's driver rows failed: ") + e.what(), "ERROR",
-                  "ScanPage._store_scan_result");
+        record_store_event(database, std::string("Storing the scan's driver rows failed: ") + e.what(), "ERROR",
+                           "ScanPage._store_scan_result");
         if (scan_id) broken_scan_id_ = scan_id;
         current_scan_id = shown_before;
         AppState::CURRENT_SCAN_ID = shown_before_process_wide;
@@ -280,7 +271,7 @@ void ScanPage::build_combined_drivers(const nlohmann::json& updates, const nlohm
                                       std::int64_t scan_id) {
     const CombinedDriverRows combined = combine_driver_rows(updates, driver_list);
     for (const std::string& warning : combined.date_warnings)
-        log_event(database, warning, "WARNING", "ScanPage.build_combined_drivers");
+        record_store_event(database, warning, "WARNING", "ScanPage.build_combined_drivers");
     if (!combined.rows.empty()) database->bulk_upsert_drivers(combined.rows, scan_id);
 }
 
@@ -358,7 +349,7 @@ void ScanPage::_build_results_ui(bool reload) {
 
 void ScanPage::fail_results(const std::string& what, const std::exception& error) {
     spdlog::error("{}{}", what, error.what());
-    log_event(database, what + error.what(), "ERROR", "ScanPage._build_results_ui");
+    record_store_event(database, what + error.what(), "ERROR", "ScanPage._build_results_ui");
     emit global_signals().show_error(QVariantMap{{QStringLiteral("title"), QStringLiteral("Driver Scan Error")},
                                                  {QStringLiteral("message"), to_qstring(GENERIC_SCAN_ERROR_MSG)}});
     _show_scan_failed_ui();

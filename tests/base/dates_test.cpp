@@ -54,3 +54,12 @@ TEST(Dates, ReverseDateTurnsThreeParts) {
     EXPECT_THROW(reverse_date("2025-03-07-1"), std::invalid_argument);
     EXPECT_THROW(reverse_date("2025-03"), std::invalid_argument);
 }
+
+TEST(Dates, AYearIsFourPlainDigits) {
+    // Texts a general date reader takes but these dates never are.
+    for (const std::string text : {"+2025-03-07", "-2025-03-07", "07-03--2025", "07/03/+2025 10:00", "025-03-07",
+                                   "12345-03-07", "7-3-25 9:05 pm", "2025-03-0710:00"}) {
+        EXPECT_EQ(formatDateTime(text), text);
+    }
+    EXPECT_EQ(formatDateTime("0025-03-07", false), "07 March 0025");
+}

@@ -46,7 +46,10 @@ set(cases
   "notifier_core|notifier/main.cpp|#include \"core/api_client.h\"|notifier/main.cpp: \"core/api_client.h\""
   "posix_body|core/key.cpp|#include \"platform/posix/fd_io.h\"|private to platform"
   "base_os_call|base/digest.cpp|#include <sys/stat.h>|base holds no operating-system calls"
-  "base_windows|base/text.cpp|#include <Windows.h>|base holds no operating-system calls")
+  "base_windows|base/text.cpp|#include <Windows.h>|base holds no operating-system calls"
+  "core_os_call|core/store.cpp|#include <unistd.h>|core/store.cpp: <unistd.h> (core holds no operating-system calls"
+  "engine_os_call|engine/unzip.cpp|#include <sys/stat.h>|engine holds no operating-system calls"
+  "app_dl|app/main.cpp|#include <dlfcn.h>|app holds no operating-system calls")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 name)

@@ -1,13 +1,12 @@
 #include "core/database/connection_manager.h"
 
 #include "platform/private_files.h"
+#include "platform/process_state.h"
 
 #include <chrono>
 #include <cmath>
 #include <system_error>
 #include <unordered_map>
-
-#include <unistd.h>
 
 #include <spdlog/spdlog.h>
 
@@ -394,7 +393,8 @@ std::unique_ptr<Connection> ConnectionManager::_create_connection(const fs::path
         if (in_memory) {
             // One store for the whole session: what one thread writes (keys,
             // the machine id) the others read, until the program ends.
-            const std::string name = fmt::format("qrvn-fallback-{}-{}", static_cast<long>(::getpid()), id_);
+            const std::string name =
+                fmt::format("qrvn-fallback-{}-{}", static_cast<long>(platform::current_process_id()), id_);
             {
                 std::lock_guard lock(memory_mutex_);
                 if (!memory_anchor_) {

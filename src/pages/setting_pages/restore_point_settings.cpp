@@ -12,7 +12,6 @@
 #include "base/dates.h"
 #include "base/text.h"
 #include "core/qt_text.h"
-#include "platform/command_runner.h"
 #include "ui/message_box.h"
 #include "ui/styles/restore_settings_page.h"
 
@@ -198,19 +197,7 @@ void RestorePointSettings::on_restore_clicked() {
                                     this))
         return;
     set_busy(true);
-    QString failure;
-    try {
-        const CommandResult result =
-            run_subprocess_cmd(std::vector<std::string>{"powershell", "Start-Process rstrui.exe"});
-        // A wizard that did not start is a failure, whatever the runner made of it.
-        if (result.returncode != 0) {
-            const std::string said = trimmed(result.err.empty() ? result.out : result.err);
-            failure = "the command ended with exit code " + QString::number(result.returncode) +
-                      (said.empty() ? QString() : ": " + to_qstring(said));
-        }
-    } catch (const std::exception& e) {
-        failure = to_qstring(e.what());
-    }
+    const QString failure = to_qstring(launch_restore_wizard());
     set_busy(false);
     if (!failure.isEmpty()) {
         AppMessageBox::error("Restore Error", "Failed to launch restore: " + failure, this);

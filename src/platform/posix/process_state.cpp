@@ -1,6 +1,7 @@
 #include "platform/process_state.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -20,5 +21,7 @@ bool process_is_running(pid_t pid) {
     const char state = text[close + 2];
     return state != 'Z' && state != 'X';
 }
+
+pid_t current_process_id() { return ::getpid(); }
 
 }  // namespace quorvane::platform
