@@ -201,14 +201,15 @@ long long APIClient::_signing_second(const std::string& method, const std::strin
     // request repeated within its second (a package fetched again right after the
     // last run) waits for the next one.
     const std::string request = method + "\n" + signed_path + "\n" + sha256_hex(body);
+    const long long offset = database_.get_clock_offset();
     std::lock_guard lock(signing_lock_);
-    long long now = wall_clock_() + database_.get_clock_offset();
+    long long now = wall_clock_() + offset;
     if (const auto last = last_signed_.find(request); last != last_signed_.end()) {
         // Bounded, so a clock that stands still cannot hold the caller.
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (now <= last->second && std::chrono::steady_clock::now() < give_up) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            now = wall_clock_() + database_.get_clock_offset();
+            now = wall_clock_() + offset;
         }
     }
     std::erase_if(last_signed_, [now](const auto& entry) { return entry.second < now; });
