@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "base/api_paths.h"
+#include "base/digest.h"
 #include "base/text.h"
 #include "core/http_session.h"
 
@@ -192,6 +194,29 @@ void APIClient::_register_rate_limit_response(const std::string& retry_after) {
     spdlog::warn("Server returned 429. Cooling down for {}s.", cooldown);
 }
 
+long long APIClient::_signing_second(const std::string& method, const std::string& signed_path,
+                                     const std::string& body) {
+    // Ed25519 signatures are deterministic: one request signed twice in one second
+    // carries one signature, and the backend refuses the second as a replay. So a
+    // request repeated within its second (a package fetched again right after the
+    // last run) waits for the next one.
+    const std::string request = method + "\n" + signed_path + "\n" + sha256_hex(body);
+    const long long offset = database_.get_clock_offset();
+    std::lock_guard lock(signing_lock_);
+    long long now = wall_clock_() + offset;
+    if (const auto last = last_signed_.find(request); last != last_signed_.end()) {
+        // Bounded, so a clock that stands still cannot hold the caller.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (now <= last->second && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            now = wall_clock_() + offset;
+        }
+    }
+    std::erase_if(last_signed_, [now](const auto& entry) { return entry.second < now; });
+    last_signed_[request] = now;
+    return now;
+}
+
 HeaderList APIClient::_build_headers(bool /*require_auth*/, const std::string& method, const std::string& signed_path,
                                      const std::string& body) {
     HeaderList headers;
@@ -201,7 +226,7 @@ HeaderList APIClient::_build_headers(bool /*require_auth*/, const std::string& m
     PrivateKey key = database_.fetch_decrypted_private_key();
     if (!key) return headers;
     try {
-        const long long timestamp = wall_clock_() + database_.get_clock_offset();
+        const long long timestamp = _signing_second(method, signed_path, body);
         for (auto& header : signature_headers(key.get(), method, signed_path, timestamp, body))
             headers.push_back(std::move(header));
     } catch (const std::exception& error) {

@@ -130,6 +130,8 @@ public:
 
 private:
     std::optional<std::string> _throttle();
+    // The second to sign a request at: never one this request was signed at before.
+    long long _signing_second(const std::string& method, const std::string& signed_path, const std::string& body);
     void _register_rate_limit_response(const std::string& retry_after);
     ApiResult _request(const std::string& method, const std::string& endpoint, const std::string* body,
                        Timeout timeout);
@@ -153,6 +155,8 @@ private:
     double min_interval_ = MIN_REQUEST_INTERVAL;
     std::function<double()> clock_;
     std::function<long long()> wall_clock_;
+    std::mutex signing_lock_;
+    std::map<std::string, long long> last_signed_;  // request (method, path, body digest) -> second
     std::atomic<bool> aborted_{false};
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <mutex>
 
@@ -181,6 +182,26 @@ TEST_F(Downloads, UnusableManifestsFailWithTheirOwnText) {
     }
     EXPECT_EQ(messages, std::multiset<std::string>(expected.begin(), expected.end()));
     EXPECT_TRUE(folder_names().empty());
+}
+
+// One package fetched by two runs in one second (one driver updated, then Update
+// All at once): Ed25519 signatures are deterministic, so the second request must
+// be signed in a later second or the backend refuses it as a replay.
+TEST_F(Downloads, APackageFetchedAgainInTheSameSecondIsSignedAnew) {
+    const long long start = static_cast<long long>(std::time(nullptr));
+    std::atomic<int> readings{0};
+    // The first two signings fall in one second; the clock moves on only after that.
+    parts.client.set_wall_clock([&] { return start + (++readings > 2 ? 1 : 0); });
+    for (int run_number = 0; run_number < 2; ++run_number) {
+        SCOPED_TRACE(run_number);
+        const DownloadResult result = run({record("alpha.inf", "Alpha")});
+        EXPECT_EQ(result.success.size(), 1u);
+        EXPECT_TRUE(result.failed.empty()) << testing::PrintToString(errors());
+    }
+    std::vector<std::string> signed_at;
+    for (const auto& r : parts.backend.requests())
+        if (r["target"] == "/api/client/drivers/download/alpha.inf") signed_at.push_back(r["headers"]["X-Timestamp"]);
+    EXPECT_EQ(signed_at, (std::vector<std::string>{std::to_string(start), std::to_string(start + 1)}));
 }
 
 TEST_F(Downloads, AFailedDownloadLeavesTheOthersAndItsPlaceInTheTotals) {

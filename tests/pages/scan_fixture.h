@@ -105,6 +105,19 @@ struct ScanMachine {
                           timeout_ms);
     }
 
+    // What the last driver update wrote down and what the backend answered,
+    // for a failure message: the result view only counts the failures.
+    std::string last_update_log() const {
+        std::string text;
+        const auto row =
+            store->connection().query_one("SELECT update_log FROM system_update_logs ORDER BY rowid DESC LIMIT 1");
+        if (row) {
+            const auto& value = (*row)["update_log"];
+            if (std::holds_alternative<std::string>(value)) text = std::get<std::string>(value);
+        }
+        return "--- update log ---\n" + text + "\n--- backend log ---\n" + backend.log();
+    }
+
     QString status_text() const { return ribbon.status_value()->text(); }
     QString status_state() const { return ribbon.status_value()->property("state").toString(); }
 

@@ -230,7 +230,8 @@ TEST(ScanPageUpdates, UpdateOnTheThirdProcessorRowRaisesOnlyThatCore) {
     run_to_result(*page);
     ASSERT_EQ(page->view(), View::UpdateResult);
     result = result_of(*page);
-    EXPECT_EQ(result->finish_btn->text(), "Return to Dashboard") << result->summary_label->text().toStdString();
+    EXPECT_EQ(result->finish_btn->text(), "Return to Dashboard") << result->summary_label->text().toStdString() << "\n"
+                                                                 << machine.last_update_log();
     EXPECT_EQ(result->box_label->text(), QString::fromUtf8("\u2705 Your system is now up to date."));
 }
 
