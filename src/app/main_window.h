@@ -165,6 +165,7 @@ private:
     // for the rest of the load.
     QThread* store_opener_ = nullptr;
     std::unique_ptr<Database> opened_store_;
+    std::unique_ptr<APIClient> opened_client_;
     std::exception_ptr store_open_error_;
     WorkerThread startup_thread_;
     WorkerThread registration_thread_;
