@@ -1,6 +1,10 @@
 // Signed small POSTs from one client thread against the reference backend on
-// loopback, against curl sending the same request unsigned over one reused
-// connection. Goal: curl_ratio (our time per request / curl's) at most 1.5.
+// loopback, against curl sending the same signed requests (headers made by the
+// client's own signing code, one fresh set per request so the backend's replay
+// check lets each through) over one reused connection. The backend verifies
+// both alike. Goal: curl_ratio (our time per request / curl's) at most 1.1.
+// curl sending the request unsigned, which the backend does not verify, is
+// reported beside it.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "core/api_client.h"
 #include "core/key_material.h"
@@ -64,36 +69,74 @@ Setup& setup() {
     return instance;
 }
 
-// Seconds per request of one curl process sending `count` requests on a kept-alive connection.
-double curl_seconds_per_request(int count) {
-    auto& s = setup();
-    test::TempDir dir;
-    const std::string body = serialize_json_body(s.payload(1));
-    test::write_file(dir / "body.json", body);
-    std::string command = "curl -s -o /dev/null --cacert '" + s.backend.ca_bundle() +
-                          "' -H 'Content-Type: application/json' --data-binary @'" + (dir / "body.json").string() + "'";
-    const std::string url = " '" + s.backend.client_base() + "/add-machine'";
-    for (int i = 0; i < count; ++i) command += url;
-    command += " > /dev/null";
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("curl failed");
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;
+// Quotes `text` for a curl config file.
+std::string config_quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
 }
 
-void BM_CurlUnsignedPost(benchmark::State& state) {
+// Seconds per request of one curl process sending `count` POSTs to add-machine on a
+// kept-alive connection; signed ones each carry their own body and signature. Every
+// answer must be a success, so a refused signature cannot pass for a fast request.
+double curl_seconds_per_request(int count, bool signed_requests) {
+    auto& s = setup();
+    static long long seq = 1000000;
+    test::TempDir dir;
+    std::string config;
+    for (int i = 0; i < count; ++i) {
+        const std::string body = serialize_json_body(s.payload(++seq));
+        const auto file = dir / ("body-" + std::to_string(i) + ".json");
+        test::write_file(file, body);
+        if (i > 0) config += "next\n";
+        config += "url = " + config_quoted(s.backend.client_base() + "/add-machine") + "\n";
+        config += "cacert = " + config_quoted(s.backend.ca_bundle()) + "\n";
+        config += "silent\noutput = \"/dev/null\"\nwrite-out = \"%{http_code}\\n\"\n";
+        config += "header = \"Content-Type: application/json\"\n";
+        if (signed_requests)
+            for (const auto& [name, value] :
+                 s.client->_build_headers(true, "POST", APIClient::signed_path_for("/add-machine"), body))
+                config += "header = " + config_quoted(name + ": " + value) + "\n";
+        config += "data-binary = " + config_quoted("@" + file.string()) + "\n";
+    }
+    test::write_file(dir / "requests.conf", config);
+    const std::string command = "curl -K '" + (dir / "requests.conf").string() + "'";
+    const auto start = std::chrono::steady_clock::now();
+    FILE* curl = popen(command.c_str(), "r");
+    if (!curl) throw std::runtime_error("curl did not start");
+    std::string codes;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, curl)) > 0;) codes.append(buffer, n);
+    const int status = pclose(curl);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string expected;
+    for (int i = 0; i < count; ++i) expected += "201\n";
+    if (status != 0 || codes != expected) throw std::runtime_error("curl requests refused: " + codes.substr(0, 64));
+    return elapsed / count;
+}
+
+void curl_post(benchmark::State& state, bool signed_requests) {
     double total = 0;
     for (auto _ : state) {
-        const double per_request = curl_seconds_per_request(200);
+        const double per_request = curl_seconds_per_request(200, signed_requests);
         state.SetIterationTime(per_request);
         total += per_request;
     }
     state.counters["requests_per_s"] = static_cast<double>(state.iterations()) / total;
 }
+
+void BM_CurlSignedPost(benchmark::State& state) { curl_post(state, true); }
+BENCHMARK(BM_CurlSignedPost)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
+
+void BM_CurlUnsignedPost(benchmark::State& state) { curl_post(state, false); }
 BENCHMARK(BM_CurlUnsignedPost)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
 
 void BM_SignedPost(benchmark::State& state) {
     auto& s = setup();
-    const double curl = curl_seconds_per_request(200);
+    const double curl = curl_seconds_per_request(200, true);
     static long long seq = 1000;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

@@ -1,9 +1,13 @@
-// Resident and proportional set size of the idle main window after its
-// start-up (its heavy load done and a moment of quiet), against the two bare
-// windows of the start-up benchmark, measured in turn in one run. Goal:
-// within 2 times the empty window. Where the build has the reference backend,
-// the main program reaches it with a store past its first start, so the idle
-// window is the one a user sees, not the start-up failure box.
+// Resident and private (unique: Private_Clean + Private_Dirty) set size of
+// the idle main window after its start-up (its heavy load done and a moment of
+// quiet), against the two bare windows of the start-up benchmark, measured in
+// turn in one run. The private figure is what the program alone costs: the
+// proportional one shifts with whatever else on the machine maps the same
+// libraries. Goal: within 2 times the empty window idle, and within 2.2 times
+// once the store holds a scan (the Scan page then shows its results). Where
+// the build has the reference backend, the main program reaches it with a
+// store past its first start, so the idle window is the one a user sees, not
+// the start-up failure box.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +21,7 @@
 
 #if QRVN_BENCH_WITH_BACKEND
 #include "base/app_state.h"
+#include "bench_store.h"
 #include "core/database/database.h"
 #include "support/backend_fixture.h"
 #endif
@@ -25,10 +30,12 @@ namespace {
 
 constexpr int ROUNDS = 5;
 constexpr double SETTLE_SECONDS = 2.0;
+// Drivers of the stored scan: a well-equipped PC's count.
+constexpr int SCANNED_DRIVERS = 200;
 
 struct Memory {
     double rss_mb = -1;
-    double pss_mb = -1;
+    double uss_mb = -1;
 };
 
 Memory memory_of(pid_t pid) {
@@ -37,13 +44,17 @@ Memory memory_of(pid_t pid) {
     std::string name;
     double kb = 0;
     std::string unit;
+    double private_kb = 0;
+    int private_lines = 0;
     while (in >> name) {
         if (name == "Rss:" && in >> kb >> unit) m.rss_mb = kb / 1024;
-        else if (name == "Pss:" && in >> kb >> unit)
-            m.pss_mb = kb / 1024;
-        else
+        else if ((name == "Private_Clean:" || name == "Private_Dirty:") && in >> kb >> unit) {
+            private_kb += kb;
+            ++private_lines;
+        } else
             in.ignore(1 << 12, '\n');
     }
+    if (private_lines == 2) m.uss_mb = private_kb / 1024;
     return m;
 }
 
@@ -62,24 +73,38 @@ const std::map<std::string, std::vector<Memory>>& samples() {
 #if QRVN_BENCH_WITH_BACKEND
         quorvane::test::BackendProcess backend;
         main_env = {{"QRVN_API_BASE", backend.server_base()}, {"QRVN_CA_BUNDLE", backend.ca_bundle()}};
+        quorvane::StoreSettings settings;
+        settings.db_path = quorvane::bench::run_scratch() / "AppData" / "Roaming" / "Halvenstrand" / "Quorvane" /
+                           "system.bin";
         {
-            quorvane::StoreSettings settings;
-            settings.db_path = quorvane::bench::run_scratch() / "AppData" / "Roaming" / "Halvenstrand" / "Quorvane" /
-                               "system.bin";
-            quorvane::Database store(std::move(settings));
+            quorvane::Database store(settings);
             store.set_bool(quorvane::AppDbSettings::SEND_TELEMETRY, false);
             store.set_bool(quorvane::AppDbSettings::FIRST_RUN, false);
             store.close();
         }
 #endif
-        for (int round = 0; round < ROUNDS; ++round) {
-            s["bare"].push_back(measure(QRVN_BENCH_MINIMAL_WINDOW, {"--stay"}, "first-frame"));
-            s["labelled"].push_back(measure(QRVN_BENCH_MINIMAL_WINDOW, {"--stay", "--label"}, "first-frame"));
-            s["main"].push_back(measure(QRVN_BENCH_QUORVANE, {}, "loaded", main_env));
-        }
+        const auto rounds = [&](const std::string& side) {
+            for (int round = 0; round < ROUNDS; ++round) {
+                s["bare"].push_back(measure(QRVN_BENCH_MINIMAL_WINDOW, {"--stay"}, "first-frame"));
+                s["labelled"].push_back(measure(QRVN_BENCH_MINIMAL_WINDOW, {"--stay", "--label"}, "first-frame"));
+                s[side].push_back(measure(QRVN_BENCH_QUORVANE, {}, "loaded", main_env));
+            }
+        };
+        rounds("main");
 #if QRVN_BENCH_WITH_BACKEND
+        {
+            quorvane::Database store(settings);
+            std::vector<nlohmann::json> drivers;
+            for (int i = 0; i < SCANNED_DRIVERS; ++i) drivers.push_back(quorvane::bench::driver_row(i));
+            store.bulk_upsert_drivers(drivers, store.insert_scan("{}", "success", "[]"));
+            store.close();
+        }
+        rounds("scanned");
         // Figures of a window that never reached the backend are not the idle window's.
-        if (backend.requests().empty()) s["main"].assign(1, Memory{});
+        if (backend.requests().empty()) {
+            s["main"].assign(1, Memory{});
+            s["scanned"].assign(1, Memory{});
+        }
 #endif
         quorvane::bench::end_run_scratch();
         return s;
@@ -94,27 +119,34 @@ double median(std::vector<double> values) {
 }
 
 void report(benchmark::State& state, const std::string& side) {
-    std::vector<double> rss, pss;
-    for (const Memory& m : samples().at(side)) {
-        if (m.pss_mb < 0) {
+    std::vector<double> rss, uss;
+    const auto found = samples().find(side);
+    if (found == samples().end()) {
+        state.SkipWithError(("no run for " + side).c_str());
+        return;
+    }
+    for (const Memory& m : found->second) {
+        if (m.uss_mb < 0 || m.rss_mb < 0) {
             state.SkipWithError(("no memory figures for " + side).c_str());
             return;
         }
         rss.push_back(m.rss_mb);
-        pss.push_back(m.pss_mb);
+        uss.push_back(m.uss_mb);
     }
     for (auto _ : state) state.SetIterationTime(1);
     state.counters["RSS_MB"] = median(rss);
-    state.counters["PSS_MB"] = median(pss);
+    state.counters["USS_MB"] = median(uss);
 }
 
 void BM_BareWindowMemory(benchmark::State& state) { report(state, "bare"); }
 void BM_LabelledWindowMemory(benchmark::State& state) { report(state, "labelled"); }
 void BM_QuorvaneIdleMemory(benchmark::State& state) { report(state, "main"); }
+void BM_QuorvaneMemoryAfterScan(benchmark::State& state) { report(state, "scanned"); }
 
 BENCHMARK(BM_BareWindowMemory)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_LabelledWindowMemory)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_QuorvaneIdleMemory)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_QuorvaneMemoryAfterScan)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -110,6 +110,12 @@ public:
         }
         return -1;
     }
+    // The number on the line "<name> <number>" read so far, -1 when none came.
+    double value_of(const std::string& name) const {
+        for (const auto& [line, at] : seen_)
+            if (line.starts_with(name + " ")) return std::strtod(line.c_str() + name.size() + 1, nullptr);
+        return -1;
+    }
     // Keeps reading (and discarding) its output for `seconds`, so a program
     // that logs to stderr never blocks on a full pipe.
     void drain_for(double seconds) {

@@ -5,6 +5,10 @@
 // so a change of the machine's load falls on all of them alike; each
 // benchmark then reports its program's rounds. Goal: the first frame within
 // 1.5 times the labelled window's and within 2 times the empty one's.
+//
+// The longest stall of the GUI thread's event loop from the first frame to the
+// end of the heavy load, as the program itself measures it with a 1-ms timer.
+// Goal: no longer than one frame (16 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +42,8 @@ const Samples& samples() {
                 const double loaded = program.seconds_to("loaded");
                 s["first-frame"].push_back(program.seconds_to("first-frame"));
                 s["loaded"].push_back(loaded);
+                const double stall_us = program.value_of("longest-stall-us");
+                s["stall"].push_back(stall_us < 0 ? -1 : stall_us / 1e6);
             }
         }
         quorvane::bench::end_run_scratch();
@@ -68,11 +74,13 @@ void BM_BareWindowFirstFrame(benchmark::State& state) { replay(state, "bare"); }
 void BM_LabelledWindowFirstFrame(benchmark::State& state) { replay(state, "labelled"); }
 void BM_QuorvaneFirstFrame(benchmark::State& state) { replay(state, "first-frame"); }
 void BM_QuorvaneHeavyLoadDone(benchmark::State& state) { replay(state, "loaded"); }
+void BM_QuorvaneLongestStall(benchmark::State& state) { replay(state, "stall"); }
 
 BENCHMARK(BM_BareWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ROUNDS);
 BENCHMARK(BM_LabelledWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ROUNDS);
 BENCHMARK(BM_QuorvaneFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ROUNDS);
 BENCHMARK(BM_QuorvaneHeavyLoadDone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ROUNDS);
+BENCHMARK(BM_QuorvaneLongestStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ROUNDS);
 
 }  // namespace
 

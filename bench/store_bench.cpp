@@ -1,8 +1,8 @@
 // bulk_upsert_drivers of 10,000 rows on the encrypted store, against a plain
-// loop of prepared inserts in one transaction on an unencrypted SQLite file
-// with the same table, and against the same loop on an encrypted file (so the
-// store's own cost shows apart from the encryption's). Goal: within 2 times
-// the plain loop.
+// loop of prepared inserts in one transaction on an encrypted file with the
+// same table, so the store's own cost shows apart from the encryption's. Goal:
+// within 2 times that loop. The same loop on an unencrypted file is reported
+// too: the encrypted loop's ratio to it is the cost of encryption.
 //
 // A thread's first connection to the store, against the two passphrase-keyed
 // connections (a read-only proof, then the connection) it took before the key

@@ -2,8 +2,10 @@
 
 #include <malloc.h>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QIcon>
+#include <algorithm>
 #include <cstdlib>
 #include <QTimer>
 #include <functional>
@@ -37,6 +39,36 @@ namespace {
 
 quorvane::Vantrelle* _main_window_reference = nullptr;
 
+// For the start-up benchmark: the longest the GUI thread kept its event loop
+// from turning between the first frame and the end of the heavy load, seen as
+// the longest gap between the ticks of a 1-ms timer.
+class StallProbe : public QObject {
+public:
+    void start() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        connect(&timer_, &QTimer::timeout, this, &StallProbe::tick);
+        since_tick_.start();
+        timer_.start();
+    }
+    // Announces the longest gap, in microseconds (-1 when the probe never started).
+    void finish() {
+        if (since_tick_.isValid()) tick();
+        timer_.stop();
+        std::fprintf(stderr, "longest-stall-us %lld\n", since_tick_.isValid() ? longest_us_ : -1LL);
+        std::fflush(stderr);
+    }
+
+private:
+    void tick() {
+        longest_us_ = std::max(longest_us_, static_cast<long long>(since_tick_.nsecsElapsed() / 1000));
+        since_tick_.restart();
+    }
+    QTimer timer_;
+    QElapsedTimer since_tick_;
+    long long longest_us_ = 0;
+};
+
 // Runs its actions once, just after the window's first frame is painted:
 // work the first frame does not need waits until the user sees the window.
 // With QRVN_STARTUP_TRACE set, the first frame and the end of the heavy load
@@ -44,11 +76,14 @@ quorvane::Vantrelle* _main_window_reference = nullptr;
 class AfterFirstPaint : public QObject {
 public:
     void add(std::function<void()> action) { actions_.push_back(std::move(action)); }
+    // Started once the first frame is painted, before the actions run.
+    void watch_stalls(StallProbe* probe) { probe_ = probe; }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
             if (std::getenv("QRVN_STARTUP_TRACE")) announce("first-frame");
             QTimer::singleShot(0, this, [this] {
+                if (probe_) probe_->start();
                 for (auto& action : std::exchange(actions_, {})) action();
             });
         }
@@ -62,6 +97,7 @@ public:
 
 private:
     std::vector<std::function<void()>> actions_;
+    StallProbe* probe_ = nullptr;
 };
 
 }  // namespace
@@ -78,6 +114,7 @@ int main(int argc, char* argv[]) {
     const std::filesystem::path app_dir = get_app_dir();
     const auto notifier = std::make_shared<const VerifiedExecutable>(verify_companions(app_dir));
     AfterFirstPaint after_first_paint;
+    StallProbe stall_probe;
     after_first_paint.add([notifier] { start_notifier_if_absent(*notifier); });
 
     install_uncaught_exception_handler();
@@ -130,8 +167,13 @@ int main(int argc, char* argv[]) {
     window.center_window();
     styles::apply_dark_theme(&window);
     window.installEventFilter(&after_first_paint);
-    if (std::getenv("QRVN_STARTUP_TRACE"))
-        QObject::connect(&window, &Vantrelle::heavy_components_loaded, [] { AfterFirstPaint::announce("loaded"); });
+    if (std::getenv("QRVN_STARTUP_TRACE")) {
+        after_first_paint.watch_stalls(&stall_probe);
+        QObject::connect(&window, &Vantrelle::heavy_components_loaded, [&stall_probe] {
+            stall_probe.finish();
+            AfterFirstPaint::announce("loaded");
+        });
+    }
     // Test hook: a slot that throws once the window has loaded, so tests can follow
     // an unhandled error through the crash hook to the reporter.
     if (const char* text = std::getenv("QRVN_TEST_THROW_IN_SLOT")) {

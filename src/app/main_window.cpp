@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <stdexcept>
+#include <utility>
 #include <spdlog/spdlog.h>
 
 #include "app/left_sidebar.h"
@@ -70,10 +72,41 @@ void Vantrelle::paintEvent(QPaintEvent* event) {
     if (heavy_load_due_) QTimer::singleShot(0, this, &Vantrelle::load_heavy_components_guarded);
 }
 
+// Opening the store derives its key and checks the file, tens of
+// milliseconds the shown frame would freeze for: a worker does it, with the
+// client and the initial settings (store work, no broadcasts), and the rest
+// of the load (widgets) follows here once it is done.
 void Vantrelle::load_heavy_components_guarded() {
     if (heavy_load_started_) return;
     heavy_load_started_ = true;
+    store_opener_ = QThread::create([this] {
+        try {
+            opened_store_ = std::make_unique<Database>(setup_.store);
+            // The client's first one sets up TLS for the process: milliseconds too.
+            opened_client_ = std::make_unique<APIClient>(setup_.api_base, *opened_store_, setup_.ca_bundle);
+            CreateInitialSettings(*opened_store_);
+        } catch (const std::exception&) {
+            store_open_error_ = std::current_exception();
+        } catch (...) {
+            store_open_error_ = std::make_exception_ptr(std::runtime_error("the store could not be opened"));
+        }
+        // This thread's connection goes with the thread; the key stays derived.
+        try {
+            if (opened_store_) opened_store_->close();
+        } catch (const std::exception& e) {
+            spdlog::error("Closing the store opener's connection failed: {}", e.what());
+        }
+    });
+    store_opener_->setObjectName("StoreOpenThread");
+    connect(store_opener_, &QThread::finished, this, &Vantrelle::on_store_opened);
+    store_opener_->start();
+}
+
+void Vantrelle::on_store_opened() {
+    store_opener_->wait();
+    delete std::exchange(store_opener_, nullptr);
     try {
+        if (store_open_error_) std::rethrow_exception(std::exchange(store_open_error_, nullptr));
         load_heavy_components();
     } catch (const std::exception& e) {
         // The window cannot work without its store and pages.
@@ -98,6 +131,10 @@ Vantrelle::~Vantrelle() {
 // The system-information thread is the window's own; the start-up chain's
 // workers stop with their owners.
 void Vantrelle::stop_threads() {
+    if (store_opener_) {
+        store_opener_->wait();
+        delete std::exchange(store_opener_, nullptr);
+    }
     if (sys_worker_ && sys_worker_->isRunning()) {
         sys_worker_->quit();
         sys_worker_->wait();
@@ -181,15 +218,13 @@ void Vantrelle::init_ui_shell() {
 bool Vantrelle::auto_scan_setting() const { return database && database->get_bool(AppDbSettings::AUTO_SCAN_LAUNCH); }
 
 void Vantrelle::load_heavy_components() {
-    database_owner_ = std::make_unique<Database>(setup_.store);
+    database_owner_ = std::move(opened_store_);
     database = database_owner_.get();
-    api_client_owner_ = std::make_unique<APIClient>(setup_.api_base, *database, setup_.ca_bundle);
+    api_client_owner_ = std::move(opened_client_);
     api_client = api_client_owner_.get();
 
     connect(&global_signals(), &GlobalSignals::show_error, this, &Vantrelle::show_error_box, Qt::UniqueConnection);
     connect(&global_signals(), &GlobalSignals::show_app_busy, this, &Vantrelle::set_app_busy, Qt::UniqueConnection);
-
-    CreateInitialSettings(*database);
 
     sys_worker_ = new SysInfoWorker(this);
     connect(sys_worker_, &SysInfoWorker::finished, this, &Vantrelle::on_sys_info_loaded);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QVariantMap>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -123,6 +124,7 @@ private:
     void init_ui_shell();
     void load_heavy_components();
     void load_heavy_components_guarded();
+    void on_store_opened();
     void add_page(Page* page);
     void animate_stack_transition(int current_index, int next_index, int duration = PAGE_TRANSITION_MS);
     void finish_running_transition();
@@ -159,6 +161,12 @@ private:
     QPointer<UpdateDialog> update_dialog_;
     SysInfoExtractor* sys_info_ = nullptr;
     SysInfoWorker* sys_worker_ = nullptr;
+    // Opens the store off the GUI thread; what it made or raised waits here
+    // for the rest of the load.
+    QThread* store_opener_ = nullptr;
+    std::unique_ptr<Database> opened_store_;
+    std::unique_ptr<APIClient> opened_client_;
+    std::exception_ptr store_open_error_;
     WorkerThread startup_thread_;
     WorkerThread registration_thread_;
 

@@ -6,6 +6,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 
 #include <spdlog/spdlog.h>
 
@@ -110,7 +111,15 @@ char32_t icon_glyph_codepoint(const QString& name) {
 QString icon_font_family() {
     static const QString family = [] {
         load_resources();
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/mdi/materialdesignicons-webfont.ttf"));
+        // Added from the resource's own bytes, which stay mapped for the whole
+        // process: added by its path, the font database and then the font engine
+        // would each read a copy of it onto the heap.
+        const QResource resource(QStringLiteral(":/mdi/materialdesignicons-webfont.ttf"));
+        const QByteArray bytes =
+            resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+                : resource.uncompressedData();
+        const int id = bytes.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(bytes);
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty()) {
             spdlog::error("Icon glyph font could not be loaded");

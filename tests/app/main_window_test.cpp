@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
+#include <thread>
 
 #include "app/entry.h"
 #include "app/left_sidebar.h"
@@ -67,6 +68,18 @@ TEST_F(MainWindowTest, FramelessFixedCentredWithSixSlots) {
     EXPECT_EQ(window.stack->widget(AppPages::OVERVIEW), window.overview_page);
     EXPECT_TRUE(wait_until([&] { return window.stack->size() == QSize(960, 458); }));
     EXPECT_EQ(window.sidebar->width(), 100);
+}
+
+// Deriving the store key takes tens of milliseconds, which the shown frame
+// must not freeze for.
+TEST_F(MainWindowTest, StoreKeyIsDerivedOffTheGuiThread) {
+    auto window = make();
+    ASSERT_NE(window->database, nullptr);
+    EXPECT_FALSE(window->database->is_fallback_mode());
+    const auto derived_on = window->database->key_derived_on();
+    ASSERT_TRUE(derived_on.has_value());
+    EXPECT_NE(*derived_on, std::this_thread::get_id());
+    EXPECT_NO_THROW(window->database->connection());  // the GUI thread's own, keyed without deriving
 }
 
 TEST_F(MainWindowTest, ForwardSwitchSlidesAndFadesThenRests) {

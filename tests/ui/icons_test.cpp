@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QResource>
 
 #include "ui/icons.h"
 #include "ui/ui_test_app.h"
@@ -93,4 +96,27 @@ TEST(Icons, StackedGlyphDrawsEachLayerInItsColourScaleAndPlace) {
                                  .convertToFormat(QImage::Format_ARGB32);
     EXPECT_GT(count_colour(image, lower_right, orange, 10), count_colour(mark_only, lower_right, orange, 10) * 8 / 10);
     EXPECT_TRUE(glyph_icon({{"mdi6.harddisk"}, {"mdi6.no-such-glyph"}}).isNull());
+}
+
+// The glyph font is held once: in the program's own resource bytes. Loading it
+// by its resource path made the font database and then the font engine each
+// read a copy onto the heap. Measured in a process that has not loaded it yet
+// (every case runs alone once); where another case loaded it first there is
+// nothing left to see.
+TEST(Icons, GlyphFontIsNotCopiedOntoTheHeap) {
+    test::ui_app();
+    const QResource font(QStringLiteral(":/mdi/materialdesignicons-webfont.ttf"));
+    ASSERT_GT(font.size(), 500000);
+    // Blocks this large are mapped on their own (hblkhd), smaller ones come from the arena.
+    const auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<long long>(info.uordblks + info.hblkhd);
+    };
+    // What any first text drawing and the glyph names take comes first.
+    ASSERT_NE(ui::icon_glyph_codepoint("mdi6.harddisk"), 0U);
+    QImage text(64, 32, QImage::Format_ARGB32);
+    QPainter(&text).drawText(text.rect(), QStringLiteral("Quorvane"));
+    const long long before = heap();
+    EXPECT_GT(ink(render(get_qta_icon("mdi6.harddisk"))).first, 0);
+    EXPECT_LT(heap() - before, font.size() / 2);
 }

@@ -194,6 +194,8 @@ ConnectionManager::~ConnectionManager() {
     memory_anchor_.reset();
 }
 
+std::optional<std::thread::id> ConnectionManager::key_derived_on() const { return key_->derived_on(); }
+
 void ConnectionManager::enter_fallback_mode() {
     is_fallback_mode_.store(true);
     if (!fallback_announced_.exchange(true))

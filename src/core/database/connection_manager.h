@@ -76,6 +76,9 @@ public:
     void create_tables();
     static void create_schema(Connection& db);
 
+    // The thread that derived the store key, once one has.
+    std::optional<std::thread::id> key_derived_on() const;
+
     // The key-pair functions this store was built with.
     const StoreKeyMaterial& key_material() const { return key_material_; }
 

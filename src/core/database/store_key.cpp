@@ -45,6 +45,7 @@ std::string StoreKey::for_salt(std::optional<std::string> salt) {
     if (*salt != salt_ || text_.empty()) {
         text_ = raw_key_text(passphrase_, *salt);
         salt_ = *salt;
+        derived_on_ = std::this_thread::get_id();
     }
     return text_;
 }
@@ -57,6 +58,11 @@ void StoreKey::use_passphrase_only() {
 bool StoreKey::passphrase_only() const {
     std::lock_guard lock(mutex_);
     return passphrase_only_;
+}
+
+std::optional<std::thread::id> StoreKey::derived_on() const {
+    std::lock_guard lock(mutex_);
+    return derived_on_;
 }
 
 }  // namespace quorvane

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace quorvane {
 
@@ -31,6 +32,10 @@ public:
     void use_passphrase_only();
     bool passphrase_only() const;
 
+    // The thread that ran the last derivation, if one ran: the derivation takes
+    // tens of milliseconds, which the GUI thread must not spend.
+    std::optional<std::thread::id> derived_on() const;
+
     // The raw key text "x'<key><salt>'" (upper-case hex) for `salt`.
     static std::string raw_key_text(const std::string& passphrase, const std::string& salt);
 
@@ -40,6 +45,7 @@ private:
     std::string salt_;
     std::string text_;
     bool passphrase_only_ = false;
+    std::optional<std::thread::id> derived_on_;
 };
 
 }  // namespace quorvane
