@@ -155,7 +155,8 @@ void BM_PassphraseConnectionPair(benchmark::State& state) {
 void BM_DerivedKeyConnection(benchmark::State& state) {
     const fs::path folder = quorvane::bench::fresh_folder();
     const fs::path db = made_store(folder);
-    const std::string key = quorvane::StoreKey::raw_key_text(PASSPHRASE, *quorvane::StoreKey::file_salt(db));
+    const auto salt = quorvane::Connection::open(db.string(), false, true)->file_header(quorvane::StoreKey::SALT_SIZE);
+    const std::string key = quorvane::StoreKey::raw_key_text(PASSPHRASE, *salt);
     for (auto _ : state) open_and_read(db, key, false);
     fs::remove_all(folder);
 }

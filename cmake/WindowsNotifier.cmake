@@ -17,22 +17,28 @@ foreach(lib spdlog fmt)
   file(CREATE_LINK /usr/include/${lib} ${host_headers}/${lib} SYMBOLIC)
 endforeach()
 
+include(cmake/Quorvane.cmake)
 set(src ${PROJECT_SOURCE_DIR}/src)
-add_library(quorvane_notifier_win32 STATIC
-  ${src}/base/app_state.cpp ${src}/base/dates.cpp ${src}/base/command_text.cpp
-  ${src}/platform/app_logger.cpp ${src}/platform/launch_auth.cpp ${src}/platform/local_time.cpp ${src}/platform/tray_ipc.cpp
-  ${src}/platform/win32/app_dir.cpp ${src}/platform/win32/launch_auth.cpp ${src}/platform/win32/log_file.cpp
-  ${src}/platform/win32/local_time.cpp ${src}/platform/win32/new_file.cpp ${src}/platform/win32/private_files.cpp ${src}/platform/win32/process_lock.cpp
-  ${src}/platform/win32/process_start.cpp ${src}/platform/win32/user_interface.cpp ${src}/platform/win32/window_handle.cpp
-  ${src}/notifier/tray_app.cpp ${src}/notifier/tray_icons.cpp ${src}/notifier/tray_notifier.cpp
-  ${QRVN_TRAY_ICON_DATA})
-target_include_directories(quorvane_notifier_win32 PUBLIC ${src} ${CMAKE_BINARY_DIR}/generated)
-target_include_directories(quorvane_notifier_win32 SYSTEM PUBLIC ${host_headers})
-target_compile_definitions(quorvane_notifier_win32 PUBLIC
+set(windows_definitions
   UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00 _POSIX_THREAD_SAFE_FUNCTIONS
   SPDLOG_FMT_EXTERNAL FMT_HEADER_ONLY)
-target_compile_options(quorvane_notifier_win32 PUBLIC -Wall -Wextra "SHELL:-include ${src}/platform/win32/windows_prelude.h")
-target_link_libraries(quorvane_notifier_win32 PUBLIC user32 gdi32 shell32 advapi32)
+
+# The platform layer over the real Win32 calls: the shared sources of
+# src/platform and every Win32 body, one list that the notifier and the
+# contract tests both build from.
+file(GLOB platform_sources CONFIGURE_DEPENDS ${src}/platform/*.cpp ${src}/platform/win32/*.cpp)
+add_library(quorvane_platform_win32 STATIC
+  ${src}/base/app_state.cpp ${src}/base/dates.cpp ${src}/base/command_text.cpp ${platform_sources})
+target_include_directories(quorvane_platform_win32 PUBLIC ${src} ${CMAKE_BINARY_DIR}/generated)
+target_include_directories(quorvane_platform_win32 SYSTEM PUBLIC ${host_headers})
+target_compile_definitions(quorvane_platform_win32 PUBLIC ${windows_definitions})
+target_compile_options(quorvane_platform_win32 PUBLIC "SHELL:-include ${src}/platform/win32/windows_prelude.h")
+target_link_libraries(quorvane_platform_win32 PUBLIC user32 gdi32 shell32 advapi32 crypt32 ole32 oleaut32 uuid wbemuuid taskschd)
+
+add_library(quorvane_notifier_win32 STATIC
+  ${src}/notifier/tray_app.cpp ${src}/notifier/tray_icons.cpp ${src}/notifier/tray_notifier.cpp
+  ${QRVN_TRAY_ICON_DATA})
+target_link_libraries(quorvane_notifier_win32 PUBLIC quorvane_platform_win32)
 set(static_runtime -static -static-libgcc -static-libstdc++)
 
 add_executable(notifier WIN32 ${src}/notifier/main.cpp)
@@ -44,10 +50,24 @@ target_link_options(notifier PRIVATE ${static_runtime})
 # scripts/test under wine).
 add_executable(fake_main_window WIN32 ${PROJECT_SOURCE_DIR}/tests/win32/fake_main_window.cpp)
 set_target_properties(fake_main_window PROPERTIES OUTPUT_NAME Quorvane)
-target_compile_definitions(fake_main_window PRIVATE UNICODE _UNICODE NOMINMAX)
+target_compile_definitions(fake_main_window PRIVATE ${windows_definitions})
 target_link_libraries(fake_main_window PRIVATE user32)
 target_link_options(fake_main_window PRIVATE ${static_runtime} -municode)
 
 add_executable(notifier_win32_test ${PROJECT_SOURCE_DIR}/tests/win32/notifier_win32_test.cpp)
 target_link_libraries(notifier_win32_test PRIVATE quorvane_notifier_win32)
 target_link_options(notifier_win32_test PRIVATE ${static_runtime})
+
+# The platform's contract cases over the Win32 bodies (the same tables that
+# test the Linux stand-ins), with the helper programs they start.
+file(GLOB contract_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platform/*_contract.cpp)
+add_executable(platform_contract_test ${PROJECT_SOURCE_DIR}/tests/win32/contract_main.cpp ${contract_sources})
+target_link_libraries(platform_contract_test PRIVATE quorvane_platform_win32)
+target_link_options(platform_contract_test PRIVATE ${static_runtime})
+add_executable(contract_child ${PROJECT_SOURCE_DIR}/tests/platform/helpers/contract_child.cpp)
+target_link_libraries(contract_child PRIVATE quorvane_platform_win32)
+target_link_options(contract_child PRIVATE ${static_runtime} -municode)
+add_dependencies(platform_contract_test contract_child)
+
+# Every target here compiles with the project's warnings, as on Linux.
+qrvn_use_warnings(${PROJECT_SOURCE_DIR})

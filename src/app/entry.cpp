@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -15,6 +16,7 @@
 #include "platform/launch_auth.h"
 #include "core/database/database.h"
 #include "platform/named_mutex.h"
+#include "platform/session_end.h"
 #include "platform/tray_ipc.h"
 #include "platform/window_messages.h"
 
@@ -165,6 +167,24 @@ void notify_tray_on_exit(Vantrelle* window) {
     } catch (const std::exception& e) {
         spdlog::error("Failed to notify tray app on close: {}", e.what());
     }
+}
+
+void quit_on_session_end(std::function<Vantrelle*()> window) {
+    int requests = -1;
+    try {
+        requests = platform::session_end_requests();
+    } catch (const std::exception& e) {
+        spdlog::error("The end of the desktop session cannot be noticed: {}", e.what());
+        return;
+    }
+    auto* notifier = new QSocketNotifier(requests, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [window = std::move(window)] {
+        if (!platform::take_session_end_request()) return;
+        Vantrelle* main_window = window ? window() : nullptr;
+        if (main_window) main_window->close();
+        // A box without a parent, or no window yet, would otherwise keep the program up.
+        if (!main_window || !main_window->isVisible()) QCoreApplication::quit();
+    });
 }
 
 std::filesystem::path companion_exe(const std::filesystem::path& app_dir, const std::string& windows_name) {

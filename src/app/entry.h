@@ -3,6 +3,7 @@
 // checks and the single-instance test.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,11 @@ class Vantrelle;
 // Tells the notifier that the main program quits: it ends too when the
 // exit_on_close setting is on, else it keeps running and says so.
 void notify_tray_on_exit(Vantrelle* window);
+
+// When the desktop session ends the program quits as its window's Exit does: the
+// window closes, and with it the program. Needs the Qt application; `window` may
+// give null while there is none.
+void quit_on_session_end(std::function<Vantrelle*()> window);
 
 // The companion files as they are named on this platform, beside the main program.
 std::filesystem::path companion_exe(const std::filesystem::path& app_dir, const std::string& windows_name);

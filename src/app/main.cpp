@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <QTimer>
 #include <functional>
+#include <future>
 #include <memory>
 #include <utility>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <spdlog/spdlog.h>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/application.h"
@@ -24,6 +26,7 @@
 #include "platform/app_dir.h"
 #include "platform/tray_ipc.h"
 #include "platform/app_logger.h"
+#include "platform/private_temp_folder.h"
 #include "base/assets.h"
 #include "base/config.h"
 #include "ui/fonts.h"
@@ -97,6 +100,14 @@ int main(int argc, char* argv[]) {
         forward_action_to_running_instance(command_line.pending_action);
         return 0;
     }
+    // What runs killed midway left in TEMP goes beside the start-up, not in its way;
+    // only the one running instance sweeps, so no folder still in use is taken.
+    std::future<std::size_t> stale_sweep;
+    try {
+        stale_sweep = std::async(std::launch::async, [] { return platform::PrivateTempFolder::remove_stale(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the next start sweeps.
+    }
 
     QuorvaneApplication app(argc, argv);
     Vantrelle::prefetch_shell_pictures();
@@ -104,6 +115,7 @@ int main(int argc, char* argv[]) {
     ui::install_font_substitutions();
     ui::preload_font_database();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { notify_tray_on_exit(_main_window_reference); });
+    quit_on_session_end([] { return _main_window_reference; });
 
     std::unique_ptr<TrayMessageFilter> filter;
     try {

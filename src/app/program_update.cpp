@@ -2,11 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <spdlog/spdlog.h>
+#include <vector>
 
 #include "base/api_paths.h"
 #include "base/digest.h"
@@ -35,6 +37,39 @@ std::string set_text(const json& object, const char* key, const std::string& fal
     if (!is_set(object, key)) return fallback;
     const json& value = object[key];
     return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// At most MAX_RELEASE_NOTES_BYTES of the notes, ending on a whole UTF-8 character, then the mark.
+std::string capped_release_notes(std::string notes) {
+    if (notes.size() <= MAX_RELEASE_NOTES_BYTES) return notes;
+    std::size_t end = MAX_RELEASE_NOTES_BYTES;
+    while (end > 0 && (static_cast<unsigned char>(notes[end]) & 0xC0) == 0x80) --end;
+    notes.resize(end);
+    return notes + RELEASE_NOTES_CUT_MARK;
+}
+
+struct Version {
+    std::vector<long long> numbers;
+    bool pre_release = false;
+};
+
+std::optional<Version> parse_version(const std::string& raw) {
+    const std::string text = trimmed(raw);
+    std::size_t at = (!text.empty() && (text[0] == 'v' || text[0] == 'V')) ? 1 : 0;
+    Version version;
+    for (;;) {
+        const std::size_t start = at;
+        while (at < text.size() && at - start < 10 && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at == start || (at < text.size() && text[at] >= '0' && text[at] <= '9')) return std::nullopt;
+        version.numbers.push_back(std::stoll(text.substr(start, at - start)));
+        if (at + 1 < text.size() && text[at] == '.' && text[at + 1] >= '0' && text[at + 1] <= '9') {
+            ++at;
+            continue;
+        }
+        break;
+    }
+    version.pre_release = at < text.size();
+    return version;
 }
 
 // The whole number in a content-length header; 0 for anything else.
@@ -68,18 +103,47 @@ json make_update_record(const json& update_info) {
     if (info.contains("download_url")) record["download_url"] = info["download_url"];
     record["sha256_checksum"] = lower(trimmed(set_text(info, "sha256_checksum", "")));
     record["is_mandatory"] = is_set(info, "is_mandatory");
-    record["release_notes"] = set_text(info, "release_notes", "No release notes provided.");
+    record["release_notes"] = capped_release_notes(set_text(info, "release_notes", "No release notes provided."));
     record["release_date"] = set_text(info, "release_date", set_text(info, "released", "Unknown"));
     return record;
 }
 
-UpdateCheckOutcome read_update_check_answer(const ApiResult& answer) {
+std::optional<int> compare_versions(const std::string& a, const std::string& b) {
+    const auto left = parse_version(a);
+    const auto right = parse_version(b);
+    if (!left || !right) return std::nullopt;
+    const std::size_t places = std::max(left->numbers.size(), right->numbers.size());
+    for (std::size_t i = 0; i < places; ++i) {
+        const long long x = i < left->numbers.size() ? left->numbers[i] : 0;
+        const long long y = i < right->numbers.size() ? right->numbers[i] : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (left->pre_release != right->pre_release) return left->pre_release ? -1 : 1;
+    return 0;
+}
+
+UpdateCheckOutcome read_update_check_answer(const ApiResult& answer, const RunningVersion& running) {
     using Kind = UpdateCheckOutcome::Kind;
     if (!answer.ok) return {Kind::Failed, failed(set_text(answer.body, "error", "Unable to reach the update server."))};
     if (!is_set(answer.body, "success"))
         return {Kind::Failed, failed(set_text(answer.body, "message", "Update server returned an error."))};
-    if (!is_set(answer.body, "update_available")) return {Kind::UpToDate, json{{"up_to_date", true}}};
-    return {Kind::UpdateFound, make_update_record(answer.body.value("update_info", json::object()))};
+    const UpdateCheckOutcome up_to_date{Kind::UpToDate, json{{"up_to_date", true}}};
+    if (!is_set(answer.body, "update_available")) return up_to_date;
+
+    const json info = answer.body.value("update_info", json::object());
+    const json offered = info.is_object() ? info.value("version", json()) : json();
+    const auto order = offered.is_null() ? std::nullopt : compare_versions(version_text(offered), running.version);
+    const json code = info.is_object() ? info.value("version_code", json()) : json();
+    const bool older_code = code.is_number_integer() && code.get<long long>() <= running.version_code;
+    if (!order || *order <= 0 || older_code) {
+        spdlog::warn(
+            "Update check offered version {} (version code {}), which is not newer than the running {} "
+            "({}); it is not offered.",
+            offered.is_null() ? "<none>" : offered.dump(), code.is_null() ? "<none>" : code.dump(), running.version,
+            running.version_code);
+        return up_to_date;
+    }
+    return {Kind::UpdateFound, make_update_record(info)};
 }
 
 std::string version_text(const json& version) {

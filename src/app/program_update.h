@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "core/api_client.h"
@@ -16,8 +17,27 @@ namespace quorvane {
 // A backend value is set unless absent, null, false, zero, "", [] or {}.
 bool is_set(const nlohmann::json& object, const char* key);
 
+// Release notes beyond this many bytes are cut, with RELEASE_NOTES_CUT_MARK after
+// them: a few pages of notes stay far below it, and the dialog's text box needs
+// seconds and hundreds of megabytes for megabytes of text.
+inline constexpr std::size_t MAX_RELEASE_NOTES_BYTES = 64 * 1024;
+inline constexpr const char* RELEASE_NOTES_CUT_MARK = "\n\n[The release notes are longer and were cut here.]";
+
 // The update record the dialogs use, from the answer's `update_info`.
 nlohmann::json make_update_record(const nlohmann::json& update_info);
+
+// How two program versions compare: -1, 0 or 1, or nothing when either does not
+// read as a version. A version is dot-separated whole numbers ("1.10.0", an "v"
+// before them allowed, missing places counting 0), and anything after the numbers
+// makes it a pre-release of them ("2.0-beta" < "2.0"); two pre-releases of the same
+// numbers count as equal.
+std::optional<int> compare_versions(const std::string& a, const std::string& b);
+
+// The running program, as the update check compares the offered version with it.
+struct RunningVersion {
+    std::string version;  // Config::APP_VER
+    int version_code;     // Config::APP_VERSION_CODE
+};
 
 struct UpdateCheckOutcome {
     enum class Kind { UpdateFound, UpToDate, Failed };
@@ -25,8 +45,10 @@ struct UpdateCheckOutcome {
     nlohmann::json result;  // the record, {"up_to_date": true} or {"error": text}
 };
 
-// What the answer of `post` to the check endpoint means.
-UpdateCheckOutcome read_update_check_answer(const ApiResult& answer);
+// What the answer of `post` to the check endpoint means. An update is offered only
+// when its version is newer than the running one (and so is its version code, when
+// the answer gives one); any other is logged and counts as up to date.
+UpdateCheckOutcome read_update_check_answer(const ApiResult& answer, const RunningVersion& running);
 
 // The version as the texts show it: a text as it is, another value as JSON, nothing as "".
 std::string version_text(const nlohmann::json& version);

@@ -1,6 +1,7 @@
 #include "app/update_workers.h"
 
 #include "base/api_paths.h"
+#include "base/config.h"
 #include "core/api_client.h"
 #include "core/qt_text.h"
 #include "engine/json_variant.h"
@@ -39,9 +40,10 @@ void UpdateCheckWorker::work() {
     emit status("Checking for updates...");
     emit progress(20);
     const ApiResult answer =
-        api_client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, {{"version_code", current_version_code}});
+        require_json_object(api_client.post(ApiPaths::CHECK_APP_UPD_ENDPOINT, {{"version_code", current_version_code}}),
+                            ApiPaths::CHECK_APP_UPD_ENDPOINT);
     if (is_cancelled()) return;
-    const auto outcome = read_update_check_answer(answer);
+    const auto outcome = read_update_check_answer(answer, {Config::APP_VER, current_version_code});
     switch (outcome.kind) {
         case UpdateCheckOutcome::Kind::Failed:
             emit finished(false, to_variant_map(outcome.result));

@@ -87,6 +87,12 @@ std::string percent_decode(const std::string& segment) {
 
 }  // namespace
 
+ApiResult require_json_object(ApiResult result, const std::string& endpoint) {
+    if (!result.ok || (!result.body_not_json && result.body.is_object())) return result;
+    spdlog::warn("The answer to {} is not a JSON object; the call counts as failed.", endpoint);
+    return failure(TEXT_INVALID_ANSWER);
+}
+
 bool is_safe_endpoint(const std::string& endpoint) {
     if (endpoint.empty() || endpoint.front() != '/') return false;
     const std::string path = endpoint.substr(0, endpoint.find_first_of("?#"));
@@ -211,8 +217,9 @@ ApiResult APIClient::result_of(long status, const std::string& body, const std::
         return failure(TEXT_RATE_LIMITED);
     }
     nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
-    if (parsed.is_discarded()) parsed = nlohmann::json::object();
-    if (status == 200 || status == 201) return {true, std::move(parsed)};
+    const bool not_json = parsed.is_discarded();
+    if (not_json) parsed = nlohmann::json::object();
+    if (status == 200 || status == 201) return {true, std::move(parsed), not_json};
 
     std::string text = "HTTP " + std::to_string(status);
     if (parsed.is_object()) {

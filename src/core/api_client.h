@@ -20,7 +20,15 @@ namespace quorvane {
 struct ApiResult {
     bool ok = false;
     nlohmann::json body;  // the answer, or {"error": text}
+    // An answer of 200 or 201 whose body is no JSON; `body` is then an empty object.
+    bool body_not_json = false;
 };
+
+inline constexpr const char* TEXT_INVALID_ANSWER = "Invalid response from server";
+
+// For a call whose answer must be a JSON object: an accepted answer that is none
+// is a failure with TEXT_INVALID_ANSWER, logged with the endpoint it came from.
+ApiResult require_json_object(ApiResult result, const std::string& endpoint);
 
 // Seconds to connect, and the longest wait for the next piece of the answer.
 struct Timeout {

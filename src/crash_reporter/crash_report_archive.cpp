@@ -2,6 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/file_tree.h"
@@ -17,7 +20,90 @@ std::string error_text(zip_error_t* error) {
 // What an archive without members consists of: the end record alone.
 const std::string EMPTY_ARCHIVE = std::string("PK\x05\x06", 4) + std::string(18, '\0');
 
+// One file member, read piece by piece while libzip writes the archive.
+struct FileMember {
+    FileMember(const platform::TreeFile& listed, std::uint64_t cap, std::shared_ptr<std::exception_ptr> first_failure)
+        : file(listed), length(std::min(listed.size, cap)), failure(std::move(first_failure)) {
+        zip_error_init(&error);
+        if (listed.size > cap) {
+            from = listed.size - cap;
+            head = log_cut_line(from, cap);
+        }
+    }
+    ~FileMember() { zip_error_fini(&error); }
+    FileMember(const FileMember&) = delete;
+    FileMember& operator=(const FileMember&) = delete;
+
+    platform::TreeFile file;
+    std::string head;          // the cut line, empty for a whole file
+    std::uint64_t from = 0;    // first byte of the file that is sent
+    std::uint64_t length = 0;  // bytes of the file that are sent
+    std::unique_ptr<platform::OpenTreeFile> opened;
+    std::uint64_t given = 0;  // bytes handed out since the opening, the head first
+    zip_error_t error;
+    std::shared_ptr<std::exception_ptr> failure;
+
+    zip_int64_t read(char* buffer, std::uint64_t size) {
+        std::uint64_t n = 0;
+        if (given < head.size()) {
+            n = std::min<std::uint64_t>(size, head.size() - given);
+            std::memcpy(buffer, head.data() + given, n);
+        } else if (opened && given - head.size() < length) {
+            const std::uint64_t done = given - head.size();
+            n = opened->read_at(from + done, buffer, std::min<std::uint64_t>(size, length - done));
+        }
+        given += n;
+        return static_cast<zip_int64_t>(n);
+    }
+};
+
+// The source callback: errors cannot cross libzip, so the first one is kept for finish().
+zip_int64_t file_member_source(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* member = static_cast<FileMember*>(userdata);
+    try {
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                member->opened = member->file.open();
+                member->given = 0;
+                return 0;
+            case ZIP_SOURCE_READ:
+                return member->read(static_cast<char*>(data), length);
+            case ZIP_SOURCE_CLOSE:
+                member->opened.reset();
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &member->error);
+                if (!stat) return -1;
+                zip_stat_init(stat);
+                stat->valid = ZIP_STAT_SIZE;
+                stat->size = member->head.size() + member->length;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&member->error, data, length);
+            case ZIP_SOURCE_FREE:
+                delete member;
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&member->error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    } catch (...) {
+        if (!*member->failure) *member->failure = std::current_exception();
+        zip_error_set(&member->error, ZIP_ER_READ, EIO);
+        return -1;
+    }
+}
+
 }  // namespace
+
+std::string log_cut_line(std::uint64_t left_out, std::uint64_t kept) {
+    return "[Cut for the crash report: the first " + std::to_string(left_out) +
+           " bytes of this log are left out; its last " + std::to_string(kept) + " bytes follow.]\r\n";
+}
 
 MemoryZip::MemoryZip() {
     zip_error_t error;
@@ -61,6 +147,23 @@ void MemoryZip::add(const std::string& name, std::string bytes, std::optional<st
         throw std::runtime_error("Cannot add " + name + ": " + zip_strerror(archive_));
 }
 
+void MemoryZip::add_file(const platform::TreeFile& file, std::uint64_t cap) {
+    if (!archive_) throw std::logic_error("the archive is already written");
+    auto member = std::make_unique<FileMember>(file, cap, read_failure_);
+    zip_source_t* source = zip_source_function(archive_, file_member_source, member.get());
+    if (!source) throw std::runtime_error("Cannot add " + file.relative_path + ": " + zip_strerror(archive_));
+    member.release();  // the source's now: freed with it
+    const zip_int64_t index = zip_file_add(archive_, file.relative_path.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);  // frees the member too
+        throw std::runtime_error("Cannot add " + file.relative_path + ": " + zip_strerror(archive_));
+    }
+    const auto at = static_cast<zip_uint64_t>(index);
+    if (zip_set_file_compression(archive_, at, ZIP_CM_DEFLATE, 0) < 0 ||
+        zip_file_set_mtime(archive_, at, file.modified, 0) < 0)
+        throw std::runtime_error("Cannot add " + file.relative_path + ": " + zip_strerror(archive_));
+}
+
 std::string MemoryZip::finish() {
     if (!archive_) throw std::logic_error("the archive is already written");
     const bool empty = zip_get_num_entries(archive_, 0) == 0;
@@ -68,6 +171,7 @@ std::string MemoryZip::finish() {
         const std::string text = zip_strerror(archive_);
         zip_discard(archive_);
         archive_ = nullptr;
+        if (*read_failure_) std::rethrow_exception(*read_failure_);
         throw std::runtime_error("Cannot write the archive: " + text);
     }
     archive_ = nullptr;
@@ -87,10 +191,9 @@ std::string MemoryZip::finish() {
     return bytes;
 }
 
-std::string build_log_folder_archive(const std::filesystem::path& folder) {
+std::string build_log_folder_archive(const platform::FolderTree& folder, std::uint64_t cap) {
     MemoryZip archive;
-    platform::for_each_regular_file(
-        folder, [&](const platform::TreeFile& file) { archive.add(file.relative_path, file.bytes, file.modified); });
+    for (const platform::TreeFile& file : folder.regular_files()) archive.add_file(file, cap);
     return archive.finish();
 }
 

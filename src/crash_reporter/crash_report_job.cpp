@@ -1,5 +1,7 @@
 #include "crash_reporter/crash_report_job.h"
 
+#include <spdlog/spdlog.h>
+
 #include <system_error>
 #include <vector>
 
@@ -23,18 +25,6 @@ CrashReportOutcome ended(Kind kind, std::string error = {}) {
     outcome.kind = kind;
     outcome.error = std::move(error);
     return outcome;
-}
-
-bool is_folder(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_directory(path, ec);
-}
-
-bool has_entries(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_directory(path, ec)) return false;
-    fs::directory_iterator it(path, ec);
-    return !ec && it != fs::directory_iterator();
 }
 
 }  // namespace
@@ -85,10 +75,11 @@ CrashReportOutcome CrashReportJob::run_steps(const CrashReportEvents& events) {
         rows.push_back(database_.fetch_pending_logs(source.select_columns, source.table));
         total += static_cast<int>(rows.back().size());
     }
-    if (total == 0 && !has_entries(logs_dir_)) {
-        CrashReportOutcome outcome = ended(Kind::NothingToSend);
-        return outcome;
-    }
+    // Opened once, not through a link: what is checked here is what is packed below.
+    const platform::FolderTree logs(logs_dir_);
+    if (logs.kind() == platform::FolderTree::Kind::Link)
+        spdlog::warn("The logs folder {} is a link; it is left out of the crash report.", logs_dir_.string());
+    if (total == 0 && !logs.has_entries()) return ended(Kind::NothingToSend);
     if (stopping()) return ended(Kind::Stopped);
 
     status("Archiving data", "Packing and compressing system data...");
@@ -96,9 +87,9 @@ CrashReportOutcome CrashReportJob::run_steps(const CrashReportEvents& events) {
     for (std::size_t i = 0; i < SOURCES().size(); ++i) {
         if (!rows[i].empty()) archive.add(SOURCES()[i].payload_filename, rows_to_json_text(SOURCES()[i], rows[i]));
     }
-    if (is_folder(logs_dir_)) {
+    if (logs.kind() == platform::FolderTree::Kind::Folder) {
         status("Archiving data", "Finalizing data package...");
-        archive.add(AppConstants::LOGS_ZIP_NAME, build_log_folder_archive(logs_dir_));
+        archive.add(AppConstants::LOGS_ZIP_NAME, build_log_folder_archive(logs));
     }
     const std::string bytes = archive.finish();
     if (stopping()) return ended(Kind::Stopped);

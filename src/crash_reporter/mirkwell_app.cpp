@@ -120,7 +120,8 @@ QWidget* MirkwellApp::_build_error_banner() {
 
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet("background-color: #30363D; max-height: 1px;");
+    // Without a border of its own the frame draws its line in the text colour.
+    line->setStyleSheet("background-color: #30363D; max-height: 1px; border: none;");
     layout->addWidget(line);
     layout->addSpacing(10);
 

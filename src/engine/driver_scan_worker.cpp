@@ -23,7 +23,9 @@ void DriverScanWorker::work() {
     ops.run_pipeline = [](const OptText& category) { return DriverScanPipeline().run(category); };
     ops.check_updates = [this](const nlohmann::ordered_json& payload) {
         if (!api_client) return UpdateCheckAnswer{false, {{"error", "No backend client"}}};
-        ApiResult result = api_client->post(ApiPaths::UPDATE_CHECK_ENDPOINT, payload, true, Timeout(5, 20));
+        ApiResult result =
+            require_json_object(api_client->post(ApiPaths::UPDATE_CHECK_ENDPOINT, payload, true, Timeout(5, 20)),
+                                ApiPaths::UPDATE_CHECK_ENDPOINT);
         return UpdateCheckAnswer{result.ok, std::move(result.body)};
     };
     ops.insert_scan = [this](const std::string& payload, const std::string& status, const std::string& response) {

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::uint32_t kTrayIconId = 1;
 constexpr std::uint32_t kBalloonTimeoutMs = 5000;
+constexpr ui::LPARAM kRightButtonReleased = 517;  // the system's WM_RBUTTONUP
 
 template <std::size_t N>
 void copy_text(char16_t (&field)[N], const std::string& utf8) {
@@ -166,8 +167,10 @@ void TrayNotifier::handle_command(ui::HWND window, std::uint32_t id) {
 ui::LRESULT TrayNotifier::wnd_proc(ui::HWND window, std::uint32_t msg, ui::WPARAM wparam, ui::LPARAM lparam) {
     switch (msg) {
         case IpcProtocol::WM_TRAYICON:
-            // The right button's press (516) and release (517) both open the menu.
-            if (lparam == Win32Const::WM_RBUTTONUP || lparam == Win32Const::WM_RBUTTONUP + 1) {
+            // The menu opens once per right click, on the release (517). The
+            // protocol's WM_RBUTTONUP holds the press (516), which opens nothing:
+            // opening on both showed the menu twice.
+            if (lparam == kRightButtonReleased) {
                 show_context_menu(window);
             } else if (lparam == Win32Const::WM_LBUTTONUP) {
                 launch_main_app("", std::nullopt, notifier_app_dir());

@@ -38,12 +38,14 @@ QLabel* make_label(const QString& text, double points, QFont::Weight weight, con
 QString percent_text(int percent) { return QString::number(percent) + "%"; }
 
 // The result view fits the window's 458-px page area with the whole grid of nine
-// items: tighter spaces and a shorter details card than a free-standing layout
-// would take, so no text is cut.
-constexpr int kGapBelowTop = 6;
+// items and room to spare below the details card, so its lower edge shows: tighter
+// spaces and a shorter details card than a free-standing layout would take. The
+// ring's glow already keeps the grid clear of it.
+constexpr int kGapBelowTop = 0;
 constexpr int kGapAboveDetails = 6;
-constexpr int kCardMargin = 12;
-constexpr int kCardSpacing = 8;
+constexpr int kBottomMargin = 10;
+constexpr int kCardMargin = 10;
+constexpr int kCardSpacing = 6;
 constexpr int kDetailsHeight = 96;
 constexpr int kDetailsMarginY = 6;
 constexpr int kDetailsSpacing = 4;
@@ -55,7 +57,6 @@ CleanerPage::CleanerPage(Database*, BottomRibbon* bottom_ribbon, APIClient*, Sca
     setObjectName("CleanerRoot");
     setAttribute(Qt::WA_StyledBackground, true);
     main_layout = new QVBoxLayout(this);
-    main_layout->setContentsMargins(30, 0, 30, 0);
     _show_scan_ui();
 }
 
@@ -66,6 +67,7 @@ void CleanerPage::set_bottom_status(const StatusMessage& message) {
 
 void CleanerPage::_show_scan_ui() {
     _clear_layout(main_layout);
+    main_layout->setContentsMargins(30, 0, 30, 0);
 
     scan_container = new QWidget;
     scan_container->setAttribute(Qt::WA_StyledBackground, true);
@@ -130,6 +132,7 @@ void CleanerPage::_clear_layout(QLayout* layout) {
 void CleanerPage::_build_ui() {
     setStyleSheet(styles::cleaner_pg_style());
     main_layout->setSpacing(0);
+    main_layout->setContentsMargins(30, 0, 30, kBottomMargin);
 
     // The ring and the title block.
     auto* top = new QHBoxLayout;

@@ -314,6 +314,9 @@ void DriverUpToDateModal::build_modal_card() {
                    QStringLiteral("QLabel { background-color: #10b981; border-radius: 10px; padding: 4px 12px; "
                                   "color: white; font-size: 10px; font-weight: 800; }"));
     pill->setAlignment(Qt::AlignCenter);
+    // Twice its corner radius high, so its ends are half circles: a radius above half
+    // the height is not drawn at all, and the pill's own text leaves it 18 px high.
+    pill->setFixedHeight(20);
     left_column->addWidget(pill, 0, Qt::AlignHCenter);
     left_column->addSpacing(10);
     QLabel* note = text_label(QStringLiteral("Driver is up to date"),

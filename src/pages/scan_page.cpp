@@ -92,6 +92,8 @@ ScanPage::ScanPage(Database* database_, BottomRibbon* bottom_ribbon_, APIClient*
                    QWidget* parent)
     : Page(parent), database(database_), bottom_ribbon(bottom_ribbon_), api_client(api_client_) {
     setObjectName(QStringLiteral("ScanRoot"));
+    // The page's sheet gives it its ground, which a plain widget paints only when asked.
+    setAttribute(Qt::WA_StyledBackground, true);
     main_layout_ = new QVBoxLayout(this);
     main_layout_->setContentsMargins(0, 0, 0, 0);
     main_layout_->setSpacing(0);

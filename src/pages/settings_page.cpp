@@ -26,6 +26,9 @@ SettingsPage::SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWid
     tabs->setDocumentMode(true);
     tabs->tabBar()->setExpanding(true);
     tabs->tabBar()->setUsesScrollButtons(false);
+    // The sheet draws the bar's lower line; the style's own base line lay as a
+    // bright rule over the unselected tabs.
+    tabs->tabBar()->setDrawBase(false);
 
     restore_tab = new RestorePointSettings(database);
     connect(restore_tab, &RestorePointSettings::busy_changed, this, &Page::busy_changed);
@@ -55,8 +58,9 @@ void SettingsPage::on_tab_changed(int index) {
 void SettingsPage::showEvent(QShowEvent* event) {
     Page::showEvent(event);
     // The store may have changed while the page was away (the first start's
-    // consent answer comes after the page is built): a save must not undo it.
-    general_tab->load_settings();
+    // consent answer comes after the page is built): a save must not undo it,
+    // nor may the visit lose what the user changed and has not saved.
+    general_tab->refresh_from_store();
     set_bottom_status(AppBottomMsgs::READY_STATUS);
 }
 

@@ -119,7 +119,8 @@ void AppLogger::clean_old_logs() {
 
 void cleanup_old_logs(const fs::path& folder, int days_to_keep) {
     std::error_code ec;
-    if (folder.empty() || !fs::is_directory(folder, ec)) return;
+    // Not through a link in the folder's place: it would delete wherever it points.
+    if (folder.empty() || !fs::is_directory(fs::symlink_status(folder, ec))) return;
     const auto cutoff = fs::file_time_type::clock::now() - std::chrono::seconds(int64_t{days_to_keep} * 86400);
     try {
         for (const auto& entry : fs::directory_iterator(folder)) {

@@ -15,13 +15,13 @@ using StopRequested = std::function<bool()>;
 
 // Bytes of the regular files under `folder` (their lengths; a file with several
 // names inside the tree counts once). Links add nothing and are not entered, nor
-// are folders of another file system. Entries that cannot be read count nothing;
-// a missing folder, or one refused by is_cleanable_folder, gives 0.
+// are mount points (another file system, or a folder of the same one mounted there). Entries that cannot be read count
+// nothing; a missing folder, or one refused by is_cleanable_folder, gives 0.
 std::int64_t folder_tree_size(const std::filesystem::path& folder, const StopRequested& stop = {});
 
 // Deletes what it can below `folder` and keeps the folder itself. Links are removed
-// as links; read-only files, folders of another file system and whatever the system
-// refuses remain. Returns the bytes really freed: the length of each removed file
+// as links; read-only files, mount points with all they hold and whatever the
+// system refuses remain. Returns the bytes really freed: the length of each removed file
 // whose last name went. `stop` is asked only between the folder's own entries, so
 // an entry is always finished once begun. A folder refused by is_cleanable_folder
 // frees 0 and is not touched.

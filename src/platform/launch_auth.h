@@ -40,7 +40,8 @@ public:
     bool verify(const std::string& token_filename) const;
 
 private:
-    pid_t spawn_request(std::vector<std::string> argv, int exec_fd, const std::string& token_filename) const;
+    pid_t spawn_request(std::vector<std::string> argv, const VerifiedExecutable* exe,
+                        const std::string& token_filename) const;
     std::filesystem::path folder_;
 };
 

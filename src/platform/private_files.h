@@ -28,11 +28,13 @@ std::FILE* create_new_file(const std::filesystem::path& path, std::string* error
 
 // Makes `folder` (and any missing parent) exist as a folder of this user that
 // only this user can enter: a folder made here is 0700 from the start, one
-// found with wider modes is narrowed. False with `error` set when it cannot be
-// made, is no folder (a link included) or belongs to another user.
+// found open to others loses their rights (the owner's stay as they are).
+// False with `error` set when it cannot be made, is no folder (a link
+// included) or belongs to another user.
 bool ensure_private_folder(const std::filesystem::path& folder, std::string* error = nullptr);
 
-// Narrows an existing file to owner read and write, without following a link.
+// Takes every right of group and others from an existing file, without
+// following a link; the owner's rights stay as they are.
 // True when nothing is at `path` or the file now is owner-only.
 bool make_owner_only(const std::filesystem::path& path, std::string* error = nullptr);
 

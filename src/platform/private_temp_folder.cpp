@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/app_dir.h"
 #include "platform/private_files.h"
 
 namespace quorvane::platform {
@@ -11,7 +12,8 @@ std::optional<PrivateTempFolder> PrivateTempFolder::create(const std::string& pr
                                                            std::string* error) {
     const fs::path where = parent.empty() ? system_temp_folder() : parent;
     std::string why;
-    const auto made = make_private_folder(where, prefix, &why);
+    // Marked in the shared folder, so the next start can find what a killed run left there.
+    const auto made = make_private_folder(where, parent.empty() ? program_prefix() + prefix : prefix, &why);
     if (!made) {
         if (error) *error = "Cannot create a temporary folder in " + where.string() + ": " + why;
         return std::nullopt;
@@ -19,6 +21,11 @@ std::optional<PrivateTempFolder> PrivateTempFolder::create(const std::string& pr
     std::error_code ec;
     fs::path absolute = fs::absolute(*made, ec);
     return PrivateTempFolder(ec ? *made : std::move(absolute));
+}
+
+std::string PrivateTempFolder::program_prefix() {
+    const auto name = fs::path(get_app_executable()).stem().string();
+    return name.empty() ? std::string() : name + ".";
 }
 
 PrivateTempFolder::PrivateTempFolder(PrivateTempFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}

@@ -24,9 +24,12 @@ namespace quorvane::platform {
 inline constexpr std::uint32_t WM_SHOWWINDOW_REQUEST = 0x0018;  // wParam = show command
 inline constexpr std::uint32_t WM_ACTIVATE_REQUEST = 0x0006;
 
-// The folder of the window sockets: QRVN_RUNTIME_DIR, else "quorvane" in
-// XDG_RUNTIME_DIR, else "quorvane-<uid>" in /tmp. Made with mode 0700; a folder
-// that is not ours, is a symbolic link or is open to others is refused.
+// The folder of the window sockets (and the named mutexes): QRVN_RUNTIME_DIR,
+// else "quorvane" in XDG_RUNTIME_DIR, else "quorvane-<uid>" in /tmp; under a
+// simulated root the name gains a key of that root ("quorvane-<key>"), so each
+// root is a machine of its own. Made with mode 0700 (a lookup of windows makes
+// none: no folder, no window); a folder that is not
+// ours, is a symbolic link or is open to others is refused.
 // Throws std::system_error when it cannot be made safe.
 std::filesystem::path window_runtime_folder();
 
@@ -68,6 +71,8 @@ private:
         double since;  // monotonic seconds
     };
     void take_new_connections();
+    // False when every kept connection holds a message.
+    bool make_room();
     void drop(std::size_t index);
 
     int fd_ = -1;
@@ -79,6 +84,10 @@ private:
 // The newest live window with this class and/or title (an empty optional
 // matches any). Sockets of ended processes are not windows; they are removed.
 WindowHandle find_window(const std::optional<std::string>& class_name, const std::optional<std::string>& title);
+
+// Every live window, newest first (as EnumWindows): the programs of this
+// desktop session are their owners.
+std::vector<WindowHandle> enum_windows();
 
 // Posts without waiting for the receiver. False when the window is gone, its
 // queue is full, or its owner is no longer the process it was found with.

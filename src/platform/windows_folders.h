@@ -27,11 +27,16 @@ std::vector<std::string> drive_roots();
 // True when `folder` may have its contents deleted: it lies strictly inside the
 // simulated root, is no drive root, neither is nor holds a known folder of the
 // user or the system (profile, AppData, Windows, Users, ...), is not inside the
-// program's own data folder, and no part of it below the root is a link.
+// Windows system folder (System32, SysWOW64), neither is, holds nor lies in the
+// program's own data folder or its installation folder, neither is, holds nor
+// lies in a folder of the user's keys (.ssh, .gnupg), and no part of it below
+// the root is a link. The emptying walks and the temporary-folder lookup log the
+// reason of each refusal.
 bool is_cleanable_folder(const std::filesystem::path& folder);
 
 // The user's temporary folder (TEMP, else TMP) when it is safe to empty, by
-// is_cleanable_folder; nothing when unset, relative or refused. Unlike
+// is_cleanable_folder; nothing when unset, relative or refused (with the reason
+// logged). Unlike
 // system_temp_folder() it never falls back to the host's temporary folder.
 std::optional<std::filesystem::path> cleanable_user_temp_folder();
 

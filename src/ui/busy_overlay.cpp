@@ -6,7 +6,10 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 #include "ui/spinning_loader.h"
+#include "ui/text_area.h"
 #include "ui/styles/styles.h"
 
 namespace quorvane {
@@ -81,12 +84,48 @@ void BusyOverlay::set_text(const QString& text) {
     update_container_position();
 }
 
+std::vector<QRect> BusyOverlay::texts_beneath() const {
+    std::vector<QRect> texts;
+    QWidget* host = parentWidget();
+    if (host == nullptr) return texts;
+    for (const QWidget* w : host->findChildren<QWidget*>()) {
+        if (w == this || isAncestorOf(w) || !w->isVisible() || w->window() != window()) continue;
+        QRect shown = text_area(w);
+        if (shown.isEmpty()) continue;
+        shown.moveTopLeft(w->mapTo(host, shown.topLeft()));
+        // What a scroll area or a card cuts off is not shown.
+        for (const QWidget* a = w->parentWidget(); a != nullptr && a != host; a = a->parentWidget())
+            shown &= QRect(a->mapTo(host, QPoint(0, 0)), a->size());
+        if (!shown.isEmpty()) texts.push_back(shown.translated(-pos()));
+    }
+    return texts;
+}
+
+int BusyOverlay::clear_of_texts(int x, int y) const {
+    // Room for the widest label (three dots) and a little air around the text.
+    constexpr int AIR = 4;
+    const QSize room(container_->width() + label_->fontMetrics().horizontalAdvance(QStringLiteral("..")) + 2 * AIR,
+                     container_->height() + 2 * AIR);
+    const std::vector<QRect> texts = texts_beneath();
+    const auto free_at = [&](int top) {
+        const QRect place(QPoint(x - AIR, top - AIR), room);
+        return std::none_of(texts.begin(), texts.end(), [&](const QRect& t) { return t.intersects(place); });
+    };
+    const int lowest = height() - container_->height();
+    for (int step = 0; step <= height(); ++step) {
+        if (y - step >= 0 && free_at(y - step)) return y - step;
+        if (y + step <= lowest && free_at(y + step)) return y + step;
+    }
+    return y;
+}
+
 void BusyOverlay::update_container_position() {
     container_->adjustSize();
     const int cx = (width() - container_->width()) / 2;
     const int cy = (height() - container_->height()) / 2;
     if (std::holds_alternative<QString>(custom_pos_)) {
-        container_->move(cx, cy - 20);
+        // The window's place for it, moved up or down as little as keeps it off the texts beneath.
+        container_->move(cx, clear_of_texts(cx, cy - 20));
     } else if (const auto* point = std::get_if<QPoint>(&custom_pos_)) {
         container_->move(*point);
     } else {

@@ -1,7 +1,8 @@
 #pragma once
 // Translucent layer over the whole main window while a long task runs: a
 // spinner and a pulsing "Please wait" with cycling dots. It swallows the
-// mouse for everything beneath it.
+// mouse for everything beneath it. At the window's place for it, the text
+// keeps off the texts beneath, so neither is read through the other.
 
 #include <QPoint>
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -45,6 +47,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The shown texts of the window beneath, in the overlay's coordinates.
+    std::vector<QRect> texts_beneath() const;
+    // The top nearest to `y` at which the container, at `x`, lies on none of them.
+    int clear_of_texts(int x, int y) const;
     void refresh_label();
     void on_pulse(const QVariant& value);
     void on_pulse_finished();

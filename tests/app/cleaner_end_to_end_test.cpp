@@ -59,6 +59,9 @@ protected:
 TEST_F(CleanerEndToEnd, TwoTickedItemsAreEmptiedAndNothingElse) {
     const fs::path chrome = user.localappdata / "Google" / "Chrome" / "User Data" / "Default" / "Cache";
     const fs::path firefox = user.appdata / "Mozilla" / "Firefox" / "Profiles";
+    // All four browsers: the grid's third row must still leave the details card inside the page.
+    const fs::path edge = user.localappdata / "Microsoft" / "Edge" / "User Data" / "Default" / "Cache";
+    const fs::path opera = user.appdata / "Opera Software" / "Opera Stable" / "Cache";
     write_file(user.temp / "setup.log", std::string(3000, 't'));
     write_file(user.temp / "nested" / "deeper" / "x.tmp", std::string(5000, 'n'));
     write_file(user.temp / "readonly.tmp", std::string(700, 'r'));
@@ -70,10 +73,12 @@ TEST_F(CleanerEndToEnd, TwoTickedItemsAreEmptiedAndNothingElse) {
     write_file(user.windows / "Logs" / "CBS" / "cbs.log", std::string(1500, 'l'));
     write_file(chrome / "data_1", std::string(6000, 'c'));
     write_file(firefox / "p.default" / "cache2" / "entries" / "e", std::string(2500, 'f'));
+    write_file(edge / "data_0", std::string(1200, 'e'));
+    write_file(opera / "o", std::string(800, 'o'));
     write_file(user.root / "$Recycle.Bin" / "S-1" / "$RAB.doc", std::string(9000, 'b'));
     write_file(user.drive('D') / "$Recycle.Bin" / "$RCD.zip", std::string(1024, 'd'));
     const std::int64_t bins = 9000 + 1024, temp_gone = 3000 + 5000;
-    const std::int64_t all = 3000 + 5000 + 700 + 2000 + 4000 + 1500 + 6000 + 2500 + bins;
+    const std::int64_t all = 3000 + 5000 + 700 + 2000 + 4000 + 1500 + 6000 + 1200 + 800 + 2500 + bins;
 
     const auto result = run("clean");
     ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -86,6 +91,8 @@ TEST_F(CleanerEndToEnd, TwoTickedItemsAreEmptiedAndNothingElse) {
                                  "Windows Logs (" + size(1500) + ")",
                                  "Recycle Bin (" + size(bins) + ")",
                                  "Google Chrome (" + size(6000) + ")",
+                                 "Microsoft Edge (" + size(1200) + ")",
+                                 "Opera (" + size(800) + ")",
                                  "Mozilla Firefox (" + size(2500) + ")",
                              }));
     EXPECT_EQ(page["result"], "Approx: " + size(all) + " can be freed");
@@ -108,10 +115,13 @@ TEST_F(CleanerEndToEnd, TwoTickedItemsAreEmptiedAndNothingElse) {
     EXPECT_EQ(files_size(user.windows), 2000 + 4000 + 1500);
     EXPECT_EQ(files_size(chrome), 6000);
     EXPECT_EQ(files_size(firefox), 2500);
+    EXPECT_EQ(files_size(edge), 1200);
+    EXPECT_EQ(files_size(opera), 800);
 
     // What the user saw: the results in the page area of the themed 1100 x 640 window.
     const auto rects = test::parse_rects(result.out);
-    for (const char* part : {"page", "ring", "grid_card", "details_row", "result_label", "item0", "item6"})
+    EXPECT_EQ(test::layout_faults(result.out), std::vector<std::string>{});
+    for (const char* part : {"page", "ring", "grid_card", "details_row", "result_label", "item0", "item6", "item8"})
         ASSERT_TRUE(rects.count(part)) << part << " in:\n" << result.out;
     for (const char* png : {"results.png", "done.png"}) {
         test::keep_for_docs((out / png).string(), std::string("cleaner-") + png);
@@ -120,8 +130,11 @@ TEST_F(CleanerEndToEnd, TwoTickedItemsAreEmptiedAndNothingElse) {
         ASSERT_EQ(shot.size(), QSize(1100, 640)) << png;
         const QRect area = rects.at("page");
         EXPECT_EQ(shot.pixelColor(area.x() + 5, area.y() + area.height() / 2), QColor("#0f172a")) << png;
-        for (const char* part : {"ring", "grid_card", "details_row", "item6"})
+        for (const char* part : {"ring", "grid_card", "details_row", "item8"})
             EXPECT_TRUE(area.contains(rects.at(part))) << png << " " << part;
+        // The details card's lower edge shows, with the page's ground below it.
+        const QRect details = rects.at("details_row");
+        EXPECT_EQ(shot.pixelColor(details.center().x(), details.bottom() + 3), QColor("#0f172a")) << png;
         EXPECT_GT(test::count_near(shot, rects.at("item0"), QColor("#cbd5e1"), 60), 20) << png << " item text";
         EXPECT_GT(test::count_near(shot, rects.at("result_label"), QColor("#10b981"), 50), 20) << png << " result text";
     }

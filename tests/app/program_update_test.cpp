@@ -56,13 +56,14 @@ TEST(UpdateCheckAnswer, ReadsEveryShape) {
           {"is_mandatory", true},
           {"release_notes", "Notes"},
           {"release_date", "2025-01-02"}}},
-        {"update_info null",
+        {"update_info null: no version that is newer",
          {true, {{"success", 1}, {"update_available", "yes"}, {"update_info", nullptr}}},
-         CheckKind::UpdateFound,
-         {{"sha256_checksum", ""},
-          {"is_mandatory", false},
-          {"release_notes", "No release notes provided."},
-          {"release_date", "Unknown"}}},
+         CheckKind::UpToDate,
+         {{"up_to_date", true}}},
+        {"update_info without a version",
+         {true, {{"success", 1}, {"update_available", "yes"}, {"update_info", {{"download_url", "https://x/y"}}}}},
+         CheckKind::UpToDate,
+         {{"up_to_date", true}}},
         {"empty release_date falls back to released",
          {true,
           {{"success", true},
@@ -81,9 +82,56 @@ TEST(UpdateCheckAnswer, ReadsEveryShape) {
           {"release_date", "2025-03-01"}}},
     };
     for (const auto& c : cases) {
-        const auto outcome = read_update_check_answer(c.answer);
+        const auto outcome = read_update_check_answer(c.answer, {"1.0.0", 100});
         EXPECT_EQ(outcome.kind, c.kind) << c.name;
         EXPECT_EQ(outcome.result, c.result) << c.name;
+    }
+}
+
+TEST(UpdateCheckAnswer, OffersOnlyAVersionNewerThanTheRunningOneAndLogsTheRefusedOne) {
+    const struct {
+        json version;
+        json version_code;  // null: the answer gives none
+        bool offered;
+    } cases[] = {
+        {"1.10.0", nullptr, true},     {"1.9.0", nullptr, false}, {"1.9.0.1", nullptr, true},
+        {"1.9", nullptr, false},       {"v1.9.1", nullptr, true}, {"2.0-beta", nullptr, true},
+        {"1.9.0-rc1", nullptr, false}, {"0.12", nullptr, false},  {"latest", nullptr, false},
+        {"", nullptr, false},          {2, nullptr, true},        {"1.10.0", 190, false},
+        {"1.10.0", 191, true},         {"1.10.0", "old", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version.dump() + " code " + c.version_code.dump());
+        json info = {{"version", c.version}, {"download_url", "https://dl.example/setup.exe"}};
+        if (!c.version_code.is_null()) info["version_code"] = c.version_code;
+        test::LogCapture log;
+        const auto outcome = read_update_check_answer(
+            {true, {{"success", true}, {"update_available", true}, {"update_info", info}}}, {"1.9.0", 190});
+        EXPECT_EQ(outcome.kind, c.offered ? CheckKind::UpdateFound : CheckKind::UpToDate);
+        EXPECT_EQ(log.contains("[warning] Update check offered version " + c.version.dump()), !c.offered) << log.text();
+        if (c.offered) {
+            EXPECT_EQ(outcome.result["version"], c.version);
+        } else {
+            EXPECT_EQ(outcome.result, (json{{"up_to_date", true}}));
+        }
+    }
+}
+
+TEST(UpdateCheckAnswer, ReleaseNotesBeyondTheCapAreCutOnAWholeCharacterWithAMark) {
+    std::string long_notes(MAX_RELEASE_NOTES_BYTES - 1, 'n');
+    long_notes += "\xC3\xA9";  // "é" across the cap: cut before it
+    long_notes += std::string(1 << 20, 'm');
+    const std::string exact(MAX_RELEASE_NOTES_BYTES, 'e');
+    const struct {
+        std::string notes;
+        std::string expected;
+    } cases[] = {
+        {exact, exact},
+        {long_notes, std::string(MAX_RELEASE_NOTES_BYTES - 1, 'n') + RELEASE_NOTES_CUT_MARK},
+    };
+    for (const auto& c : cases) {
+        const auto record = make_update_record({{"version", "2.0"}, {"release_notes", c.notes}});
+        EXPECT_EQ(record["release_notes"], c.expected);
     }
 }
 

@@ -28,6 +28,7 @@
 namespace quorvane {
 namespace {
 
+using nlohmann::json;
 using test::wait_until;
 
 class UpdateEndToEnd : public ::testing::Test {
@@ -170,6 +171,36 @@ TEST_F(UpdateEndToEnd, TheSampleReleaseInstallsOnTheSimulatedMachine) {
         [&] { return test::read_file(log).find("Quorvane 1.1.0 sample installer started") != std::string::npos; },
         10000));
     EXPECT_EQ(finished.count(), 1);
+}
+
+// The backend offers the running version (by a higher version code), then answers with no JSON.
+TEST_F(UpdateEndToEnd, NeitherTheRunningVersionNorAnAnswerThatIsNoJsonIsShownAsAnUpdate) {
+    start(test::write_release_catalogue(catalogue_dir, INSTALLER, {{"version", "1.0.0"}}));
+    const struct {
+        json fault;  // null: the catalogue's answer
+        QString label;
+        bool retry;
+    } cases[] = {
+        {nullptr, "You're already on the latest version.", false},
+        {{{"mode", "garbage"}}, "Invalid response from server", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        if (!c.fault.is_null()) {
+            json fault = c.fault;
+            fault["path"] = "/api/client/check-update";
+            backend->arm_fault(fault);
+        }
+        window->open_check_updates();
+        UpdateDialog* dialog = window->update_dialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(wait_until([&] { return dialog->status_label->text() == c.label; }, 20000))
+            << dialog->status_label->text().toStdString();
+        EXPECT_EQ(dialog->release_notes(), nullptr);
+        EXPECT_EQ(dialog->primary_button->isVisibleTo(dialog), c.retry);
+        dialog->secondary_button->click();
+    }
+    EXPECT_EQ(requests_to("/downloads/" + test::INSTALLER_NAME), 0);
 }
 
 TEST_F(UpdateEndToEnd, QuittingRightAfterCancellingASlowCheckEndsCleanly) {

@@ -420,10 +420,35 @@ TEST_F(EnrolledClient, BadAnswersEndInClearErrors) {
         EXPECT_EQ(result.ok, c.ok) << c.fault.dump() << result.body.dump();
         if (!c.ok) {
             EXPECT_EQ(error_of(result), c.error) << c.fault.dump();
+        } else {
+            EXPECT_TRUE(result.body_not_json) << c.fault.dump();
+            EXPECT_EQ(result.body, json::object());
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6)) << c.fault.dump();
     }
     EXPECT_EQ(error_of(client.get("/../api/health")), "Request failed");
+}
+
+TEST(RequireJsonObject, AnAcceptedAnswerThatIsNoObjectIsAnInvalidAnswer) {
+    const struct {
+        ApiResult result;
+        bool ok;
+        json body;
+    } cases[] = {
+        {{true, {{"status", "success"}}}, true, {{"status", "success"}}},
+        {{true, json::object()}, true, json::object()},
+        {{true, json::object(), true}, false, {{"error", "Invalid response from server"}}},
+        {{true, json::array()}, false, {{"error", "Invalid response from server"}}},
+        {{true, "text"}, false, {{"error", "Invalid response from server"}}},
+        {{false, {{"error", "Server not reachable"}}}, false, {{"error", "Server not reachable"}}},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        const ApiResult out = require_json_object(c.result, "/check-update");
+        EXPECT_EQ(out.ok, c.ok) << c.result.body.dump();
+        EXPECT_EQ(out.body, c.body) << c.result.body.dump();
+        EXPECT_EQ(log.contains("[warning] The answer to /check-update is not a JSON object"), c.result.ok && !c.ok);
+    }
 }
 
 TEST_F(EnrolledClient, SameOriginRedirectIsFollowed) {

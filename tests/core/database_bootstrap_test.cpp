@@ -230,6 +230,7 @@ struct BadFileCase {
     std::function<void(const fs::path& db, const std::string& real_store)> make;
     bool fallback;
     bool file_untouched;
+    const char* warning = nullptr;  // a warning line that must hold this
 };
 
 void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
@@ -253,6 +254,9 @@ TEST_P(BadStoreFile, EndsInALoggedOutcomeAndNeverDeletesAFileItCouldNotJudge) {
         }
         EXPECT_FALSE(fs::exists(dir / "system.corrupt.bak"));
     }
+    if (GetParam().warning) {
+        EXPECT_TRUE(logged(logs, "warning", GetParam().warning)) << logs.text();
+    }
     if (GetParam().fallback) {
         EXPECT_TRUE(logged(logs, "critical", "")) << logs.text();
         EXPECT_TRUE(logged(logs, "warning", "cannot be used")) << logs.text();
@@ -264,8 +268,9 @@ TEST_P(BadStoreFile, EndsInALoggedOutcomeAndNeverDeletesAFileItCouldNotJudge) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadStoreFile,
     ::testing::Values(
+        // Whatever emptied it, the settings and the machine's key start anew: the log says so.
         BadFileCase{"EmptyFileBecomesANewStore", [](const fs::path& db, const std::string&) { write_file(db, ""); },
-                    false, false},
+                    false, false, "is empty"},
         BadFileCase{"RandomBytes",
                     [](const fs::path& db, const std::string&) {
                         std::string bytes(40960, '\0');
@@ -336,33 +341,53 @@ TEST_F(StoreBootstrap, ReprovisioningTakesTheWriteAheadLogIntoTheBackup) {
     EXPECT_EQ(sql_text(backup->query_one("PRAGMA integrity_check")->operator[](0)), "ok");
 }
 
-// A store copied back beside the log of another store file: whatever the
-// bootstrap decides, neither the store nor the log may change before the key
-// and the integrity check are proven.
-TEST_F(StoreBootstrap, AForeignLogBesideACopiedBackStoreIsNeverMergedIntoIt) {
-    make_store_with_a_row();
-    const std::string store_bytes = read_file(db());
+// A store copied back beside the log of another store file; returns the log.
+std::string plant_foreign_log(const fs::path& db) {
     TempDir other;
     auto writer = raw_open(other / "system.bin", std::string(64, 'c'));
     writer->exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t (x);");
     writer->exec("INSERT INTO t VALUES (randomblob(5000));");
-    fs::copy_file(other / "system.bin-wal", dir / "system.bin-wal");
+    fs::copy_file(other / "system.bin-wal", db.string() + "-wal");
     writer.reset();
-    const std::string log_bytes = read_file(dir / "system.bin-wal");
+    return read_file(db.string() + "-wal");
+}
 
+// The store alone is proven before anything is written; it passes, so the
+// foreign log goes aside into a backup and the store is used with its rows.
+TEST_F(StoreBootstrap, AForeignLogGoesAsideWhenTheStoreAloneIsSound) {
+    make_store_with_a_row();
+    const std::string log_bytes = plant_foreign_log(db());
+    const fs::path set_aside = dir / "system.mismatched-log.bak";
+    {
+        Database store(settings_for(db(), machine));
+        EXPECT_FALSE(store.is_fallback_mode()) << logs.text();
+        EXPECT_EQ(count_rows(store.connection(), TABLE_SYSTEM_LOGS), 1);
+        EXPECT_TRUE(logged(logs, "warning", set_aside.string())) << logs.text();
+    }
+    EXPECT_TRUE(read_file(set_aside) == log_bytes) << "the foreign log was not kept as it was";
+    EXPECT_FALSE(fs::exists(dir / "system.corrupt.bak"));
+
+    LogCapture later_logs;
+    Database later(settings_for(db(), machine));
+    EXPECT_FALSE(later.is_fallback_mode());
+    EXPECT_EQ(count_rows(later.connection(), TABLE_SYSTEM_LOGS), 1);
+    EXPECT_TRUE(later_logs.text().empty()) << later_logs.text();
+}
+
+// A store the key does not open alone either: neither the store nor the log
+// may change, and the log stays where it was.
+TEST_F(StoreBootstrap, AForeignLogStaysBesideAStoreTheKeyDoesNotOpen) {
+    make_store_with_a_row();
+    const std::string store_bytes = read_file(db());
+    const std::string log_bytes = plant_foreign_log(db());
+    machine.passphrase = std::string(64, 'd');
     {
         Database store(settings_for(db(), machine));
         EXPECT_TRUE(store.is_fallback_mode()) << logs.text();
     }
     EXPECT_TRUE(read_file(db()) == store_bytes) << "the store was written to";
     EXPECT_TRUE(read_file(dir / "system.bin-wal") == log_bytes) << "the log was changed";
-
-    // With the foreign log gone the store opens with its row.
-    fs::remove(dir / "system.bin-wal");
-    fs::remove(dir / "system.bin-shm");
-    Database later(settings_for(db(), machine));
-    EXPECT_FALSE(later.is_fallback_mode());
-    EXPECT_EQ(count_rows(later.connection(), TABLE_SYSTEM_LOGS), 1);
+    EXPECT_FALSE(fs::exists(dir / "system.mismatched-log.bak"));
 }
 
 mode_t mode_of(const fs::path& path) {
@@ -404,6 +429,41 @@ TEST_F(StoreBootstrap, TheDataFolderAndEveryStoreFileAreOwnerOnly) {
     EXPECT_EQ(mode_of(data), 0700u);
     for (const char* name : {"system.bin", "system.reprovisioned.bak", "system.fingerprint.json"})
         EXPECT_EQ(mode_of(data / name), 0600u) << name;
+}
+
+// Narrowing takes away what others may do and never gives the owner more: a
+// store or a folder its owner made read-only stays read-only.
+TEST_F(StoreBootstrap, NarrowingModesOnlyTakesAwayWhatOthersMayDo) {
+    struct Case {
+        const char* name;
+        mode_t folder, file, folder_after, file_after;
+    };
+    for (const Case c : {Case{"wide", 0755, 0644, 0700, 0600}, Case{"read-only store", 0700, 0444, 0700, 0400},
+                         Case{"read-only folder", 0555, 0600, 0500, 0600}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = dir / c.name;
+        const fs::path store_path = data / "system.bin";
+        {
+            Database store(settings_for(store_path, machine));
+            store.log_system_event("kept", "INFO");
+        }
+        const std::string before = read_file(store_path);
+        ::chmod(store_path.c_str(), c.file);
+        ::chmod(data.c_str(), c.folder);
+        {
+            Database store(settings_for(store_path, machine));
+            // Root writes through any mode; anyone else finds the store read-only.
+            if (::geteuid() != 0 && c.file_after != 0600) {
+                EXPECT_TRUE(store.is_fallback_mode());
+            }
+        }
+        EXPECT_EQ(mode_of(data), c.folder_after);
+        EXPECT_EQ(mode_of(store_path), c.file_after);
+        if (::geteuid() != 0 && c.file_after != 0600) {
+            EXPECT_EQ(read_file(store_path), before);
+        }
+        ::chmod(data.c_str(), 0700);
+    }
 }
 
 // Without an application-data folder there is no store, not one in whatever

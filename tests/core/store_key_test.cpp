@@ -22,6 +22,12 @@ void write_row(const fs::path& db, const std::string& key) {
     connection->close();
 }
 
+// The salt a file starts with, read through a connection as the store does.
+std::optional<std::string> salt_of(const fs::path& db) {
+    if (!fs::exists(db)) return std::nullopt;
+    return Connection::open(db.string(), false, true)->file_header(StoreKey::SALT_SIZE);
+}
+
 std::optional<std::string> read_row(const fs::path& db, const std::string& key) {
     try {
         auto connection = raw_open(db, key);
@@ -43,9 +49,9 @@ TEST(StoreKey, AFileWrittenWithOneFormOpensWithTheOther) {
         const fs::path db = dir / "system.bin";
         StoreKey key(PASSPHRASE);
         // A new file takes the salt of the key text that creates it.
-        const std::string derived_first = key.for_file(db);
+        const std::string derived_first = key.for_salt(salt_of(db));
         write_row(db, c.written_with_passphrase ? PASSPHRASE : derived_first);
-        const std::string derived = key.for_file(db);
+        const std::string derived = key.for_salt(salt_of(db));
         if (!c.written_with_passphrase) {
             EXPECT_EQ(derived, derived_first);
         }
@@ -53,7 +59,7 @@ TEST(StoreKey, AFileWrittenWithOneFormOpensWithTheOther) {
 
         EXPECT_EQ(read_row(db, derived), "kept");
         EXPECT_EQ(read_row(db, PASSPHRASE), "kept");
-        EXPECT_EQ(read_row(db, StoreKey::raw_key_text("another passphrase", *StoreKey::file_salt(db))), std::nullopt);
+        EXPECT_EQ(read_row(db, StoreKey::raw_key_text("another passphrase", *salt_of(db))), std::nullopt);
         EXPECT_EQ(read_row(db, "another passphrase"), std::nullopt);
     }
 }
@@ -63,12 +69,12 @@ TEST(StoreKey, TheKeyFollowsTheFileWhenItIsReplaced) {
     const fs::path db = dir / "system.bin";
     write_row(db, PASSPHRASE);
     StoreKey key(PASSPHRASE);
-    const std::string first = key.for_file(db);
+    const std::string first = key.for_salt(salt_of(db));
     fs::remove(db);
     fs::remove(dir / "system.bin-wal");
     fs::remove(dir / "system.bin-shm");
     write_row(db, PASSPHRASE);
-    const std::string second = key.for_file(db);
+    const std::string second = key.for_salt(salt_of(db));
     EXPECT_NE(first, second);
     EXPECT_EQ(read_row(db, second), "kept");
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,11 @@
 
 #include "base/app_state.h"
 #include "base/digest.h"
+#include "crash_reporter/crash_report_archive.h"
 #include "crash_reporter/crash_report_job.h"
+#include "platform/file_tree.h"
 #include "report_fixture.h"
+#include "support/log_capture.h"
 
 namespace quorvane::test {
 namespace {
@@ -175,6 +179,103 @@ TEST_F(CrashReportJobTest, WhatIsPackedFollowsWhatThereIs) {
             EXPECT_EQ(read_zip(members.back().bytes).size(), static_cast<std::size_t>(c.nested_files));
         }
         EXPECT_TRUE(unsent(TABLE_SYSTEM_LOGS).empty());
+    }
+}
+
+TEST_F(CrashReportJobTest, ALinkInPlaceOfTheLogFolderIsLeftOutAndSaidInTheLog) {
+    fs::create_directories(dir / "ssh");
+    write_file(dir / "ssh" / "id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----");
+    fs::remove_all(logs());
+    fs::create_directory_symlink(dir / "ssh", logs());
+    for (const bool rows : {false, true}) {
+        SCOPED_TRACE(rows ? "with a row to send" : "nothing else to send");
+        if (rows) store->log_crash_event("crash");
+        backend.reset();
+        LogCapture log;
+        const auto outcome = run();
+        EXPECT_TRUE(log.contains("[warning] The logs folder " + logs().string() +
+                                 " is a link; it is left out of the crash report."))
+            << log.text();
+        if (!rows) {
+            EXPECT_EQ(outcome.kind, Kind::NothingToSend);
+            EXPECT_EQ(upload_attempts(), 0u);
+            continue;
+        }
+        ASSERT_EQ(outcome.kind, Kind::Sent) << outcome.error;
+        const auto reports = stored_reports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(names_of(read_zip(reports[0])), (std::vector<std::string>{"crash_logs.json"}));
+        EXPECT_EQ(reports[0].find("OPENSSH"), std::string::npos);
+    }
+}
+
+long peak_memory_kib() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(CrashReportJobTest, ALogBeyondTheCapGoesAsItsNewestPartAfterALineSayingSo) {
+    // A sparse gigabyte whose end is known: holding it whole would cost that much memory.
+    const std::uint64_t size = std::uint64_t{1} << 30;
+    std::string tail;
+    for (int i = 0; tail.size() < 100000; ++i) tail += "2026-12-31 10:00:00 [ERROR] line " + std::to_string(i) + "\r\n";
+    {
+        const int fd = ::open((logs() / "app_2026-12-30.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size())),
+                  static_cast<ssize_t>(tail.size()));
+        ::close(fd);
+    }
+    write_file(logs() / "app_2026-12-31.log", "today\r\n");
+    const long before = peak_memory_kib();
+
+    const auto outcome = run();
+    ASSERT_EQ(outcome.kind, Kind::Sent) << outcome.error;
+    EXPECT_LT(peak_memory_kib() - before, 256 * 1024) << "KiB more at the peak";
+    const auto reports = stored_reports();
+    ASSERT_EQ(reports.size(), 1u);
+    const auto nested = read_zip(read_zip(reports[0]).back().bytes);
+    ASSERT_EQ(names_of(nested), (std::vector<std::string>{"app_2026-12-30.log", "app_2026-12-31.log"}));
+    const std::string& cut = nested[0].bytes;
+    const std::string head = log_cut_line(size - MAX_LOG_BYTES_PER_FILE, MAX_LOG_BYTES_PER_FILE);
+    EXPECT_EQ(head,
+              "[Cut for the crash report: the first 1069547520 bytes of this log are left out; its last "
+              "4194304 bytes follow.]\r\n");
+    ASSERT_EQ(cut.size(), head.size() + MAX_LOG_BYTES_PER_FILE);
+    EXPECT_EQ(cut.substr(0, head.size()), head);
+    EXPECT_EQ(cut.substr(cut.size() - tail.size()), tail);
+    EXPECT_EQ(cut.find_first_not_of('\0', head.size()), cut.size() - tail.size());
+    EXPECT_EQ(nested[1].bytes, "today\r\n") << "a log within the cap goes whole";
+}
+
+// Files are read when the archive is written: one cut short by then gives what is left,
+// one that went is named by the error.
+TEST(LogFolderArchive, AFileChangedAfterTheListingGivesWhatItHoldsAndAGoneOneIsNamed) {
+    TempDir dir;
+    write_file(dir / "a.log", "0123456789");
+    write_file(dir / "b.log", "bbb");
+    const platform::FolderTree tree(dir.path());
+    const auto files = tree.regular_files();
+    ASSERT_EQ(files.size(), 2u);
+
+    MemoryZip shrunk;
+    shrunk.add_file(files[0], 4);
+    shrunk.add_file(files[1], 4);
+    ::truncate((dir / "a.log").c_str(), 8);
+    const auto members = read_zip(shrunk.finish());
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].bytes, log_cut_line(6, 4) + "67");
+    EXPECT_EQ(members[1].bytes, "bbb");
+
+    MemoryZip gone;
+    gone.add_file(files[0], 100);
+    fs::remove(dir / "a.log");
+    try {
+        gone.finish();
+        ADD_FAILURE() << "no error for the file that went";
+    } catch (const platform::FileVanished& error) {
+        EXPECT_NE(std::string(error.what()).find("a.log"), std::string::npos) << error.what();
     }
 }
 

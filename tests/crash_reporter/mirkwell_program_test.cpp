@@ -74,6 +74,19 @@ TEST_F(MirkwellProgram, ARefusedTokenEndsAtOnceWithExitZeroAndTheFileGone) {
     EXPECT_EQ(unsent(TABLE_CRASH_LOGS), (std::vector<std::int64_t>{1}));
 }
 
+TEST_F(MirkwellProgram, ItsOwnLogIsNotWrittenIntoAFolderLinkedInPlaceOfTheLogs) {
+    fs::create_directories(dir / "ssh");
+    write_file(dir / "ssh" / "id_ed25519", "PRIVATE KEY");
+    fs::remove_all(logs());
+    fs::create_directory_symlink(dir / "ssh", logs());
+    const auto result = run_child({mirkwell()}, env(""));
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.err.find("is a link"), std::string::npos) << result.err;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "ssh")) names.push_back(e.path().filename());
+    EXPECT_EQ(names, (std::vector<std::string>{"id_ed25519"}));
+}
+
 TEST_F(MirkwellProgram, WithoutAYesTheWindowStaysAndNothingIsUploaded) {
     store->log_crash_event("crash");
     for (const char* consent : std::initializer_list<const char*>{"0", "yes", nullptr}) {

@@ -24,6 +24,7 @@ TEST(MirkwellScreenshot, EveryStateShowsItsColoursAndWholeTexts) {
         ASSERT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(result.err.find("cut "), std::string::npos) << result.err;
         const auto rects = parse_rects(result.out);
+        EXPECT_EQ(layout_faults(result.out), std::vector<std::string>{});
         QImage shot(QString::fromStdString(png));
         if (std::string(c.state) == "plain") keep_for_docs(png, "crash-reporter.png");
         ASSERT_FALSE(shot.isNull());
@@ -42,6 +43,11 @@ TEST(MirkwellScreenshot, EveryStateShowsItsColoursAndWholeTexts) {
         EXPECT_TRUE(has_colour(shot, rects.at("MainStatus"), QColor("#58A6FF"), 30));
         EXPECT_TRUE(has_colour(shot, rects.at("ErrorTitle"), QColor("#F1F1F1"), 30));
         EXPECT_GE(close.right(), window.width() - 21) << "buttons sit at the right";
+        // Under "Application Halted" one thin grey line, on the banner's ground.
+        const QRect line = rects.at("HaltedLine");
+        EXPECT_EQ(line.height(), 1);
+        for (int y = line.top() - 2; y <= line.bottom() + 2; ++y)
+            EXPECT_EQ(shot.pixelColor(line.center().x(), y), QColor(y == line.top() ? "#30363D" : "#1C1C22")) << y;
 
         if (std::string(c.state) == "plain") {
             EXPECT_EQ(rects.count("CancelBtn"), 0u);

@@ -193,6 +193,36 @@ TEST_F(ScanEndToEnd, RateLimitedCheckHaltsAndStoresNothing) {
     EXPECT_EQ(checks, 1);
 }
 
+TEST_F(ScanEndToEnd, AnAcceptedAnswerThatIsNoJsonObjectIsAnErrorAndStoresNothing) {
+    const json faults[] = {
+        {{"mode", "garbage"}},
+        {{"mode", "empty"}},
+        {{"mode", "status"}, {"status", 200}, {"body", "<html>Maintenance</html>"}, {"content_type", "text/html"}},
+        {{"mode", "status"}, {"status", 200}, {"body", "[]"}},
+    };
+    int stored_logs = 0;
+    for (json fault : faults) {
+        SCOPED_TRACE(fault.dump());
+        fault["path"] = "/api/client/drivers/check-updates";
+        backend.arm_fault(fault);
+        const auto out = scan(client);
+        ASSERT_TRUE(out->finished());
+        EXPECT_EQ(out->errors(), 1);
+        EXPECT_EQ(out->count("result"), 0);
+        ASSERT_EQ(out->boxes().size(), 1u);
+        EXPECT_EQ(out->boxes()[0]["title"].toString(), "Driver Scan Error");
+        EXPECT_EQ(out->boxes()[0]["message"].toString().toStdString(), GENERIC_SCAN_ERROR_MSG);
+        EXPECT_FALSE(store.get_latest_scan_id()) << "no scan with no updates was stored";
+        const auto logs = system_logs();
+        ASSERT_EQ(logs.size(), static_cast<std::size_t>(++stored_logs));
+        EXPECT_EQ(sql_text(logs.back()["log_level"]), "WARNING");
+        EXPECT_EQ(sql_text(logs.back()["error_message"])
+                      ->rfind("[Step 3: Update-check API call] Invalid response from server", 0),
+                  0u)
+            << *sql_text(logs.back()["error_message"]);
+    }
+}
+
 TEST_F(ScanEndToEnd, UnreachableBackendIsAWarning) {
     APIClient nowhere{"https://127.0.0.1:1/api/client", store, backend.ca_bundle()};
     const auto out = scan(nowhere);

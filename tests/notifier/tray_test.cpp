@@ -182,9 +182,15 @@ TEST_F(Tray, WithoutAMainWindowCommandsStartTheProgramWithTheirFlag) {
     ASSERT_TRUE(post_to_tray(IpcProtocol::WM_TRAYICON, 1, 514));
     EXPECT_TRUE(wait_for_text(peer_log(), "started\n"));
 
-    // The right button's press opens the menu as well as its release.
-    const std::size_t shown = choose(0, 516);
-    EXPECT_EQ(record()["menus"][shown - 1]["items"].size(), 5u);
+    // A right click opens the menu once, on the release; the press opens nothing.
+    const std::size_t before = record()["menus"].size();
+    ASSERT_TRUE(post_to_tray(IpcProtocol::WM_TRAYICON, 1, 516));
+    const std::size_t shown = choose(0, 517);
+    // Messages are handled in order: once the balloon is up, every menu of the click has been shown.
+    ASSERT_TRUE(post_to_tray(IpcProtocol::WM_MAIN_APP_CLOSED));
+    const json after = wait_record([](const json& r) { return r["balloons"].size() == 1; });
+    EXPECT_EQ(after["menus"].size(), before + 1);
+    EXPECT_EQ(after["menus"][shown - 1]["items"].size(), 5u);
 
     // Closing the hidden window ends the notifier through its quit path.
     ASSERT_TRUE(post_to_tray(16));

@@ -1,5 +1,6 @@
 // The Backup tree, the Restore list with its driver choice and the restore
-// views on a real X server (Xvfb): key colours, and no text cut off.
+// views on a real X server (Xvfb): key colours, no text cut off, and nothing
+// out of place (one box a check row, no part outside its page or on a text).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ struct DriverPagesScreenshot : ::testing::Test {
         const auto result = test::run_screenshot_program("driver_pages_shot", args);
         EXPECT_EQ(result.exit_code, 0) << result.err;
         EXPECT_THAT(result.out, ::testing::Not(::testing::HasSubstr("cut "))) << result.out;
+        EXPECT_THAT(test::layout_faults(result.out), ::testing::IsEmpty());
         return parse_rects(result.out);
     }
     static QImage image(const fs::path& png) {

@@ -27,13 +27,16 @@ TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
         test::run_screenshot_program("scan_results_shot", {png, machine.settings.db_path.parent_path().string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const auto rects = parse_rects(result.out);
-    ASSERT_EQ(rects.size(), 9U) << result.out;
+    ASSERT_EQ(rects.size(), 10U) << result.out;
+    EXPECT_EQ(test::layout_faults(result.out), std::vector<std::string>{});
     QImage shot(QString::fromStdString(png));
     test::keep_for_docs(png, "scan-results.png");
     ASSERT_FALSE(shot.isNull());
     ASSERT_EQ(shot.size(), QSize(1100, 640));
     const auto at = [&](QPoint p) { return shot.pixelColor(p); };
 
+    const QRect page = rects.at("page");
+    EXPECT_EQ(at(QPoint(page.left() + 3, page.center().y())), QColor("#080e1a")) << "the page's own ground";
     const QRect header = rects.at("header");
     EXPECT_TRUE(near(at(header.center() + QPoint(0, header.height() / 2 - 4)), QColor("#0f172a"), 2)) << "header card";
     const QRect rescan = rects.at("rescan");

@@ -74,5 +74,42 @@ TEST(SettingsPage, EachShowReadsTheGeneralTabFromTheStore) {
     EXPECT_TRUE(page.general_tab->cb_telemetry->isChecked());
 }
 
+// A visit to another page keeps what the user changed on the General tab and
+// not yet saved; only what changed in the store meanwhile, and the user left
+// alone, follows the store.
+TEST(SettingsPage, AShowKeepsTheGeneralTabsUnsavedEdits) {
+    test::SettingsMachine machine;
+    machine.store.set_bool(AppDbSettings::SEND_TELEMETRY, false);
+    machine.store.set_bool(AppDbSettings::EXIT_ON_CLOSE, false);
+    SettingsPage page(&machine.store, nullptr);
+    GeneralSettings* tab = page.general_tab;
+    page.show();
+    tab->cb_autoscan->setChecked(true);  // unsaved
+    tab->cb_startup->setChecked(true);   // unsaved
+    page.hide();
+    machine.store.set_bool(AppDbSettings::SEND_TELEMETRY, true);  // the consent answer of a first start
+    machine.store.set_bool(AppDbSettings::AUTO_SCAN_LAUNCH, false);
+    page.show();
+    EXPECT_TRUE(tab->cb_autoscan->isChecked()) << "the user's edit wins over the store";
+    EXPECT_TRUE(tab->cb_startup->isChecked());
+    EXPECT_TRUE(tab->cb_telemetry->isChecked()) << "changed in the store, untouched here";
+    EXPECT_FALSE(tab->cb_exit_close->isChecked());
+
+    // The edits stay through later visits too, while later changes in the store still show.
+    page.hide();
+    machine.store.set_bool(AppDbSettings::EXIT_ON_CLOSE, true);
+    page.show();
+    EXPECT_TRUE(tab->cb_exit_close->isChecked());
+    EXPECT_TRUE(tab->cb_autoscan->isChecked());
+
+    // Once saved, what the user chose is what the store holds and what a show reads back.
+    test::BoxAnswers answers;
+    tab->save_settings();
+    page.hide();
+    page.show();
+    EXPECT_TRUE(tab->cb_autoscan->isChecked());
+    EXPECT_TRUE(machine.store.get_bool(AppDbSettings::AUTO_SCAN_LAUNCH));
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -37,6 +37,7 @@ TEST_F(SettingsTabsScreenshot, TheRestorePointTabShowsItsListWhole) {
     const auto result = shoot("restore");
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_TRUE(cut_lines(result.out).empty()) << result.out;
+    EXPECT_EQ(test::layout_faults(result.out), std::vector<std::string>{});
     const auto rects = parse_rects(result.out);
     QImage shot(QString::fromStdString((home / "restore.png").string()));
     ASSERT_FALSE(shot.isNull());
@@ -54,6 +55,7 @@ TEST_F(SettingsTabsScreenshot, TheScheduleTabShowsItsFormWhole) {
     const auto result = shoot("schedule");
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_TRUE(cut_lines(result.out).empty()) << result.out;
+    EXPECT_EQ(test::layout_faults(result.out), std::vector<std::string>{});
     const auto rects = parse_rects(result.out);
     QImage shot(QString::fromStdString((home / "schedule.png").string()));
     ASSERT_FALSE(shot.isNull());

@@ -78,6 +78,7 @@ TEST_F(ToolsScreenshot, OverviewAndSettingsTabsShowTheirTextsWhole) {
         EXPECT_EQ(shown["cut"][page], nlohmann::json::array()) << page << ": " << shown["cut"][page].dump(2);
 
     const auto rects = test::parse_rects(result.out);
+    EXPECT_EQ(test::layout_faults(result.out), std::vector<std::string>{});
     const QImage overview(QString::fromStdString((out / "overview.png").string()));
     ASSERT_EQ(overview.size(), QSize(1100, 640));
     EXPECT_TRUE(test::has_colour(overview, rects.at("status_text"), QColor("#f5c45c"), 40)) << "status text";
@@ -86,6 +87,9 @@ TEST_F(ToolsScreenshot, OverviewAndSettingsTabsShowTheirTextsWhole) {
     const QImage general(QString::fromStdString((out / "general.png").string()));
     EXPECT_TRUE(test::has_colour(general, rects.at("general"), QColor("#1e293b"), 2)) << "section cards";
     const QImage about(QString::fromStdString((out / "about.png").string()));
+    // No line over an unselected tab: the General tab's top rows show the bar's ground only.
+    const QRect tab = rects.at("tab_general");
+    EXPECT_EQ(test::count_near(about, QRect(tab.x(), tab.y(), tab.width(), 4), QColor("#1a2033"), 2), tab.width() * 4);
     EXPECT_TRUE(test::has_colour(about, rects.at("about"), QColor("#ff8c00"), 40)) << "legal warning";
 }
 

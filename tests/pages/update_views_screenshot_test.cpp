@@ -22,7 +22,8 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.find("cut "), std::string::npos) << run.out;
     const auto rects = parse_rects(run.out);
-    ASSERT_EQ(rects.size(), 14U) << run.out;
+    ASSERT_EQ(rects.size(), 16U) << run.out;
+    EXPECT_EQ(test::layout_faults(run.out), std::vector<std::string>{});
 
     QImage card(QString::fromStdString(card_png));
     test::keep_for_docs(card_png, "driver-card.png");
@@ -36,7 +37,21 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
     EXPECT_TRUE(has_colour(card, QRect(quick.x(), quick.center().y(), 3, 1), QColor("#2563eb"), 10)) << "its border";
     EXPECT_GT(count_near(card, quick, QColor("#2563eb"), 30), 100);
 
+    // The Scan page paints its own ground under the step and result views.
+    const QRect page = rects.at("page");
+    const QPoint ground(page.left() + 3, page.top() + 3);
+    // The up-to-date card's pill has round ends: near its corners the card's
+    // ground shows, while the pill reaches its ends at its middle.
+    const QImage current(QString::fromStdString(card_png + "-current.png"));
+    const QRect pill = rects.at("secure_pill");
+    for (const auto& [edge, inward] : {std::pair{pill.left(), 1}, std::pair{pill.right(), -1}}) {
+        EXPECT_FALSE(test::near(current.pixelColor(edge + inward, pill.top() + 2), QColor("#10b981"), 40)) << edge;
+        EXPECT_FALSE(test::near(current.pixelColor(edge + inward, pill.bottom() - 2), QColor("#10b981"), 40)) << edge;
+        EXPECT_TRUE(test::near(current.pixelColor(edge + 3 * inward, pill.center().y()), QColor("#10b981"), 30))
+            << edge;
+    }
     QImage install(QString::fromStdString(install_png));
+    EXPECT_EQ(install.pixelColor(ground), QColor("#080e1a")) << "install step";
     EXPECT_GT(count_near(install, rects.at("step_title"), QColor("#f8fafc"), 30), 50);
     const QRect task = rects.at("step_task_bar");
     EXPECT_TRUE(has_colour(install, QRect(task.x() + 20, task.center().y(), 20, 1), QColor("#a855f7"), 40))
@@ -49,6 +64,7 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
         EXPECT_GT(count_near(install, console, QColor(level), 20), 20) << level;
 
     QImage result(QString::fromStdString(result_png));
+    EXPECT_EQ(result.pixelColor(ground), QColor("#080e1a")) << "result view";
     EXPECT_GT(count_near(result, rects.at("result_title"), Qt::white, 30), 100);
     EXPECT_TRUE(has_colour(result, rects.at("result_box"), QColor("#fbbf24"), 30));
     const QRect finish = rects.at("result_finish");

@@ -1,9 +1,12 @@
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,9 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app_dir.h"
 #include "platform/folder_tree.h"
 #include "platform/recycle_bin.h"
 #include "platform/windows_folders.h"
+#include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/simulated_user.h"
 #include "support/temp_dir.h"
@@ -64,7 +69,10 @@ TEST(CleanableTemp, HostileValuesAreRefusedAndNothingIsDeleted) {
                                          user.windows / "keep.txt",
                                          own_store,
                                          outside / "keep.txt",
-                                         user.drive('D') / "keep.txt"};
+                                         user.drive('D') / "keep.txt",
+                                         user.windows / "System32" / "drivers" / "keep.sys",
+                                         user.profile / "Work" / ".ssh" / "id_ed25519",
+                                         user.profile / "Mail" / ".gnupg" / "secring.gpg"};
     for (const auto& file : canaries) write_file(file, "canary");
     fs::create_directory_symlink(outside.path(), user.localappdata / "ToOutside");
     fs::create_directory_symlink("/", user.localappdata / "ToHostRoot");
@@ -73,6 +81,7 @@ TEST(CleanableTemp, HostileValuesAreRefusedAndNothingIsDeleted) {
     struct Case {
         const char* what;
         std::optional<std::string> value;
+        std::string reason = {};  // what the log says, for the refusals named there
     };
     const std::vector<Case> cases{
         {"unset", std::nullopt},
@@ -93,12 +102,25 @@ TEST(CleanableTemp, HostileValuesAreRefusedAndNothingIsDeleted) {
         {"outside the simulated root", outside.path().string()},
         {"a link to an outside folder", (user.localappdata / "ToOutside").string()},
         {"a folder below a link", (user.localappdata / "ToProfile" / "Documents").string()},
+        {"the Windows system folder", (user.windows / "System32").string(), "the Windows system folder"},
+        {"inside the Windows system folder", (user.windows / "System32" / "drivers").string(),
+         "the Windows system folder"},
+        {"the 32-bit system folder", (user.windows / "SysWOW64").string(), "the Windows system folder"},
+        {"a folder holding the user's keys", (user.profile / "Work").string(), "the user's keys (.ssh)"},
+        {"the user's keys themselves", (user.profile / "Work" / ".ssh").string(), "the user's keys (.ssh)"},
+        {"a folder holding the user's other keys", (user.profile / "Mail").string(), "the user's keys (.gnupg)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        test::LogCapture log;
         user.env().set("TEMP", c.value);
         user.env().set("TMP", std::nullopt);
         EXPECT_FALSE(platform::cleanable_user_temp_folder());
+        if (!c.reason.empty()) {
+            EXPECT_TRUE(log.contains("[warning] Cleaner: the temporary folder " + *c.value + " is not emptied: it ") &&
+                        log.contains(c.reason))
+                << log.text();
+        }
         if (c.value && !c.value->empty()) {
             const fs::path target(*c.value);
             // Only hand the deletion what lies in this test's own folders.
@@ -124,6 +146,30 @@ TEST(CleanableTemp, HostileValuesAreRefusedAndNothingIsDeleted) {
     EXPECT_FALSE(platform::cleanable_user_temp_folder());
     EXPECT_EQ(platform::clear_folder_tree(user.temp), 0);
     EXPECT_EQ(read_file(user.temp / "keep.txt"), "canary");
+}
+
+// The folder the running program was started from, whatever the simulated
+// machine makes of it; only asked, never emptied.
+TEST(CleanableTemp, TheProgramsInstallationFolderIsRefused) {
+    const fs::path install = get_app_dir();
+    test::LogCapture log;
+    test::ScopedEnv env({{"QRVN_SIM_ROOT", install.parent_path().parent_path().string()}, {"TMP", std::nullopt}});
+    // No other known folder may stand in for it.
+    for (const char* name : {"USERPROFILE", "HOME", "APPDATA", "LOCALAPPDATA", "XDG_CONFIG_HOME", "SystemRoot",
+                             "windir", "ProgramData", "ProgramFiles", "PUBLIC"})
+        env.set(name, std::nullopt);
+    for (const auto& folder : {install, install.parent_path(), install / "platform"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(fs::is_directory(folder));
+        env.set("TEMP", folder.string());
+        EXPECT_FALSE(platform::is_cleanable_folder(folder));
+        EXPECT_FALSE(platform::cleanable_user_temp_folder());
+        EXPECT_TRUE(log.contains("Cleaner: the temporary folder " + folder.string() +
+                                 " is not emptied: it is, holds or lies in the program's installation folder"))
+            << log.text();
+    }
+    // A folder beside it is the program's no more than any other.
+    EXPECT_TRUE(platform::is_cleanable_folder(install.parent_path() / "CMakeFiles"));
 }
 
 class FolderTree : public ::testing::Test {
@@ -199,6 +245,60 @@ TEST_F(FolderTree, StopsOnlyBetweenTheFoldersOwnEntries) {
         ++whole;
     }
     EXPECT_EQ(whole, 4);
+}
+
+// A folder bind-mounted at `at` for the life of the object; unmounted however
+// the case ends, before the folders it joins are removed.
+class BindMount {
+public:
+    BindMount(const fs::path& from, const fs::path& at) : at_(at) {
+        fs::create_directories(at);
+        if (::mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0) mounted_ = true;
+        else
+            error_ = std::strerror(errno);
+    }
+    ~BindMount() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+// A folder of the same file system mounted into the tree has the same device
+// number as the tree: only its mount tells it apart.
+TEST_F(FolderTree, AMountPointInsideIsNeitherMeasuredNorCleared) {
+    write_file(outside / "mounted.dat", std::string(700, 'm'));
+    write_file(outside / "deeper" / "mounted.dat", std::string(70, 'm'));
+    write_file(target / "own.tmp", std::string(100, 'a'));
+    write_file(target / "sub" / "own.tmp", std::string(20, 'b'));
+    struct stat a {
+    }, b{};
+    ASSERT_EQ(::stat(outside.path().c_str(), &a), 0);
+    ASSERT_EQ(::stat(target.c_str(), &b), 0);
+    ASSERT_EQ(a.st_dev, b.st_dev) << "the case needs both folders on one file system";
+
+    const BindMount mount(outside.path(), target / "sub" / "mounted");
+    if (!mount.mounted()) GTEST_SKIP() << "a bind mount is not permitted here (" << mount.error() << ")";
+
+    EXPECT_EQ(platform::folder_tree_size(target), 120);
+    EXPECT_EQ(platform::clear_folder_tree(target), 120);
+    const auto size_of = [](const fs::path& file) {
+        std::error_code ec;
+        const auto size = fs::file_size(file, ec);
+        return ec ? -1 : static_cast<std::int64_t>(size);
+    };
+    EXPECT_EQ(size_of(target / "sub" / "mounted" / "mounted.dat"), 700);
+    EXPECT_EQ(size_of(outside / "mounted.dat"), 700);
+    EXPECT_EQ(size_of(outside / "deeper" / "mounted.dat"), 70);
+    EXPECT_FALSE(fs::exists(target / "own.tmp"));
+    EXPECT_FALSE(fs::exists(target / "sub" / "own.tmp"));
 }
 
 TEST(RecycleBins, EachDriveHasItsBinMeasuredAndEmptiedWithTheFlagsRecorded) {

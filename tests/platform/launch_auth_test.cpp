@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <openssl/evp.h>
+#include <optional>
 #include <regex>
+#include <system_error>
 
 #include "base/digest.h"
 #include "platform/launch_auth.h"
@@ -135,9 +141,11 @@ TEST_F(LaunchTokenTest, FailedStartLeavesNoTokenFile) {
     EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(LaunchTokenTest, CheckedProgramStartsFromItsOwnDescriptor) {
-    // Sign a copy of the companion, check it, then replace the file on disk:
-    // what starts is still the program that was checked.
+namespace {
+
+// A copy of the token-checking companion at `exe` with its signature beside it;
+// returns the public key that verifies it.
+std::string sign_companion(const fs::path& exe) {
     EVP_PKEY* raw = nullptr;
     EVP_PKEY_CTX* kctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
     EVP_PKEY_keygen_init(kctx);
@@ -148,7 +156,6 @@ TEST_F(LaunchTokenTest, CheckedProgramStartsFromItsOwnDescriptor) {
     std::size_t pub_len = sizeof pub;
     EVP_PKEY_get_raw_public_key(key.get(), pub, &pub_len);
 
-    const auto exe = dir / "Mirkwell";
     fs::copy_file(helper_path("token_probe"), exe);
     const std::string content = read_file(exe);
     unsigned char sig[64];
@@ -157,17 +164,110 @@ TEST_F(LaunchTokenTest, CheckedProgramStartsFromItsOwnDescriptor) {
     EVP_DigestSignInit(mctx, nullptr, nullptr, nullptr, key.get());
     EVP_DigestSign(mctx, sig, &sig_len, reinterpret_cast<const unsigned char*>(content.data()), content.size());
     EVP_MD_CTX_free(mctx);
-    write_file(dir / "Mirkwell.sig", std::string(reinterpret_cast<char*>(sig), sig_len));
+    write_file(exe.string() + ".sig", std::string(reinterpret_cast<char*>(sig), sig_len));
+    return to_hex(std::string_view(reinterpret_cast<char*>(pub), pub_len));
+}
 
-    auto verified = open_verified_executable(exe, dir / "Mirkwell.sig",
-                                             to_hex(std::string_view(reinterpret_cast<char*>(pub), pub_len)));
+const std::string kReplacement = "#!/bin/sh\necho replaced > \"$3\"\n";
+
+// Writes `content` over the file itself (same inode), without waiting for a
+// lease holder; false when the file cannot be opened for writing now.
+bool rewrite_in_place(const fs::path& file, const std::string& content) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    ::close(fd);
+    return written;
+}
+
+// This thread without the right to take leases on files of other users, for the
+// life of the object.
+class WithoutLeaseRight {
+public:
+    WithoutLeaseRight() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct less[2] = {saved_[0], saved_[1]};
+        less[CAP_LEASE / 32].effective &= ~(1u << (CAP_LEASE % 32));
+        dropped_ = ::syscall(SYS_capset, &header_, less) == 0;
+    }
+    ~WithoutLeaseRight() {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutLeaseRight(const WithoutLeaseRight&) = delete;
+    WithoutLeaseRight& operator=(const WithoutLeaseRight&) = delete;
+    bool dropped() const { return dropped_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool dropped_ = false;
+};
+
+}  // namespace
+
+TEST_F(LaunchTokenTest, CheckedProgramStartsFromItsOwnDescriptor) {
+    // Check a signed companion, then replace the file on disk: what starts is
+    // still the program that was checked.
+    const auto exe = dir / "Mirkwell";
+    const std::string key = sign_companion(exe);
+    auto verified = open_verified_executable(exe, dir / "Mirkwell.sig", key);
     ASSERT_TRUE(verified);
     fs::rename(exe, dir / "moved");
-    write_file(exe, "#!/bin/sh\necho replaced > \"$3\"\n");
+    write_file(exe, kReplacement);
     fs::permissions(exe, fs::perms::owner_all);
 
     const auto report = dir / "report";
     tokens.spawn(*verified, {dir.path().string(), ".zvu_lqa", report.string()}, ".zvu_lqa");
     ASSERT_TRUE(wait_for_text(report, "\n"));
     EXPECT_EQ(read_file(report), "result=true env=(unset)\n");
+}
+
+// The same file rewritten between its check and its start: writers are kept out
+// from the check on, and a file someone holds open for writing fails the check.
+TEST_F(LaunchTokenTest, ACompanionRewrittenInPlaceAfterItsCheckStartsAsChecked) {
+    const auto exe = dir / "notifier";
+    const std::string key = sign_companion(exe);
+    {
+        const int writer = ::open(exe.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        EXPECT_FALSE(open_verified_executable(exe, dir / "notifier.sig", key));
+        ::close(writer);
+    }
+
+    auto verified = open_verified_executable(exe, dir / "notifier.sig", key);
+    ASSERT_TRUE(verified);
+    EXPECT_FALSE(rewrite_in_place(exe, kReplacement));
+
+    const auto report = dir / "report";
+    tokens.spawn(*verified, {dir.path().string(), kName, report.string()}, kName);
+    ASSERT_TRUE(wait_for_text(report, "\n"));
+    EXPECT_EQ(read_file(report), "result=true env=(unset)\n");
+}
+
+// Where writers cannot be kept out (a file of another user that this one may not
+// lease), a rewrite after the check is seen at the start, which is refused.
+TEST_F(LaunchTokenTest, ACompanionRewrittenInPlaceWhereWritersCannotBeKeptOutIsNotStarted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the file to another user and rewrite it";
+    const auto exe = dir / "notifier";
+    const std::string key = sign_companion(exe);
+    ASSERT_EQ(::chown(exe.c_str(), 65534, 65534), 0);
+
+    std::optional<VerifiedExecutable> verified;
+    {
+        const WithoutLeaseRight without;
+        if (!without.dropped()) GTEST_SKIP() << "the right to take leases cannot be dropped here";
+        verified = open_verified_executable(exe, dir / "notifier.sig", key);
+    }
+    ASSERT_TRUE(verified);
+    ASSERT_TRUE(rewrite_in_place(exe, kReplacement));
+
+    const auto report = dir / "report";
+    try {
+        tokens.spawn(*verified, {dir.path().string(), kName, report.string()}, kName);
+        ADD_FAILURE() << "the rewritten file was started";
+    } catch (const std::system_error& e) {
+        EXPECT_NE(std::string(e.what()).find("changed after its check"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(wait_for_text(report, "replaced", std::chrono::milliseconds(300)));  // nothing runs within it
 }

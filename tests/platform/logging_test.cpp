@@ -77,6 +77,35 @@ TEST(Logging, UnusableAppDataFolderFallsBackToStderr) {
     EXPECT_NE(unset.err.find("APPDATA is not set"), std::string::npos) << unset.err;
 }
 
+TEST(Logging, NothingIsWrittenThroughALinkInPlaceOfTheFolderOrTheDaysFile) {
+    const struct {
+        const char* name;
+        bool folder_link;  // else the day's file is the link
+    } cases[] = {{"logs folder", true}, {"day's file", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir home;
+        const fs::path logs = home / "Halvenstrand/Quorvane/logs";
+        fs::create_directories(home / "ssh");
+        write_file(home / "ssh" / "authorized_keys", "KEY");
+        if (c.folder_link) {
+            fs::create_directories(logs.parent_path());
+            fs::create_directory_symlink(home / "ssh", logs);
+        } else {
+            fs::create_directories(logs);
+            fs::create_symlink(home / "ssh" / "authorized_keys",
+                               logs / daily_log_file_name(std::chrono::system_clock::now()));
+        }
+        const auto result = run_child({helper_path("log_writer"), "appdata"}, {{"APPDATA", home.path().string()}});
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_NE(result.err.find("is a link"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("logging to stderr only"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("[WARNING] warning record"), std::string::npos) << result.err;
+        EXPECT_EQ(read_file(home / "ssh" / "authorized_keys"), "KEY");
+        EXPECT_EQ(std::distance(fs::directory_iterator(home / "ssh"), fs::directory_iterator()), 1);
+    }
+}
+
 // Two processes of four threads each append to one file: only whole records,
 // none lost, none of INFO; the file is named after each process's start day.
 TEST(Logging, ConcurrentWritersLeaveWholeLinesInTheStartDayFile) {
@@ -139,4 +168,10 @@ TEST(Logging, CleanupDeletesOnlyOldDailyLogs) {
 
     EXPECT_NO_THROW(cleanup_old_logs(dir / "missing"));
     EXPECT_NO_THROW(AppLogger::clean_old_logs());
+
+    // A link in the folder's place leads nowhere: what it points at is not cleaned.
+    const auto elsewhere = age("elsewhere/app_2020-01-01.log", 60);
+    fs::create_directory_symlink(dir / "elsewhere", dir / "linked");
+    cleanup_old_logs(dir / "linked");
+    EXPECT_TRUE(fs::exists(elsewhere));
 }

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "base/ipc_protocol.h"
+#include "platform/named_mutex.h"
 #include "platform/window_messages.h"
 #include "support/child_process.h"
 #include "support/peer_log.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 using namespace quorvane;
@@ -119,6 +121,42 @@ TEST_F(Windows, SilentPeersNeitherHoldTheReaderNorHideLaterMessages) {
     ::close(late);
 }
 
+// A flood of silent connections behind a message: only the silent ones make
+// room, so the message is still read, and so is one posted after the flood.
+TEST_F(Windows, AFloodOfSilentConnectionsNeverPushesOutAMessage) {
+    MessageWindow window("Qt", IpcProtocol::MAIN_WINDOW_TITLE);
+    const WindowHandle handle{window.socket_path(), ::getpid()};
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, window.socket_path().c_str(), sizeof addr.sun_path - 1);
+    ASSERT_TRUE(post_message(handle, IpcProtocol::WM_QUIT_MAIN_APP, 0, 0));
+    std::vector<ReceivedMessage> heard;
+    const auto drain = [&] {
+        while (auto m = window.receive()) heard.push_back(*m);
+    };
+    std::vector<int> silent;
+    while (silent.size() < 200) {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            silent.push_back(fd);
+            continue;
+        }
+        // The listening queue is full: the reader takes what waits, as its loop would.
+        ASSERT_EQ(errno, EAGAIN);
+        ::close(fd);
+        drain();
+    }
+    drain();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].message, IpcProtocol::WM_QUIT_MAIN_APP);
+    ASSERT_TRUE(post_message(handle, IpcProtocol::WM_OPEN_PAGE, 2, 0));
+    drain();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].message, IpcProtocol::WM_OPEN_PAGE);
+    for (int fd : silent) ::close(fd);
+}
+
 TEST_F(Windows, StaleSocketOfAnEndedProcessIsNoWindow) {
     // A window whose process died without cleaning up leaves its socket file.
     const fs::path folder = window_runtime_folder();
@@ -162,6 +200,52 @@ TEST_F(Windows, RuntimeFolderIsPrivate) {
     EXPECT_THROW(window_runtime_folder(), std::system_error);
     EXPECT_FALSE(find_window(std::nullopt, std::string("Quorvane")));
     EXPECT_THROW(MessageWindow("a", "b"), std::system_error);
+}
+
+// Each simulated root is a machine of its own: its windows and its named
+// mutexes live apart from another root's of the same Linux account.
+TEST(WindowRuntimeFolder, BelongsToTheSimulatedRoot) {
+    TempDir dir;
+    fs::create_directories(dir / "xdg");
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    fs::create_directory_symlink(dir / "a", dir / "link-to-a");
+    ScopedEnv env({{"QRVN_RUNTIME_DIR", std::nullopt},
+                   {"XDG_RUNTIME_DIR", (dir / "xdg").string()},
+                   {"QRVN_SIM_ROOT", std::nullopt},
+                   {"QRVN_PEER_OUT", (dir / "peer.log").string()}});
+    const auto folder_of = [&](const std::optional<fs::path>& root) {
+        env.set("QRVN_SIM_ROOT", root ? std::optional<std::string>(root->string()) : std::nullopt);
+        return window_runtime_folder();
+    };
+    const fs::path plain = folder_of(std::nullopt), a = folder_of(dir / "a"), b = folder_of(dir / "b");
+    EXPECT_EQ(plain, dir / "xdg" / "quorvane");
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, plain);
+    EXPECT_EQ(a.parent_path(), dir / "xdg");
+    EXPECT_EQ(folder_of(dir / "link-to-a"), a);  // the same root by another name
+
+    // A window served under root a is no window for root b, and b's mutex is free.
+    env.set("QRVN_SIM_ROOT", (dir / "a").string());
+    const int child = start_child({helper_path("window_peer"), "serve", "Qt", "Quorvane", "1"});
+    ASSERT_TRUE(wait_for_text(dir / "peer.log", "ready " + std::to_string(child)));
+    NamedMutex held("Global\\Quorvane_SingleInstance");
+    EXPECT_FALSE(held.already_exists());
+    const WindowHandle in_a = find_window(std::nullopt, std::string("Quorvane"));
+    EXPECT_EQ(in_a.owner_pid, child);
+    env.set("QRVN_SIM_ROOT", (dir / "b").string());
+    EXPECT_FALSE(find_window(std::nullopt, std::string("Quorvane")));
+    EXPECT_FALSE(NamedMutex("Global\\Quorvane_SingleInstance").already_exists());
+    env.set("QRVN_SIM_ROOT", (dir / "a").string());
+    EXPECT_TRUE(NamedMutex("Global\\Quorvane_SingleInstance").already_exists());
+    ASSERT_TRUE(post_message(in_a, IpcProtocol::WM_QUIT_MAIN_APP, 0, 0));
+    EXPECT_EQ(wait_child(child), 0);
+
+    // Looking for windows of a root that has none leaves no folder behind.
+    env.set("QRVN_SIM_ROOT", (dir / "c").string());
+    EXPECT_FALSE(find_window(std::nullopt, std::string("Quorvane")));
+    EXPECT_TRUE(enum_windows().empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "xdg"), fs::directory_iterator()), 3);
 }
 
 TEST(ProcessImage, IsTheRunningProgramAndNamesDropExe) {

@@ -37,13 +37,26 @@ inline ChildResult run_screenshot_program(const std::string& helper, const std::
     return run_child(argv, env);
 }
 
+// The "name x y w h" lines of the output; other lines ("cut ...", "layout ...") are passed over.
 inline std::map<std::string, QRect> parse_rects(const std::string& out) {
     std::map<std::string, QRect> rects;
-    std::istringstream in(out);
-    std::string name;
-    int x, y, w, h;
-    while (in >> name >> x >> y >> w >> h) rects[name] = QRect(x, y, w, h);
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::string name, rest;
+        int x, y, w, h;
+        if (in >> name >> x >> y >> w >> h && !(in >> rest)) rects[name] = QRect(x, y, w, h);
+    }
     return rects;
+}
+
+// The "layout <finding>" lines a screenshot program printed (support/layout_checks.h).
+inline std::vector<std::string> layout_faults(const std::string& out) {
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("layout ", 0) == 0) found.push_back(line);
+    return found;
 }
 
 inline bool near(const QColor& a, const QColor& b, int tolerance) {

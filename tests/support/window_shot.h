@@ -2,6 +2,7 @@
 // Shared by the screenshot programs: bring a window to rest, grab it into a PNG
 // and print the window-relative rectangle of a part as "name x y w h".
 
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QString>
@@ -45,10 +46,15 @@ inline bool show_and_settle(QWidget& window) {
     return settle_window(window);
 }
 
+// What the display shows of the window.
+inline QImage grab_window(QWidget& window) {
+    window.repaint();  // painted and sent to the display before it is read back
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
 // False (with a message on stderr) when the grab is empty or cannot be written.
 inline bool save_window_grab(QWidget& window, const char* png_path) {
-    window.repaint();  // painted and sent to the display before it is read back
-    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    const QImage shot = grab_window(window);
     if (shot.isNull() || !shot.save(QString::fromLocal8Bit(png_path), "png")) {
         std::fprintf(stderr, "cannot grab or save the window\n");
         return false;

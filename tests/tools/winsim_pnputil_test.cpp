@@ -99,5 +99,32 @@ TEST_F(WinsimPnputil, FailuresAndKnobsAreReportedByExitCode) {
     EXPECT_EQ(pnputil({"/export-driver", "oem41.inf", out.string()}).exit_code, 5);
 }
 
+// An INF whose install section carries a Reboot or Restart directive asks for
+// a restart, as Windows reports it (3010).
+TEST_F(WinsimPnputil, APackageWhoseInstallSectionSaysRebootAsksForARestart) {
+    const std::string head =
+        "[Version]\nDriverVer=01/02/2030,9.0.0.0\n[Models.NTamd64]\n%D%=Install, "
+        "PCI\\VEN_10DE&DEV_2504&SUBSYS_397D1462&REV_A1\n";
+    const struct {
+        const char* name;
+        std::string tail;
+        int exit_code;
+    } cases[] = {
+        {"reboot", "[Install]\nCopyFiles = Files\nReboot\n", 3010},
+        {"restart", "[install]\n  restart  \n", 3010},
+        {"elsewhere", "[Install]\nCopyFiles = Files\n[Other]\nReboot\n", 0},
+        {"none", "[Install]\nCopyFiles = Files\n", 0},
+    };
+    for (const auto& c : cases) {
+        const fs::path inf = sim.root() / c.name / "pkg.inf";
+        fs::create_directories(inf.parent_path());
+        std::ofstream(inf) << head << c.tail;
+        const auto r = pnputil({"/add-driver", inf.string(), "/install"});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.name << ": " << r.out << r.err;
+        EXPECT_EQ(r.out.find("System reboot is needed.") != std::string::npos, c.exit_code == 3010) << c.name;
+        EXPECT_EQ(device("NVIDIA GeForce RTX 3060")["driver_version"], "9.0.0.0") << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace quorvane::test

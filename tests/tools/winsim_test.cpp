@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "support/child_process.h"
 #include "support/sim_root.h"
+#include "support/temp_dir.h"
 
 namespace quorvane::test {
 namespace {
@@ -137,6 +141,41 @@ TEST_F(Winsim, KnobsMakeItFailSlowOrPrintGarbage) {
     r = powershell(ENTITIES);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_FALSE(json::accept(r.out));
+}
+
+// The root's registry holds the keys every Windows profile has, whatever else
+// it holds already; a key there under other letter case keeps its values.
+TEST_F(Winsim, ProfileGivesTheRegistryTheKeysEveryProfileHas) {
+    const std::string winsim = (std::filesystem::path(SimRoot::bin_dir()).parent_path() / "winsim").string();
+    const std::filesystem::path file = sim.root() / "registry.json";
+    const json run_key = {
+        {"HKEY_CURRENT_USER", {{"Software\\Microsoft\\Windows\\CurrentVersion\\Run", json::object()}}}};
+    const json uninstall = {{"HKEY_LOCAL_MACHINE", {{"SOFTWARE\\Uninstall\\Q_is1", {{"InstallLocation", "/opt/q"}}}}}};
+    const json kept_value = {
+        {"HKEY_CURRENT_USER", {{"software\\microsoft\\windows\\currentversion\\run", {{"Quorvane", "\"q\""}}}}}};
+    json with_uninstall = uninstall;
+    with_uninstall.update(run_key);
+    const struct {
+        const char* name;
+        std::optional<json> before;
+        json after;
+    } cases[] = {
+        {"no registry yet", std::nullopt, run_key},
+        {"only the uninstall entry", uninstall, with_uninstall},
+        {"the key under other letter case", kept_value, kept_value},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file);
+        if (c.before) write_file(file, c.before->dump());
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto r = run_child({winsim, "profile"}, sim.env());
+            EXPECT_EQ(r.exit_code, 0) << c.name << ": " << r.err;
+            EXPECT_EQ(json::parse(read_file(file)), c.after) << c.name;
+        }
+    }
+    const auto unknown = run_child({winsim, "profile", "extra"}, sim.env());
+    EXPECT_NE(unknown.exit_code, 0);
+    EXPECT_NE(unknown.err.find("not simulated"), std::string::npos) << unknown.err;
 }
 
 }  // namespace

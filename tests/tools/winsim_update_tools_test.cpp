@@ -1,10 +1,13 @@
 // The simulated expand, shutdown and PowerShell commands of a driver update.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "support/child_process.h"
 #include "support/driver_packages.h"
+#include "support/peer_log.h"
 #include "support/sim_root.h"
 #include "support/temp_dir.h"
+#include "support/wait_for.h"
 
 namespace quorvane::test {
 namespace {
@@ -78,6 +81,62 @@ TEST_F(WinsimUpdateTools, RestartIsPendingUntilAborted) {
     EXPECT_EQ(run("shutdown", {"/a"}).exit_code, 0);
     EXPECT_FALSE(sim.machine().contains("pending_restart"));
     EXPECT_NE(run("shutdown", {"/a"}).exit_code, 0);
+}
+
+// The restart falls due: the programs of the session (the owners of its
+// windows) are asked to close, and the machine has restarted. An aborted one
+// ends nobody.
+TEST_F(WinsimUpdateTools, ARestartThatFallsDueEndsTheSessionAndAnAbortedOneNothing) {
+    const std::map<std::string, std::string> session = {{"QRVN_RUNTIME_DIR", (work / "run").string()},
+                                                        {"QRVN_PEER_OUT", (work / "peer.log").string()}};
+    // `ignoring_close`: a program that does not close when asked (its SIGTERM ignored).
+    const auto serve = [&](const std::string& class_name, const std::string& title, bool ignoring_close = false) {
+        auto all = sim.env();
+        all.insert(session.begin(), session.end());
+        const std::vector<std::string> argv = {helper_path("window_peer"), "serve", class_name, title, "100"};
+        const int pid = ignoring_close ? start_child({"/bin/sh", "-c", "trap '' TERM; exec \"$0\" \"$@\"", argv[0],
+                                                      argv[1], argv[2], argv[3], argv[4]},
+                                                     all)
+                                       : start_child(argv, all);
+        EXPECT_TRUE(wait_for_text(work / "peer.log", "ready " + std::to_string(pid)));
+        return pid;
+    };
+    const auto ended = [&](const std::string& command) {
+        return wait_for(
+            [&] {
+                for (const auto& call : sim.invocations())
+                    if (call["command"] == command) return true;
+                return false;
+            },
+            std::chrono::seconds(30));
+    };
+
+    const int main_window = serve("Qt", "Quorvane");
+    const int tray = serve("notifier", "TrayNotifierHiddenWindow");
+    EXPECT_EQ(run("shutdown", {"/r", "/t", "1", "/c", "bye"}, session).exit_code, 0);
+    ASSERT_EQ(run("shutdown", {"/a"}, session).exit_code, 0);
+    ASSERT_TRUE(ended("session_end_aborted"));
+    EXPECT_EQ(::kill(main_window, 0), 0);
+    EXPECT_EQ(::kill(tray, 0), 0);
+    EXPECT_FALSE(sim.machine().contains("restarts"));
+
+    const int hung = serve("Hung", "Not closing", true);
+    const auto scheduled = run("shutdown", {"/r", "/t", "1", "/c", "bye"}, session);
+    EXPECT_EQ(scheduled.exit_code, 0) << scheduled.err;
+    EXPECT_EQ(sim.machine()["pending_restart"], (nlohmann::json{{"seconds", 1}, {"comment", "bye"}}));
+    EXPECT_EQ(wait_child(main_window), 128 + SIGTERM);
+    EXPECT_EQ(wait_child(tray), 128 + SIGTERM);
+    // One that does not close is ended, as Windows ends it after a while.
+    EXPECT_EQ(wait_child(hung), 128 + SIGKILL);
+    ASSERT_TRUE(ended("session_end"));
+    const auto machine = sim.machine();
+    EXPECT_FALSE(machine.contains("pending_restart"));
+    ASSERT_EQ(machine["restarts"].size(), 1u);
+    EXPECT_EQ(machine["restarts"][0]["comment"], "bye");
+    // Restarted, it can be scheduled again.
+    EXPECT_EQ(run("shutdown", {"/r", "/t", "60", "/c", "again"}, session).exit_code, 0);
+    EXPECT_EQ(run("shutdown", {"/a"}, session).exit_code, 0);
+    ASSERT_TRUE(ended("session_end_aborted"));
 }
 
 }  // namespace

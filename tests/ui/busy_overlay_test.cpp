@@ -70,6 +70,31 @@ TEST(BusyOverlay, FirstShowIsCentredTwentyAboveWithOneDot) {
     EXPECT_EQ(w.overlay->label()->textFormat(), Qt::PlainText);
 }
 
+// A page whose title lies where the window puts the text: the text moves off it
+// as little as it must, and back once the title has gone.
+TEST(BusyOverlay, TheTextKeepsOffTheTextsBeneath) {
+    test::ui_app();
+    Window w;
+    auto* title = new QLabel("Installation Complete!", &w.window);
+    title->setStyleSheet("font-size: 30px; font-weight: 700;");
+    title->adjustSize();
+    title->move((1100 - title->width()) / 2, 640 / 2 - 30);
+    title->show();
+    w.overlay->raise();
+    w.overlay->show_overlay(BusyOverlay::CENTER_Y_MINUS_20);
+    const QWidget* c = w.overlay->container();
+    const QRect text = title->geometry();
+    EXPECT_FALSE(c->geometry().intersects(text));
+    EXPECT_EQ(c->x(), (1100 - c->width()) / 2);
+    EXPECT_LE(c->geometry().bottom(), text.top()) << "moved up, the nearer way";
+    EXPECT_GE(c->geometry().bottom(), text.top() - 12) << "and no further than it must";
+    w.overlay->hide_overlay();
+
+    title->hide();
+    w.overlay->show_overlay(BusyOverlay::CENTER_Y_MINUS_20);
+    EXPECT_EQ(c->y(), (640 - c->height()) / 2 - 20);
+}
+
 TEST(BusyOverlay, DotsCycleAndThePulseTurnsAtTheTop) {
     test::ui_app();
     Window w;

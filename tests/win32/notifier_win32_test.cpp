@@ -138,23 +138,35 @@ HWND wait_tray() {
     return hwnd;
 }
 
+// The main program running from the installation and the notifier beside it.
+struct Session {
+    Installation& inst;
+    Process main = inst.main_window(inst.app);
+    Process notifier = inst.notifier();
+    HWND tray = wait_tray();
+
+    // Exit was chosen: the main window is asked to quit, and both end, the lock gone.
+    void check_exit_ends_both() {
+        CHECK(has_text(inst.peer, "msg 1028 0 0"));
+        CHECK(wait_exit(notifier) == 0);
+        CHECK(!fs::exists(inst.lock()));
+        CHECK(wait_exit(main) == 0);
+    }
+};
+
 void commands_reach_the_running_main_window() {
     Installation inst("commands");
-    Process main = inst.main_window(inst.app);
-    Process n = inst.notifier();
-    const HWND tray = wait_tray();
+    Session session{inst};
+    const HWND tray = session.tray;
     CHECK(tray != nullptr);
     CHECK(!fs::exists(inst.app_path / ".lke_zdm"));
-    CHECK(read_text(inst.lock()) == std::to_string(n.pid));
+    CHECK(read_text(inst.lock()) == std::to_string(session.notifier.pid));
     PostMessageW(tray, Win32Const::WM_COMMAND, Win32Const::ID_BACKUP, 0);
     CHECK(has_text(inst.peer, "msg 1027 2 0"));
     PostMessageW(tray, Win32Const::WM_COMMAND, (7u << 16) | Win32Const::ID_CHECK_UPDATES, 0);
     CHECK(has_text(inst.peer, "msg 1027 3 0"));
     PostMessageW(tray, Win32Const::WM_COMMAND, Win32Const::ID_QUIT, 0);
-    CHECK(has_text(inst.peer, "msg 1028 0 0"));
-    CHECK(wait_exit(n) == 0);
-    CHECK(!fs::exists(inst.lock()));
-    CHECK(wait_exit(main) == 0);
+    session.check_exit_ends_both();
     CHECK(read_text(inst.peer).find("started") == std::string::npos);
 }
 
@@ -212,6 +224,67 @@ void one_notifier_at_a_time_and_stale_locks_are_taken_over() {
     CHECK(wait_exit(refused) == 0);
     CHECK(read_text(inst.lock()) == "4000000");
     CHECK(!fs::exists(inst.app_path / ".lke_zdm"));
+}
+
+// The visible top-level windows of one class that a process owns.
+std::vector<HWND> visible_windows(const wchar_t* class_name, DWORD pid) {
+    struct Search {
+        const wchar_t* class_name;
+        DWORD pid;
+        std::vector<HWND> found;
+    } search{class_name, pid, {}};
+    EnumWindows(
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            wchar_t name[64];
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            if ((s.pid == 0 || owner == s.pid) && IsWindowVisible(hwnd) && GetClassNameW(hwnd, name, 64) > 0 &&
+                std::wstring(name) == s.class_name)
+                s.found.push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The notifier's open pop-up menu (the system's menu class), or null.
+HWND open_menu(DWORD pid) {
+    const auto menus = visible_windows(L"#32768", pid);
+    return menus.size() == 1 ? menus.front() : nullptr;
+}
+
+void press_key(HWND window, WPARAM key) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+void a_right_click_opens_the_real_menu_once() {
+    Installation inst("menu");
+    Session session{inst};
+    const HWND tray = session.tray;
+    const DWORD pid = session.notifier.pid;
+    CHECK(tray != nullptr);
+    // The balloon of a closed main program is shown by the shell.
+    CHECK(visible_windows(L"tooltips_class32", 0).empty());
+    PostMessageW(tray, IpcProtocol::WM_MAIN_APP_CLOSED, 0, 0);
+    CHECK(wait_until([] { return !visible_windows(L"tooltips_class32", 0).empty(); }));
+
+    // A click: the press, then the release. Escape closes what it opened, and then no menu is left.
+    PostMessageW(tray, IpcProtocol::WM_TRAYICON, 1, 516);
+    PostMessageW(tray, IpcProtocol::WM_TRAYICON, 1, 517);
+    HWND menu = nullptr;
+    CHECK(wait_until([&] { return (menu = open_menu(pid)) != nullptr; }));
+    press_key(menu, VK_ESCAPE);
+    CHECK(wait_until([&] { return visible_windows(L"#32768", pid).empty(); }));
+    // Nothing was chosen: the notifier still answers, and the main window was sent nothing.
+    PostMessageW(tray, IpcProtocol::WM_TRAYICON, 1, 517);
+    CHECK(wait_until([&] { return (menu = open_menu(pid)) != nullptr; }));
+    CHECK(read_text(inst.peer).find("msg ") == std::string::npos);
+    // Up from no selection lands on the last row, "Exit".
+    press_key(menu, VK_UP);
+    press_key(menu, VK_RETURN);
+    session.check_exit_ends_both();
 }
 
 // In this process: the icon loader and the menu's measuring on real GDI.
@@ -276,6 +349,7 @@ int main() {
         {"a spoofed main window is not asked to quit", &a_spoofed_main_window_is_not_asked_to_quit},
         {"one notifier at a time and stale locks are taken over",
          &one_notifier_at_a_time_and_stale_locks_are_taken_over},
+        {"a right click opens the real menu once", &a_right_click_opens_the_real_menu_once},
         {"icons and menu rows on real GDI", &icons_and_menu_rows_on_real_gdi},
     };
     for (const auto& [name, run] : cases) {

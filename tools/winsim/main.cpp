@@ -10,6 +10,8 @@
 #include "platform/command_runner.h"
 #include "pnputil.h"
 #include "powershell.h"
+#include "profile.h"
+#include "session_end.h"
 #include "sim_machine.h"
 #include "update_tools.h"
 
@@ -30,6 +32,14 @@ int write_out(const Answer& answer) {
 }
 
 int run(const std::string& tool, const std::vector<std::string>& args) {
+    // Under its own name: the set-up of a simulated root, not a Windows tool.
+    if (tool == "winsim" && args == std::vector<std::string>{"profile"}) {
+        const char* root = std::getenv("QRVN_SIM_ROOT");
+        if (!root || !*root) throw SimError{3, "QRVN_SIM_ROOT is not set"};
+        ensure_profile_keys(root);
+        return 0;
+    }
+    if (tool == "winsim" && args.size() == 2 && args[0] == "session-end") return watch_session_end(args[1]);
     const SimMachine machine = SimMachine::load();
     if (const auto answer = run_update_tool(machine, tool, args)) return write_out(*answer);
     if (tool == "powershell") return write_out(run_powershell(machine, args));

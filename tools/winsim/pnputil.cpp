@@ -125,13 +125,22 @@ struct InfPackage {
     std::string version;
     std::string date;
     std::vector<std::string> ids;
+    bool reboot = false;  // an install section of its models says Reboot or Restart
 };
 
-// Reads DriverVer and the device ids of the model lines ("%Desc%=Section, id[, id...]").
+std::string trim_blanks(const std::string& text) {
+    const auto start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return {};
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+// Reads DriverVer, the device ids of the model lines ("%Desc%=Section, id[, id...]")
+// and whether one of those install sections holds a Reboot or Restart directive.
 bool parse_inf(const fs::path& path, InfPackage& package) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string line, section;
+    std::set<std::string> install_sections, restarting_sections;
     while (std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         if (line.empty() || line[0] == ';') continue;
@@ -140,7 +149,11 @@ bool parse_inf(const fs::path& path, InfPackage& package) {
             continue;
         }
         const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
+        if (eq == std::string::npos) {
+            const std::string directive = lower(trim_blanks(line));
+            if (directive == "reboot" || directive == "restart") restarting_sections.insert(section);
+            continue;
+        }
         // INF lines may align their "=" with blanks on either side.
         std::string key = lower(line.substr(0, eq));
         while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
@@ -153,13 +166,15 @@ bool parse_inf(const fs::path& path, InfPackage& package) {
         } else if (section.rfind("models", 0) == 0) {
             std::stringstream parts(value);
             std::string part;
-            std::getline(parts, part, ',');  // install section
+            std::getline(parts, part, ',');
+            install_sections.insert(lower(trim_blanks(part)));
             while (std::getline(parts, part, ',')) {
                 const auto start = part.find_first_not_of(' ');
                 if (start != std::string::npos) package.ids.push_back(part.substr(start));
             }
         }
     }
+    for (const auto& name : install_sections) package.reboot = package.reboot || restarting_sections.count(name) > 0;
     return !package.version.empty() && !package.ids.empty();
 }
 
@@ -271,7 +286,8 @@ Answer add_driver(const SimMachine& machine, const fs::path& inf, const Knob& kn
                       "\r\nDriver package added successfully.\r\nPublished Name:         " + published + "\r\n";
     if (installed == 0) return {ERROR_NO_MORE_ITEMS, out + "Driver package is up-to-date on device.\r\n", {}};
     out += "Driver package installed on matching devices.\r\n";
-    if (knob.mode == "reboot") return {ERROR_SUCCESS_REBOOT_REQUIRED, out + "System reboot is needed.\r\n", {}};
+    if (knob.mode == "reboot" || package.reboot)
+        return {ERROR_SUCCESS_REBOOT_REQUIRED, out + "System reboot is needed.\r\n", {}};
     return {0, out + "\r\nTotal driver packages:  1\r\nAdded driver packages:  1\r\n", {}};
 }
 

@@ -70,9 +70,9 @@ void SimMachine::log_invocation(const std::string& tool, const std::vector<std::
     ::close(fd);
 }
 
-void SimMachine::update(const std::function<void(nlohmann::json&)>& change) const {
-    const auto file = root_ / "machine.json";
-    const auto lock_file = root_ / "machine.json.lock";
+void update_state_file(const std::filesystem::path& file, const std::function<void(nlohmann::json&)>& change,
+                       const std::function<nlohmann::json()>& read) {
+    const auto lock_file = file.string() + ".lock";
     const int lock = ::open(lock_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0) throw SimError{3, "cannot lock " + file.string()};
     ::flock(lock, LOCK_EX);
@@ -84,17 +84,21 @@ void SimMachine::update(const std::function<void(nlohmann::json&)>& change) cons
         }
     } unlock{lock};
 
-    nlohmann::json data = load().data_;
+    nlohmann::json data = read();
     change(data);
-    const auto temp = root_ / ("machine.json." + std::to_string(::getpid()) + ".tmp");
+    const auto temp = file.string() + "." + std::to_string(::getpid()) + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << data.dump(2);
-        if (!out) throw SimError{3, "cannot write " + temp.string()};
+        if (!out) throw SimError{3, "cannot write " + temp};
     }
     std::error_code ec;
     std::filesystem::rename(temp, file, ec);
     if (ec) throw SimError{3, "cannot replace " + file.string() + ": " + ec.message()};
+}
+
+void SimMachine::update(const std::function<void(nlohmann::json&)>& change) const {
+    update_state_file(root_ / "machine.json", change, [] { return load().data_; });
 }
 
 }  // namespace quorvane::winsim

@@ -68,4 +68,10 @@ private:
     nlohmann::json data_;
 };
 
+// Changes a state file of the root under its lock ("<file>.lock", as the
+// program takes it): `read` gives the current content, `change` edits it, and
+// the result replaces the file atomically.
+void update_state_file(const std::filesystem::path& file, const std::function<void(nlohmann::json&)>& change,
+                       const std::function<nlohmann::json()>& read);
+
 }  // namespace quorvane::winsim

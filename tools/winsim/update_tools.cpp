@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ps_literal.h"
+#include "session_end.h"
 
 extern char** environ;
 
@@ -103,6 +104,8 @@ Answer run_shutdown(const SimMachine& machine, const std::vector<std::string>& a
     if (knob.mode == "fail")
         return {knob.exit_code, {}, knob.message.empty() ? "Access is denied.(5)\r\n" : knob.message};
     Answer answer;
+    const int seconds = restart ? std::atoi(args[2].c_str()) : 0;
+    const json session_end = restart ? schedule_session_end(seconds) : json();
     machine.update([&](json& data) {
         const bool pending = data.contains("pending_restart") && data["pending_restart"].is_object();
         if (restart) {
@@ -110,7 +113,8 @@ Answer run_shutdown(const SimMachine& machine, const std::vector<std::string>& a
                 answer = {1190, {}, "A system shutdown has already been scheduled.(1190)\r\n"};
                 return;
             }
-            data["pending_restart"] = {{"seconds", std::atoi(args[2].c_str())}, {"comment", args[4]}};
+            data["pending_restart"] = {{"seconds", seconds}, {"comment", args[4]}};
+            data["session_end"] = session_end;
         } else {
             if (!pending) {
                 answer = {
@@ -118,8 +122,11 @@ Answer run_shutdown(const SimMachine& machine, const std::vector<std::string>& a
                 return;
             }
             data.erase("pending_restart");
+            data.erase("session_end");
         }
     });
+    // The restart falls due after the command has returned, as on Windows.
+    if (restart && answer.exit_code == 0) start_session_end_watcher(session_end["token"].get<std::string>());
     return answer;
 }
 

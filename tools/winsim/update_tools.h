@@ -12,7 +12,8 @@
 namespace quorvane::winsim {
 
 // machine.json:
-//   "pending_restart": {seconds, comment} or absent
+//   "pending_restart": {seconds, comment} or absent; when it falls due the
+//   simulated desktop session ends (session_end.h)
 //   "system_restore": {"points": [{sequence_number, description, type, creation_time (epoch s)}],
 //                      "vss_startable": true}
 // Knobs: "expand", "shutdown", "restore_point" (mode fail -> rejected checkpoint,

@@ -337,11 +337,15 @@ void prove_connection(Connection& connection, const std::string& key, bool run_i
 
 }  // namespace
 
-std::unique_ptr<Connection> ConnectionManager::open_proven(const fs::path& path, bool read_only,
+std::unique_ptr<Connection> ConnectionManager::open_proven(const fs::path& path, Access access,
                                                            bool run_integrity_check) {
-    const std::string key = key_->for_file(path);
+    const auto open = [&] {
+        if (access == Access::file_alone) return Connection::open_file_alone(path.string());
+        return Connection::open(path.string(), false, access == Access::read_only);
+    };
     {
-        auto connection = Connection::open(path.string(), false, read_only);
+        auto connection = open();
+        const std::string key = key_->for_salt(connection->file_header(StoreKey::SALT_SIZE));
         try {
             prove_connection(*connection, key, run_integrity_check);
             return connection;
@@ -350,7 +354,7 @@ std::unique_ptr<Connection> ConnectionManager::open_proven(const fs::path& path,
         }
     }
     // A failed key stays on its connection: the passphrase gets a fresh one.
-    auto connection = Connection::open(path.string(), false, read_only);
+    auto connection = open();
     prove_connection(*connection, key_->passphrase(), run_integrity_check);
     spdlog::warn("The store opens with its passphrase but not with the derived key; every connection derives it now.");
     key_->use_passphrase_only();
@@ -377,7 +381,7 @@ std::unique_ptr<Connection> ConnectionManager::_create_connection(const fs::path
             // that fails the proof must not fold a log that lies beside the
             // file (perhaps another store's) into it when it closes.
             if (has_content(path)) {
-                auto probe = open_proven(path, true, run_integrity_check && path == db_path_);
+                auto probe = open_proven(path, Access::read_only, run_integrity_check && path == db_path_);
                 probe->close();
             } else {
                 std::string why;
@@ -403,7 +407,7 @@ std::unique_ptr<Connection> ConnectionManager::_create_connection(const fs::path
             connection = Connection::open_shared_memory(name);
             connection->set_busy_timeout(5000);
         } else {
-            connection = open_proven(path, false, false);
+            connection = open_proven(path, Access::read_write, false);
         }
         // A write-protected file opens for reading only; the first write would fail.
         if (!in_memory && connection->is_read_only())

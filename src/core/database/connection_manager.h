@@ -96,10 +96,16 @@ private:
     class Slots;
     void enter_fallback_mode();
     void store_thread_connection(std::unique_ptr<Connection> connection);
+    // How a connection reaches the file: to use it, to judge it without
+    // writing, or to judge the main file without its write-ahead log.
+    enum class Access { read_write, read_only, file_alone };
     // Opens `path` keyed with the derived key (the passphrase when that fails
     // and the passphrase works) and proves it.
-    std::unique_ptr<Connection> open_proven(const std::filesystem::path& path, bool read_only,
-                                            bool run_integrity_check);
+    std::unique_ptr<Connection> open_proven(const std::filesystem::path& path, Access access, bool run_integrity_check);
+    // Moves a write-ahead log that does not belong to the store aside, when
+    // the store file alone proves sound; true when it did.
+    bool set_aside_mismatched_log();
+    void warn_if_store_file_is_empty() const;
 
     std::filesystem::path db_path_;
     std::unique_ptr<StoreKey> key_;

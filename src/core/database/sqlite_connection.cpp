@@ -92,34 +92,55 @@ const SqlValue& Row::operator[](std::string_view name) const {
     throw std::out_of_range("no column named " + std::string(name));
 }
 
-std::unique_ptr<Connection> Connection::open(const std::string& path, bool in_memory, bool read_only) {
+namespace {
+
+sqlite3* open_handle(const std::string& name, int flags) {
     sqlite3* db = nullptr;
-    const int flags = (read_only && !in_memory ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(in_memory ? ":memory:" : path.c_str(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
         throw DatabaseError(message, rc & 0xff);
     }
     sqlite3_extended_result_codes(db, 0);
-    return std::unique_ptr<Connection>(new Connection(db));
+    return db;
+}
+
+// A path as the path part of a "file:" name: only letters, digits and "/-_.~" stay as they are.
+std::string uri_path(const std::string& path) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            text.push_back(static_cast<char>(c));
+        } else {
+            text.push_back('%');
+            text.push_back(digits[c >> 4]);
+            text.push_back(digits[c & 15]);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::open(const std::string& path, bool in_memory, bool read_only) {
+    const int flags = read_only && !in_memory ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    return std::unique_ptr<Connection>(new Connection(open_handle(in_memory ? ":memory:" : path, flags)));
 }
 
 std::unique_ptr<Connection> Connection::open_shared_memory(const std::string& name) {
-    sqlite3* db = nullptr;
-    const std::string uri = "file:" + name + "?mode=memory&cache=shared";
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(uri.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close_v2(db);
-        throw DatabaseError(message, rc & 0xff);
-    }
-    sqlite3_extended_result_codes(db, 0);
-    auto connection = std::unique_ptr<Connection>(new Connection(db));
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    auto connection =
+        std::unique_ptr<Connection>(new Connection(open_handle("file:" + name + "?mode=memory&cache=shared", flags)));
     connection->exec("PRAGMA read_uncommitted=1;");
     return connection;
+}
+
+std::unique_ptr<Connection> Connection::open_file_alone(const std::string& path) {
+    // An immutable file is read like a temporary one: no log is looked for and no lock is taken.
+    const std::string name = "file:" + uri_path(path) + "?immutable=1";
+    return std::unique_ptr<Connection>(new Connection(open_handle(name, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)));
 }
 
 Connection::~Connection() {
@@ -152,6 +173,16 @@ void Connection::fail(int rc) const { throw DatabaseError(db_ ? sqlite3_errmsg(d
 void Connection::key(const std::string& passphrase) {
     const int rc = sqlite3_key_v2(db_, "main", passphrase.data(), static_cast<int>(passphrase.size()));
     if (rc != SQLITE_OK) fail(rc);
+}
+
+std::optional<std::string> Connection::file_header(std::size_t size) const {
+    sqlite3_file* file = nullptr;
+    if (!db_ || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return std::nullopt;
+    std::string header(size, '\0');
+    if (file->pMethods->xRead(file, header.data(), static_cast<int>(size), 0) != SQLITE_OK) return std::nullopt;
+    return header;
 }
 
 void Connection::set_busy_timeout(int milliseconds) {

@@ -72,11 +72,18 @@ public:
     // every connection opened with that name while one of them stays open.
     // Readers do not wait on the table locks of a writer.
     static std::unique_ptr<Connection> open_shared_memory(const std::string& name);
+    // Reads the file at `path` as it is on disk: without its write-ahead log
+    // and without locks, for judging the file alone.
+    static std::unique_ptr<Connection> open_file_alone(const std::string& path);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     void key(const std::string& passphrase);
+    // The first `size` bytes of the open file, read through SQLite's own
+    // handle (a second handle, once closed, would drop this process's locks
+    // on the file); nothing when the file is shorter or in memory.
+    std::optional<std::string> file_header(std::size_t size) const;
     void set_busy_timeout(int milliseconds);
 
     // Runs statements without parameters or results (pragmas, schema).

@@ -66,16 +66,58 @@ void ConnectionManager::save_fingerprint_snapshot() {
     }
 }
 
-std::unique_ptr<Connection> ConnectionManager::_bootstrap_database() {
+void ConnectionManager::warn_if_store_file_is_empty() const {
+    std::error_code ec;
+    if (!fs::is_regular_file(db_path_, ec) || fs::file_size(db_path_, ec) != 0 || ec) return;
+    spdlog::warn(
+        "The store file {} is empty: a new store is made in its place, so the settings start from their defaults and "
+        "this machine is enrolled again as a new one.",
+        db_path_.string());
+}
+
+// A log beside the store that is not the store's own (a store copied back
+// over a newer one, another store's log) fails every start the same way. The
+// store file is judged alone, without the log and without writing; when it is
+// sound the log is the fault and is kept as a backup, out of the store's way.
+bool ConnectionManager::set_aside_mismatched_log() {
+    const fs::path log = with_suffix(db_path_, "-wal");
+    std::error_code ec;
+    if (fs::file_size(log, ec) == 0 || ec || fs::file_size(db_path_, ec) == 0 || ec) return false;
     try {
+        open_proven(db_path_, Access::file_alone, true)->close();
+    } catch (const std::exception& e) {
+        spdlog::info("The store file does not prove sound without its write-ahead log either: {}", e.what());
+        return false;
+    }
+    const fs::path backup = MISMATCHED_LOG_BACKUP_PATH(db_path_);
+    fs::rename(log, backup, ec);
+    if (ec) {
+        spdlog::error("Cannot move the mismatched write-ahead log aside: {}", ec.message());
+        return false;
+    }
+    // The index described the old log; the next connection would rebuild it anyway.
+    fs::remove(with_suffix(db_path_, "-shm"), ec);
+    spdlog::warn(
+        "The write-ahead log beside the store does not belong to it: moved to {}; the store is used without it.",
+        backup.string());
+    return true;
+}
+
+std::unique_ptr<Connection> ConnectionManager::_bootstrap_database() {
+    warn_if_store_file_is_empty();
+    // The file is proven: its snapshot records the hardware behind this key,
+    // so a later change of hardware can be told from damage. Without one,
+    // every change of the key's inputs would lock the store away.
+    const auto use_proven_store = [this] {
         auto connection = _create_connection(db_path_, true, true);
-        // The file is proven: its snapshot records the hardware behind this
-        // key, so a later change of hardware can be told from damage. Without
-        // one, every change of the key's inputs would lock the store away.
         std::error_code ec;
         if (!fs::exists(snapshot_.path(), ec) && !ec) save_fingerprint_snapshot();
         return connection;
+    };
+    try {
+        return use_proven_store();
     } catch (const KeyProofFailure& failure) {
+        if (set_aside_mismatched_log()) return use_proven_store();
         const auto snapshot = snapshot_.load();
         const auto current = snapshot_.current_components();
         std::error_code ec;
@@ -106,6 +148,7 @@ std::unique_ptr<Connection> ConnectionManager::_bootstrap_database() {
         // Busy, locked, full or failing files are not damage: they go to the
         // constructor's fallback and the file stays as it is.
         if (!error.is_damage()) throw;
+        if (set_aside_mismatched_log()) return use_proven_store();
         spdlog::warn("Database integrity check failed or file corrupted: {}. Attempting recovery...", error.what());
         back_up_store(db_path_, ".corrupt.bak", "Failed to backup/remove corrupted database file", "Corrupt database");
         auto connection = _create_connection(db_path_, true, false);

@@ -29,6 +29,10 @@ std::filesystem::path FINGERPRINT_SNAPSHOT_PATH(const std::filesystem::path& db)
     return std::filesystem::path(db).replace_extension(".fingerprint.json");
 }
 
+std::filesystem::path MISMATCHED_LOG_BACKUP_PATH(const std::filesystem::path& db) {
+    return std::filesystem::path(db).replace_extension(".mismatched-log.bak");
+}
+
 std::vector<std::filesystem::path> store_files(const std::filesystem::path& db) {
     std::vector<std::filesystem::path> files;
     for (const char* extension : {"", ".corrupt.bak", ".reprovisioned.bak"}) {
@@ -37,6 +41,7 @@ std::vector<std::filesystem::path> store_files(const std::filesystem::path& db) 
         for (const char* side : {"", "-wal", "-shm"}) files.push_back(base.string() + side);
     }
     files.push_back(FINGERPRINT_SNAPSHOT_PATH(db));
+    files.push_back(MISMATCHED_LOG_BACKUP_PATH(db));
     return files;
 }
 

@@ -38,8 +38,12 @@ std::filesystem::path DB_PATH();
 // The fingerprint snapshot beside a store file: "system.fingerprint.json".
 std::filesystem::path FINGERPRINT_SNAPSHOT_PATH(const std::filesystem::path& db = DB_PATH());
 
+// Where a write-ahead log that did not belong to the store is kept:
+// "system.mismatched-log.bak".
+std::filesystem::path MISMATCHED_LOG_BACKUP_PATH(const std::filesystem::path& db);
+
 // Every file the store keeps beside `db`: the store, its log and index, the
-// snapshot and both backups with their side files.
+// snapshot, both backups with their side files and a set-aside log.
 std::vector<std::filesystem::path> store_files(const std::filesystem::path& db);
 
 struct StoreSettings {

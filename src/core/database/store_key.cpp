@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <fstream>
 #include <stdexcept>
 
 namespace quorvane {
@@ -35,15 +34,7 @@ std::string StoreKey::raw_key_text(const std::string& passphrase, const std::str
     return "x'" + upper_hex(key) + upper_hex(salt) + "'";
 }
 
-std::optional<std::string> StoreKey::file_salt(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string salt(SALT_SIZE, '\0');
-    if (!in.read(salt.data(), static_cast<std::streamsize>(salt.size()))) return std::nullopt;
-    return salt;
-}
-
-std::string StoreKey::for_file(const std::filesystem::path& file) {
-    std::optional<std::string> salt = file_salt(file);
+std::string StoreKey::for_salt(std::optional<std::string> salt) {
     std::lock_guard lock(mutex_);
     if (passphrase_only_ || passphrase_.empty()) return passphrase_;
     if (!salt) {

@@ -4,7 +4,6 @@
 // connection keyed with the passphrase; a connection keyed with the derived
 // key and the file's salt skips it and reads the same file.
 
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,11 +20,11 @@ public:
     const std::string& passphrase() const { return passphrase_; }
     bool empty() const { return passphrase_.empty(); }
 
-    // The key text for a connection to `file`: the raw key with the salt the
-    // file starts with, or, for a file too short to hold one, a fresh salt
-    // that the new file takes. Derives only when the salt differs from the
-    // last one seen. Thread-safe.
-    std::string for_file(const std::filesystem::path& file);
+    // The key text for a file that starts with `salt`: the raw key with that
+    // salt, or, for a file too short to hold one (no salt), a fresh salt that
+    // the new file takes. Derives only when the salt differs from the last
+    // one seen. Thread-safe.
+    std::string for_salt(std::optional<std::string> salt);
 
     // Once the raw form fails where the passphrase works (another derivation
     // than ours), every later connection uses the passphrase.
@@ -34,8 +33,6 @@ public:
 
     // The raw key text "x'<key><salt>'" (upper-case hex) for `salt`.
     static std::string raw_key_text(const std::string& passphrase, const std::string& salt);
-    // The first SALT_SIZE bytes of `file`, or nothing when it is shorter.
-    static std::optional<std::string> file_salt(const std::filesystem::path& file);
 
 private:
     const std::string passphrase_;

@@ -10,6 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -103,18 +104,57 @@ QWidget* GeneralSettings::build_language_section() {
     return row;
 }
 
-void GeneralSettings::load_settings() {
-    if (!database_) return;
-    const QSignalBlocker quiet(this);
-    cb_startup->setChecked(database_->get_bool(AppDbSettings::LAUNCH_SYSTEM_STARTUP));
-    cb_autoscan->setChecked(database_->get_bool(AppDbSettings::AUTO_SCAN_LAUNCH));
-    cb_exit_close->setChecked(database_->get_bool(AppDbSettings::EXIT_ON_CLOSE));
-    cb_telemetry->setChecked(database_->get_bool(AppDbSettings::SEND_TELEMETRY));
+GeneralSettings::Values GeneralSettings::read_store() const {
+    Values values;
+    values.startup = database_->get_bool(AppDbSettings::LAUNCH_SYSTEM_STARTUP);
+    values.autoscan = database_->get_bool(AppDbSettings::AUTO_SCAN_LAUNCH);
+    values.exit_close = database_->get_bool(AppDbSettings::EXIT_ON_CLOSE);
+    values.telemetry = database_->get_bool(AppDbSettings::SEND_TELEMETRY);
+    // A stored language the combo does not hold shows as its first item.
+    values.language = lang_combo->itemText(0);
     const std::optional<std::string> language = database_->get_setting(AppDbSettings::LANGUAGE);
     if (language && !language->empty()) {
         const int index = lang_combo->findText(to_qstring(*language), Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0) lang_combo->setCurrentIndex(index);
+        if (index >= 0) values.language = lang_combo->itemText(index);
     }
+    return values;
+}
+
+GeneralSettings::Values GeneralSettings::shown() const {
+    return {cb_startup->isChecked(), cb_autoscan->isChecked(), cb_exit_close->isChecked(), cb_telemetry->isChecked(),
+            lang_combo->currentText()};
+}
+
+void GeneralSettings::show_values(const Values& values) {
+    const QSignalBlocker quiet(this);
+    cb_startup->setChecked(values.startup);
+    cb_autoscan->setChecked(values.autoscan);
+    cb_exit_close->setChecked(values.exit_close);
+    cb_telemetry->setChecked(values.telemetry);
+    lang_combo->setCurrentIndex(std::max(0, lang_combo->findText(values.language)));
+}
+
+void GeneralSettings::load_settings() {
+    if (!database_) return;
+    stored_ = read_store();
+    show_values(stored_);
+}
+
+void GeneralSettings::refresh_from_store() {
+    if (!database_) return;
+    const Values now = read_store();
+    Values show = shown();
+    // A control follows the store only where the store changed and the user did not.
+    const auto follow = [](auto& shown_value, const auto& before, const auto& after) {
+        if (after != before && shown_value == before) shown_value = after;
+    };
+    follow(show.startup, stored_.startup, now.startup);
+    follow(show.autoscan, stored_.autoscan, now.autoscan);
+    follow(show.exit_close, stored_.exit_close, now.exit_close);
+    follow(show.telemetry, stored_.telemetry, now.telemetry);
+    follow(show.language, stored_.language, now.language);
+    stored_ = now;
+    if (show != shown()) show_values(show);
 }
 
 std::string GeneralSettings::start_command() { return "\"" + get_app_executable() + "\""; }
@@ -160,6 +200,7 @@ void GeneralSettings::save_settings() {
         failed(e.what());
         return;
     }
+    stored_ = read_store();
     AppMessageBox::success(QStringLiteral("Success"), QStringLiteral("General settings saved successfully."), this);
 }
 

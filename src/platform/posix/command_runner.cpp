@@ -1,4 +1,5 @@
 #include "platform/command_runner.h"
+#include "platform/command_runner_body.h"
 #include "platform/posix/exec_arrays.h"
 
 #include <fcntl.h>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <chrono>
 #include <cmath>
-#include <spdlog/spdlog.h>
 #include <system_error>
 
 namespace quorvane {
@@ -53,27 +53,6 @@ bool drain(int fd, std::string& sink, std::size_t limit, bool& truncated) {
     sink.append(buffer, take);
     if (take < static_cast<std::size_t>(n)) truncated = true;
     return true;
-}
-
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The last or first `count` characters of UTF-8 text, never cutting one in two.
-std::string last_chars(const std::string& text, std::size_t count) {
-    std::size_t start = text.size();
-    for (std::size_t seen = 0; start > 0 && seen < count; ++seen) {
-        --start;
-        while (start > 0 && continuation(text[start])) --start;
-    }
-    return text.substr(start);
-}
-
-std::string first_chars(const std::string& text, std::size_t count) {
-    std::size_t end = 0;
-    for (std::size_t seen = 0; end < text.size() && seen < count; ++seen) {
-        ++end;
-        while (end < text.size() && continuation(text[end])) ++end;
-    }
-    return text.substr(0, end);
 }
 
 // Writing to a command that has already ended must not kill this process:
@@ -278,18 +257,10 @@ CommandResult run_subprocess_cmd(const std::vector<std::string>& command, double
     if (timed_out) {
         ::kill(-pid, SIGKILL);
         wait_for(pid);
-        spdlog::error("PowerShell timed out after {}s: {}", timeout_seconds,
-                      last_chars(join_command_line(command), 200));
-        throw CommandTimeout(command, timeout_seconds);
+        command_runner_body::timed_out(command, timeout_seconds);
     }
     result.returncode = wide_exit.widen(wait_for(pid));
-    const auto decode = [&](const std::string& raw) {
-        return normalise_line_ends(options.decode_utf8 ? decode_utf8_replacing(raw) : raw);
-    };
-    result.out = decode(raw_out);
-    result.err = decode(raw_err);
-    if (result.returncode != 0)
-        spdlog::error("cmd failed rc={} stderr={}", result.returncode, first_chars(result.err, 500));
+    command_runner_body::finish(result, raw_out, raw_err, options);
     return result;
 }
 

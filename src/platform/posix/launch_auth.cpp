@@ -83,11 +83,15 @@ std::string LaunchTokens::write(const std::string& token_filename) const {
     }
 }
 
-pid_t LaunchTokens::spawn_request(std::vector<std::string> argv, int exec_fd, const std::string& token_filename) const {
+pid_t LaunchTokens::spawn_request(std::vector<std::string> argv, const VerifiedExecutable* exe,
+                                  const std::string& token_filename) const {
     const std::string token = write(token_filename);
     StartRequest request;
     request.argv = std::move(argv);
-    request.exec_fd = exec_fd;
+    if (exe) {
+        request.exec_fd = exe->fd();
+        request.exec_checked = exe;
+    }
     request.environment = current_environment();
     (*request.environment)[LaunchAuth::ENV_VAR_NAME] = token;
     try {
@@ -100,14 +104,14 @@ pid_t LaunchTokens::spawn_request(std::vector<std::string> argv, int exec_fd, co
 
 pid_t LaunchTokens::spawn(const std::vector<std::string>& cmd, const std::string& token_filename) const {
     if (cmd.empty()) throw std::invalid_argument("no program to start");
-    return spawn_request(cmd, -1, token_filename);
+    return spawn_request(cmd, nullptr, token_filename);
 }
 
 pid_t LaunchTokens::spawn(const VerifiedExecutable& exe, const std::vector<std::string>& args,
                           const std::string& token_filename) const {
     std::vector<std::string> argv{exe.path().string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return spawn_request(std::move(argv), exe.fd(), token_filename);
+    return spawn_request(std::move(argv), &exe, token_filename);
 }
 
 void _restrict_to_current_user(const std::filesystem::path& path) {

@@ -78,7 +78,8 @@ bool ensure_private_folder(const std::filesystem::path& folder, std::string* err
     if (::lstat(folder.c_str(), &st) != 0) return fail(std::strerror(errno));
     if (!S_ISDIR(st.st_mode)) return fail("not a folder");
     if (st.st_uid != ::geteuid()) return fail("owned by another user");
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return fail(std::strerror(errno));
+    // Only the rights of others go: a folder its owner made read-only stays so.
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), st.st_mode & 0700) != 0) return fail(std::strerror(errno));
     return true;
 }
 
@@ -89,8 +90,9 @@ bool make_owner_only(const std::filesystem::path& path, std::string* error) {
         if (error) *error = path.string() + ": " + std::strerror(errno);
         return false;
     }
-    if ((st.st_mode & 0777) == 0600) return true;
-    if (S_ISLNK(st.st_mode) || ::fchmodat(AT_FDCWD, path.c_str(), 0600, AT_SYMLINK_NOFOLLOW) != 0) {
+    if ((st.st_mode & 077) == 0) return true;
+    // Only the rights of others go: a file its owner made read-only stays so.
+    if (S_ISLNK(st.st_mode) || ::fchmodat(AT_FDCWD, path.c_str(), st.st_mode & 0700, AT_SYMLINK_NOFOLLOW) != 0) {
         if (error) *error = path.string() + ": " + (S_ISLNK(st.st_mode) ? "a link" : std::strerror(errno));
         return false;
     }

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/posix/fd_io.h"
+#include "platform/verified_executable.h"
 
 extern char** environ;
 
@@ -111,6 +112,11 @@ pid_t start_detached(const StartRequest& request) {
             char magic[2] = {};
             if (::pread(request.exec_fd, magic, 2, 0) == 2 && magic[0] == '#' && magic[1] == '!')
                 ::fcntl(request.exec_fd, F_SETFD, 0);
+            if (request.exec_checked && !request.exec_checked->unchanged()) {
+                const int err = ESTALE;
+                write_all(pipe_fds[1], &err, sizeof err);
+                ::_exit(127);
+            }
             ::fexecve(request.exec_fd, arrays.argv_ptrs.data(), arrays.env_ptrs.data());
         } else
             ::execve(program.c_str(), arrays.argv_ptrs.data(), arrays.env_ptrs.data());
@@ -128,6 +134,9 @@ pid_t start_detached(const StartRequest& request) {
     const bool exec_failed = read_all(pipe_fds[0], &err, sizeof err);
     ::close(pipe_fds[0]);
     if (!have_pid) throw std::system_error(ECHILD, std::generic_category(), "cannot start " + request.argv[0]);
+    if (exec_failed && err == ESTALE && request.exec_checked)
+        throw std::system_error(err, std::generic_category(),
+                                "cannot start " + request.argv[0] + ": the file changed after its check");
     if (exec_failed || child < 0)
         throw std::system_error(err ? err : ECHILD, std::generic_category(), "cannot start " + request.argv[0]);
     return child;

@@ -1,6 +1,7 @@
 #include "platform/verified_executable.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +88,21 @@ private:
     std::string grown_;
 };
 
+enum class Writers { KeptOut, Present, Unknown };
+
+// Keeps writers out for as long as `fd` stays open: a read lease is refused
+// while anyone holds the file open for writing, and whoever opens it for
+// writing later waits until the lease goes (or the system's break time runs
+// out; the stamp shows such a write at the start). The break notice is sent to
+// no one, and until that is set it is a signal ignored by default. Without the
+// right to lease the file (another user's) the stamp alone guards it.
+Writers keep_writers_out(int fd) {
+    ::fcntl(fd, F_SETSIG, SIGURG);
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) return errno == EAGAIN ? Writers::Present : Writers::Unknown;
+    ::fcntl(fd, F_SETOWN, 0);
+    return Writers::KeptOut;
+}
+
 bool read_path(const std::filesystem::path& path, std::string& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -98,7 +114,7 @@ bool read_path(const std::filesystem::path& path, std::string& out) {
 }  // namespace
 
 VerifiedExecutable::VerifiedExecutable(VerifiedExecutable&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)) {
+    : fd_(other.fd_), path_(std::move(other.path_)), stamp_(other.stamp_) {
     other.fd_ = -1;
 }
 
@@ -107,9 +123,25 @@ VerifiedExecutable& VerifiedExecutable::operator=(VerifiedExecutable&& other) no
         if (fd_ >= 0) ::close(fd_);
         fd_ = other.fd_;
         path_ = std::move(other.path_);
+        stamp_ = other.stamp_;
         other.fd_ = -1;
     }
     return *this;
+}
+
+bool VerifiedExecutable::stamp_now(Stamp& stamp) const noexcept {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+    stamp = {st.st_size, st.st_ctim.tv_sec, st.st_ctim.tv_nsec, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    return true;
+}
+
+bool VerifiedExecutable::unchanged() const noexcept {
+    // An unbroken lease: no one has even asked to write. Otherwise the stamp
+    // tells, strictly: a rename or a change of mode also counts as a change.
+    if (fd_ >= 0 && ::fcntl(fd_, F_GETLEASE) == F_RDLCK) return true;
+    Stamp now;
+    return stamp_now(now) && now == stamp_;
 }
 
 VerifiedExecutable::~VerifiedExecutable() {
@@ -128,9 +160,11 @@ std::optional<VerifiedExecutable> open_verified_executable(const std::filesystem
     const int fd = ::open(exe_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     VerifiedExecutable exe(fd, exe_path);
+    if (keep_writers_out(fd) == Writers::Present || !exe.stamp_now(exe.stamp_)) return std::nullopt;
     FileBytes content;
     std::string signature;
     if (!content.read(fd) || !read_path(sig_path, signature) || signature.size() != kSignatureSize) return std::nullopt;
+    if (!exe.unchanged()) return std::nullopt;  // written to while read
 
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) return std::nullopt;
@@ -152,6 +186,8 @@ std::optional<VerifiedExecutable> open_digest_checked_executable(const std::file
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(errno);
     if (!S_ISREG(st.st_mode)) return fail(EACCES);
+    if (keep_writers_out(fd) == Writers::Present) return fail(ETXTBSY);
+    if (!exe.stamp_now(exe.stamp_)) return fail(errno);
     Sha256 digest;
     char buffer[65536];
     for (off_t offset = 0;;) {
@@ -161,7 +197,7 @@ std::optional<VerifiedExecutable> open_digest_checked_executable(const std::file
         digest.add(buffer, static_cast<std::size_t>(n));
         offset += n;
     }
-    if (sha256_hex.empty() || digest.hex() != sha256_hex) return fail(EBADMSG);
+    if (sha256_hex.empty() || digest.hex() != sha256_hex || !exe.unchanged()) return fail(EBADMSG);
     return exe;
 }
 

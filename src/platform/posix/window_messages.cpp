@@ -20,6 +20,7 @@
 #include "base/digest.h"
 #include "base/text.h"
 #include "platform/environment.h"
+#include "platform/host_root.h"
 
 namespace quorvane::platform {
 namespace {
@@ -94,18 +95,33 @@ std::atomic<unsigned> window_counter{0};
 
 }  // namespace
 
-fs::path window_runtime_folder() {
+namespace {
+
+// The runtime folder, made safe; with `make` false, nothing when it does not
+// exist yet (a lookup finds no window there and leaves no folder behind).
+std::optional<fs::path> runtime_folder(bool make) {
+    // Each simulated root is a machine of its own: its windows and mutexes
+    // never meet another root's, even under the same Linux account.
+    std::string name = "quorvane";
+    if (const auto root = simulated_root()) {
+        std::error_code ec;
+        const fs::path canonical = fs::weakly_canonical(*root, ec);
+        name += "-" + sha256_hex((ec ? *root : canonical).string()).substr(0, 16);
+    }
     fs::path folder;
     if (auto dir = environment_folder("QRVN_RUNTIME_DIR")) folder = *dir;
     else if (auto xdg = environment_folder("XDG_RUNTIME_DIR"))
-        folder = fs::path(*xdg) / "quorvane";
+        folder = fs::path(*xdg) / name;
     else
-        folder = fs::path("/tmp") / ("quorvane-" + std::to_string(::geteuid()));
+        folder = fs::path("/tmp") / (name + "-" + std::to_string(::geteuid()));
 
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::system_error(errno, std::generic_category(), "cannot make " + folder.string());
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), folder.string());
+    if (::lstat(folder.c_str(), &st) != 0) {
+        if (!make && errno == ENOENT) return std::nullopt;
+        throw std::system_error(errno, std::generic_category(), folder.string());
+    }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
         throw std::system_error(EPERM, std::generic_category(),
                                 folder.string() + " is not a private folder of this user");
@@ -113,6 +129,10 @@ fs::path window_runtime_folder() {
         throw std::system_error(errno, std::generic_category(), "cannot restrict " + folder.string());
     return folder;
 }
+
+}  // namespace
+
+fs::path window_runtime_folder() { return *runtime_folder(true); }
 
 MessageWindow::MessageWindow(const std::string& class_name, const std::string& title) {
     const fs::path folder = window_runtime_folder();
@@ -158,16 +178,31 @@ void MessageWindow::drop(std::size_t index) {
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+bool MessageWindow::make_room() {
+    if (pending_.size() < kMaxPending) return true;
+    // The oldest connection that holds nothing (not yet, or ended without a
+    // packet) goes; one whose packet has come is read by receive, never dropped.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        Wire wire{};
+        const ssize_t n = ::recv(pending_[i].fd, &wire, sizeof wire, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) {
+            drop(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void MessageWindow::take_new_connections() {
-    for (;;) {
+    // A peer that holds connections open without sending must not use up the
+    // process's descriptors. When every kept connection holds a message, the
+    // new ones wait in the listening queue until those have been read.
+    while (make_room()) {
         const int conn = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (conn < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return;
         }
-        // A peer that holds connections open without sending must not use up
-        // the process's descriptors: the oldest silent one goes first.
-        if (pending_.size() >= kMaxPending) drop(0);
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.fd = conn;
@@ -206,10 +241,17 @@ std::optional<ReceivedMessage> MessageWindow::receive() {
     return std::nullopt;
 }
 
-WindowHandle find_window(const std::optional<std::string>& class_name, const std::optional<std::string>& title) {
+namespace {
+
+// The live windows with this class and/or title, newest first. Sockets of
+// ended processes are removed on the way.
+std::vector<WindowHandle> live_windows(const std::optional<std::string>& class_name,
+                                       const std::optional<std::string>& title, bool first_only) {
     fs::path folder;
     try {
-        folder = window_runtime_folder();
+        const auto existing = runtime_folder(false);
+        if (!existing) return {};
+        folder = *existing;
     } catch (...) {
         return {};
     }
@@ -231,6 +273,7 @@ WindowHandle find_window(const std::optional<std::string>& class_name, const std
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.changed > b.changed; });
+    std::vector<WindowHandle> found;
     for (const auto& c : candidates) {
         const int fd = connect_to(c.path);
         if (fd < 0) {
@@ -239,10 +282,21 @@ WindowHandle find_window(const std::optional<std::string>& class_name, const std
         }
         const pid_t pid = peer_pid(fd);
         ::close(fd);
-        if (pid > 0) return WindowHandle{c.path, pid};
+        if (pid <= 0) continue;
+        found.push_back(WindowHandle{c.path, pid});
+        if (first_only) break;
     }
-    return {};
+    return found;
 }
+
+}  // namespace
+
+WindowHandle find_window(const std::optional<std::string>& class_name, const std::optional<std::string>& title) {
+    auto found = live_windows(class_name, title, true);
+    return found.empty() ? WindowHandle{} : found.front();
+}
+
+std::vector<WindowHandle> enum_windows() { return live_windows(std::nullopt, std::nullopt, false); }
 
 bool post_message(const WindowHandle& window, std::uint32_t message, std::uint64_t wparam, std::int64_t lparam) {
     if (!window) return false;

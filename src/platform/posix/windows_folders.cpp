@@ -10,8 +10,11 @@
 #include <cerrno>
 #include <iterator>
 
+#include <spdlog/spdlog.h>
+
 #include "base/app_state.h"
 #include "base/config.h"
+#include "platform/app_dir.h"
 #include "platform/environment.h"
 #include "platform/host_root.h"
 #include "platform/posix/cleanable_folder.h"
@@ -89,24 +92,78 @@ bool is_fixed_known_folder_or_above(const fs::path& inner) {
     return std::any_of(profile.begin(), profile.end(), [&](const fs::path& k) { return is_prefix(in_profile, k); });
 }
 
-// The refusals of is_cleanable_folder that need no look at the disk; the folder's
-// part below the simulated root when none applies.
-std::optional<fs::path> lexically_cleanable(const fs::path& folder) {
+// Folders of the system that a drive's Windows folder holds and that are never
+// emptied, nor anything inside them.
+bool is_in_system_folder(const fs::path& rel, const fs::path& inner, const std::optional<fs::path>& system_root) {
+    for (const char* name : {"System32", "SysWOW64"}) {
+        if (is_prefix(fs::path("Windows") / name, inner)) return true;
+        if (system_root && is_prefix(*system_root / name, rel)) return true;
+    }
+    return false;
+}
+
+// Folders that hold the user's private keys; never emptied, nor anything holding them.
+constexpr std::array<const char*, 2> kKeyFolders{".ssh", ".gnupg"};
+
+// The refusals of is_cleanable_folder that need no look at the disk, as the
+// reason given in the log; the folder's part below the simulated root when
+// none applies.
+std::optional<fs::path> lexically_cleanable(const fs::path& folder, std::string& refusal) {
     const auto roots = root_forms();
+    if (roots.empty()) {
+        refusal = "there is no simulated Windows root";
+        return std::nullopt;
+    }
     const auto rel = inside_root(folder, roots);
-    if (!rel) return std::nullopt;
+    if (!rel) {
+        refusal = "it lies outside the simulated Windows root";
+        return std::nullopt;
+    }
     const auto inner = within_drive(*rel);
-    if (!inner || is_fixed_known_folder_or_above(*inner)) return std::nullopt;
+    if (!inner) {
+        refusal = "it is a drive root";
+        return std::nullopt;
+    }
+    if (is_fixed_known_folder_or_above(*inner)) {
+        refusal = "it is or holds a folder of the user or the system";
+        return std::nullopt;
+    }
     for (const char* name : {"USERPROFILE", "HOME", "APPDATA", "LOCALAPPDATA", "SystemRoot", "windir", "ProgramData",
                              "ProgramFiles", "PUBLIC"}) {
         const auto value = environment_folder(name);
         const auto known = value ? inside_root(*value, roots) : std::nullopt;
-        if (known && is_prefix(*rel, *known)) return std::nullopt;
+        if (known && is_prefix(*rel, *known)) {
+            refusal = std::string("it is or holds the folder named by ") + name;
+            return std::nullopt;
+        }
+    }
+    std::optional<fs::path> system_root;
+    if (const auto value = environment_folder("SystemRoot")) system_root = inside_root(*value, roots);
+    if (is_in_system_folder(*rel, *inner, system_root)) {
+        refusal = "it is or lies in the Windows system folder";
+        return std::nullopt;
+    }
+    for (const auto& part : *rel) {
+        for (const char* keys : kKeyFolders) {
+            if (part == keys) {
+                refusal = std::string("it is or lies in a folder of the user's keys (") + keys + ")";
+                return std::nullopt;
+            }
+        }
     }
     // The program's own store and logs are never swept, whatever lies above them.
     if (const auto roaming = roaming_app_data_folder(); !roaming.empty()) {
         const auto own = inside_root(fs::path(roaming) / Config::APP_COMPANY / AppConstants::APP_FOLDER, roots);
-        if (own && (is_prefix(*rel, *own) || is_prefix(*own, *rel))) return std::nullopt;
+        if (own && (is_prefix(*rel, *own) || is_prefix(*own, *rel))) {
+            refusal = "it is, holds or lies in the program's own data folder";
+            return std::nullopt;
+        }
+    }
+    // Nor the programs themselves.
+    if (const auto install = inside_root(get_app_dir(), roots);
+        install && (is_prefix(*rel, *install) || is_prefix(*install, *rel))) {
+        refusal = "it is, holds or lies in the program's installation folder";
+        return std::nullopt;
     }
     return rel;
 }
@@ -130,14 +187,35 @@ detail::FolderOpen open_below_root(const fs::path& rel, int& fd) {
     return detail::FolderOpen::Opened;
 }
 
+// Opens `folder` as open_cleanable_folder does; `refusal` says why when it is refused.
+detail::FolderOpen open_checked(const fs::path& folder, int& fd, std::string& refusal) {
+    const auto rel = lexically_cleanable(folder, refusal);
+    if (!rel) return detail::FolderOpen::Refused;
+    int opened = -1;
+    const auto result = open_below_root(*rel, opened);
+    if (result == detail::FolderOpen::Refused) refusal = "a part of it is a link or cannot be opened";
+    if (result != detail::FolderOpen::Opened) return result;
+    for (const char* keys : kKeyFolders) {
+        struct stat st {};
+        if (::fstatat(opened, keys, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+            ::close(opened);
+            refusal = std::string("it holds a folder of the user's keys (") + keys + ")";
+            return detail::FolderOpen::Refused;
+        }
+    }
+    fd = opened;
+    return result;
+}
+
 }  // namespace
 
 namespace detail {
 
 FolderOpen open_cleanable_folder(const fs::path& folder, int& fd) {
-    const auto rel = lexically_cleanable(folder);
-    if (!rel) return FolderOpen::Refused;
-    return open_below_root(*rel, fd);
+    std::string refusal;
+    const auto result = open_checked(folder, fd, refusal);
+    if (result == FolderOpen::Refused) spdlog::warn("Cleaner: {} is not emptied: {}", folder.string(), refusal);
+    return result;
 }
 
 }  // namespace detail
@@ -192,20 +270,32 @@ std::vector<std::string> drive_roots() {
     return roots;
 }
 
-bool is_cleanable_folder(const fs::path& folder) {
-    const auto rel = lexically_cleanable(folder);
-    if (!rel) return false;
+namespace {
+
+// Whether `folder` may be emptied; `refusal` says why not.
+bool cleanable(const fs::path& folder, std::string& refusal) {
     int fd = -1;
-    const auto opened = open_below_root(*rel, fd);
+    const auto opened = open_checked(folder, fd, refusal);
     if (opened == detail::FolderOpen::Opened) ::close(fd);
     return opened != detail::FolderOpen::Refused;
+}
+
+}  // namespace
+
+bool is_cleanable_folder(const fs::path& folder) {
+    std::string refusal;
+    return cleanable(folder, refusal);
 }
 
 std::optional<fs::path> cleanable_user_temp_folder() {
     for (const char* name : {"TEMP", "TMP"}) {
         const auto value = environment_folder(name);
         if (!value) continue;
-        if (!is_cleanable_folder(*value)) return std::nullopt;
+        std::string refusal;
+        if (!cleanable(*value, refusal)) {
+            spdlog::warn("Cleaner: the temporary folder {} is not emptied: {}", *value, refusal);
+            return std::nullopt;
+        }
         return normal(*value);
     }
     return std::nullopt;

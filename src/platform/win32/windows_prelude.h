@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #undef BKMODE_TRANSPARENT
 #undef CLIP_DEFAULT_PRECIS
@@ -44,6 +45,9 @@
 #undef ODT_MENU
 #undef OUT_DEFAULT_PRECIS
 #undef PROCESS_QUERY_LIMITED_INFORMATION
+#undef SHERB_NOCONFIRMATION
+#undef SHERB_NOPROGRESSUI
+#undef SHERB_NOSOUND
 #undef SW_RESTORE
 #undef TPM_RETURNCMD
 #undef TPM_RIGHTBUTTON

@@ -8,6 +8,8 @@ namespace quorvane::styles {
 namespace {
 
 // Backup and Restore share everything from the label rule to the disabled start button.
+// A row rule that only pads leaves the rows to the base style, which draws a box of
+// its own beside the sheet's indicator; a transparent ground keeps the sheet in charge.
 QString tree_page_body() {
     return QStringLiteral(R"(
 QLabel {
@@ -37,6 +39,7 @@ QTreeWidget {
 }
 QTreeWidget::item {
     padding: 6px;
+    background: transparent;
 }
 QTreeWidget::item:selected {
     background-color: #475569;

@@ -4,7 +4,8 @@
 // "clean", unticks every item but "Privacy Sweep" and "Recycle Bin", clicks the
 // ring, waits for the end and saves <out>/done.png. It writes what the page shows
 // to <out>/page.json and prints the window-relative rectangles of its parts, one
-// "name x y w h" per line. In mode "quit" it clicks the ring with every item
+// "name x y w h" per line, and every part out of place as "layout <finding>".
+// In mode "quit" it clicks the ring with every item
 // ticked and closes the window at once, ending with the event loop's exit code.
 //
 // Usage: cleaner_shot <out folder> <store folder> <client base> <CA bundle> clean|quit
@@ -28,6 +29,7 @@
 #include "ui/pre_screen.h"
 #include "ui/resources.h"
 
+#include "support/layout_checks.h"
 #include "support/main_window_shot.h"
 #include "support/text_fit.h"
 
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
     shown["result"] = page->result_label->text().toStdString();
     shown["count"] = page->selected_count_label->text().toStdString();
     shown["cut"] = test::cut_labels(page, true);
-    if (!test::save_window_grab(window, (out / "results.png").c_str())) return 1;
+    if (!test::save_and_check_grab(window, page, (out / "results.png").c_str())) return 1;
     test::print_rect("page", page, &window);
     test::print_rect("ring", page->progress_ring, &window);
     test::print_rect("grid_card", page->grid_card, &window);
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
     shown["freed"] = page->result_label->text().toStdString();
     shown["subtitle"] = page->subtitle->text().toStdString();
     shown["cut_done"] = test::cut_labels(page, true);
-    if (!test::save_window_grab(window, (out / "done.png").c_str())) return 1;
+    if (!test::save_and_check_grab(window, page, (out / "done.png").c_str())) return 1;
     std::ofstream(out / "page.json") << shown.dump(2);
     return 0;
 }

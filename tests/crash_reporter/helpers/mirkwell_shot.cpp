@@ -1,9 +1,11 @@
 // Shows the crash reporter's window in one state on a real X server, saves what
-// the screen shows and prints the parts' rectangles ("name x y w h"), then a
-// line "cut <name>" on stderr for every text that does not fit its label or button.
+// the screen shows and prints the parts' rectangles ("name x y w h") and every
+// part out of place ("layout <finding>"), then a line "cut <name>" on stderr for
+// every text that does not fit its label or button.
 // mirkwell_shot <png> <plain|sending|failed|canceled>
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <cstring>
 
 #include "crash_reporter/mirkwell_app.h"
+#include "support/layout_checks.h"
 #include "support/window_shot.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
@@ -71,7 +74,11 @@ int main(int argc, char** argv) {
     }
     if (window.progress_bar) test::print_rect("progress", window.progress_bar, &window);
     if (auto* accent = window.findChild<QWidget*>("RedAccent")) test::print_rect("RedAccent", accent, &window);
+    // The line under "Application Halted", the one line without a name.
+    for (const QFrame* line : window.findChildren<QFrame*>())
+        if (line->frameShape() == QFrame::HLine && line->objectName().isEmpty())
+            test::print_rect("HaltedLine", line, &window);
     if (auto* section = window.findChild<QWidget*>("TelemetrySection"))
         test::print_rect("TelemetrySection", section, &window);
-    return test::save_window_grab(window, argv[1]) ? 0 : 1;
+    return test::save_and_check_grab(window, &window, argv[1]) ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // Shows a page of the driver tools at the size of the window's page area on a
 // real X server and saves what it shows, printing every text that does not fit
-// as "cut <text>" and the rectangles of some parts as "name x y w h".
+// as "cut <text>", every part out of place as "layout <finding>" and the rectangles of some parts as "name x y w h".
 //   driver_pages_shot backup <png>
 //   driver_pages_shot restore <png> <store folder> <backup folder>   (also <png>-drivers.png)
 //   driver_pages_shot result <png>                                   (also <png>-progress.png)
@@ -21,6 +21,7 @@
 #include "pages/restore_page.h"
 #include "pages/restore_views.h"
 #include "support/fixed_store.h"
+#include "support/layout_checks.h"
 #include "support/text_fit.h"
 #include "support/window_shot.h"
 #include "ui/application.h"
@@ -38,7 +39,8 @@ bool shoot(QWidget& widget, const std::string& png) {
     widget.resize(PAGE_AREA);
     if (!test::settle_window(widget)) return false;
     for (const auto& text : test::cut_labels(&widget)) std::printf("cut %s\n", text.c_str());
-    return test::save_window_grab(widget, png.c_str());
+    const auto* page = widget.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return test::save_and_check_grab(widget, page, png.c_str());
 }
 
 // A window of the page area's size in the program's theme holding `content`.

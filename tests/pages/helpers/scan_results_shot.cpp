@@ -13,6 +13,7 @@
 
 #include "pages/driver_item.h"
 #include "pages/outdated_drivers_view.h"
+#include "support/layout_checks.h"
 #include "support/main_window_shot.h"
 #include "ui/application.h"
 #include "ui/fonts.h"
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     test::print_rect("whql_badge", whql->whql_badge(), &window);
     test::print_rect("rescan", list->rescan_button(), &window);
     test::print_rect("update_all", list->update_all_button(), &window);
-    if (!test::save_window_grab(window, argv[1])) return 1;
+    test::print_rect("page", page, &window);
+    if (!test::save_and_check_grab(window, page, argv[1])) return 1;
     list->findChild<QScrollArea*>()->ensureWidgetVisible(const_cast<DriverItem*>(current));
     if (!test::settle_window(window)) return 1;
     test::print_rect("current_row", current, &window);

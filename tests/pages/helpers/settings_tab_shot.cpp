@@ -1,7 +1,8 @@
 // Shows one settings tab as the Settings page holds it, in a tab widget the
 // size of the window's page area, on the current display; saves a grab to
-// <out>/<tab>.png and prints "cut <text>" for every text that does not fit and
-// the window-relative rectangles of the tab's parts ("name x y w h").
+// <out>/<tab>.png and prints "cut <text>" for every text that does not fit,
+// "layout <finding>" for every part out of place and the window-relative
+// rectangles of the tab's parts ("name x y w h").
 //
 // Usage: settings_tab_shot <out folder> <store folder> restore|schedule
 // (the simulated machine comes from the environment).
@@ -25,6 +26,7 @@
 #include "ui/styles/common_pages.h"
 #include "ui/styles/styles.h"
 
+#include "support/layout_checks.h"
 #include "support/text_fit.h"
 #include "support/window_shot.h"
 
@@ -84,5 +86,5 @@ int main(int argc, char** argv) {
     for (const auto& text : test::cut_labels(tab, true)) std::printf("cut %s\n", text.c_str());
     for (QPushButton* button : tab->findChildren<QPushButton*>())
         if (button->width() < button->sizeHint().width()) std::printf("cut %s\n", button->text().toStdString().c_str());
-    return test::save_window_grab(window, (out / (which + ".png")).c_str()) ? 0 : 1;
+    return test::save_and_check_grab(window, tab, (out / (which + ".png")).c_str()) ? 0 : 1;
 }

@@ -4,12 +4,15 @@
 // and the Ignore list tab alone in a window of the page area's size as
 // ignore.png. It writes what the pages show to <out>/pages.json (values, and
 // every text that does not fit, per picture) and prints the window-relative
-// rectangles of their parts, one "name x y w h" per line.
+// rectangles of their parts, one "name x y w h" per line, and every part out of
+// place as "layout <finding>".
 //
 // Usage: tools_shot <out folder> <store folder> <client base> <CA bundle>
 
 #include <QApplication>
+#include <QLabel>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -25,6 +28,7 @@
 #include "ui/fonts.h"
 #include "ui/resources.h"
 
+#include "support/layout_checks.h"
 #include "support/main_window_shot.h"
 #include "support/text_fit.h"
 
@@ -73,6 +77,12 @@ int main(int argc, char** argv) {
     test::print_rect("right_panel", overview->right_panel, &window);
     test::print_rect("status_text", overview->status_text_label, &window);
     test::print_rect("sys_row", overview->sys_row, &window);
+    // The busy overlay over the page, as at start-up: its text keeps off the page's texts.
+    window.set_app_busy(true);
+    if (!test::save_and_check_grab(window, overview, (out / "overview-busy.png").c_str(), window.busy_overlay))
+        return 1;
+    test::print_rect("busy", window.busy_overlay->findChild<QLabel*>(), &window);
+    window.set_app_busy(false);
 
     window.open_sidebar_page(AppPages::SETTINGS);
     auto* settings = qobject_cast<SettingsPage*>(window.stack->widget(AppPages::SETTINGS));
@@ -83,9 +93,14 @@ int main(int argc, char** argv) {
         settings->tabs->setCurrentIndex(tab);
         if (!test::settle_window(window)) return 1;
         shown["cut"][name] = test::cut_labels(settings->tabs->currentWidget(), true);
-        if (!test::save_window_grab(window, (out / (std::string(name) + ".png")).c_str())) return 1;
+        if (!test::save_and_check_grab(window, settings, (out / (std::string(name) + ".png")).c_str())) return 1;
         test::print_rect(name, settings->tabs->currentWidget(), &window);
     }
+    // The tab bar as the About tab left it: every tab but the last unselected.
+    const QTabBar* bar = settings->tabs->tabBar();
+    const QPoint bar_at = bar->mapTo(&window, QPoint(0, 0));
+    const QRect first_tab = bar->tabRect(0).translated(bar_at);
+    std::printf("tab_general %d %d %d %d\n", first_tab.x(), first_tab.y(), first_tab.width(), first_tab.height());
 
     IgnoreDriversSettings ignore;
     ignore.setStyleSheet(styles::settings_pg_style());

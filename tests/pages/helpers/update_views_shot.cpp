@@ -1,9 +1,13 @@
 // Opens the main window on a stored scan on a real X server, then saves three
-// grabs: the outdated driver's card over the window (argv[1]), the Scan page's
+// grabs: the outdated driver's card over the window (argv[1]) and an up-to-date
+// one's (argv[1]-current.png), the Scan page's
 // install step above the activity log (argv[2]) and the result view with the
-// restart offer (argv[3]). Prints the window-relative rectangles of their
-// parts ("name x y w h"), and "cut <text>" for every text that does not fit.
+// restart offer (argv[3]), also under the busy overlay (argv[3]-busy.png).
+// Prints the window-relative rectangles of their parts ("name x y w h"), "cut
+// <text>" for every text that does not fit and "layout <finding>" for every
+// part out of place.
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -21,6 +25,7 @@
 #include "pages/outdated_drivers_view.h"
 #include "pages/scan_page.h"
 #include "pages/update_views.h"
+#include "support/layout_checks.h"
 #include "support/main_window_shot.h"
 #include "support/text_fit.h"
 #include "ui/application.h"
@@ -110,6 +115,19 @@ int main(int argc, char** argv) {
     if (!test::save_window_grab(window, argv[1])) return 1;
     card->close_modal();
 
+    // An up-to-date driver's card, with its "SECURE" pill.
+    DriverItem* current = nullptr;
+    for (DriverItem* item : list->rows())
+        if (!item->is_outdated) current = item;
+    if (!current) return 1;
+    auto* secure = new DriverUpToDateModal(&window, &current->driver_data);
+    if (!test::settle_window(window)) return 1;
+    for (const QLabel* label : secure->findChildren<QLabel*>())
+        if (label->text() == "SECURE") test::print_rect("secure_pill", label, &window);
+    report_cut(secure);
+    if (!test::save_and_check_grab(window, secure, (std::string(argv[1]) + "-current.png").c_str())) return 1;
+    secure->close_modal();
+
     page->make_update_worker = [](Database* db, json drivers, APIClient* client, std::int64_t scan_id) {
         return new IdleWorker(db, std::move(drivers), client, scan_id);
     };
@@ -134,8 +152,9 @@ int main(int argc, char** argv) {
     test::print_rect("step_total_bar", step->total_progress, &window);
     test::print_rect("step_task_percent", step->task_percent_label, &window);
     test::print_rect("console", console->console, &window);
+    test::print_rect("page", page, &window);
     report_cut(page);
-    if (!test::save_window_grab(window, argv[2])) return 1;
+    if (!test::save_and_check_grab(window, page, argv[2])) return 1;
 
     page->worker()->controller->restart_manager->reboot_required = true;
     page->_render_success_page({{"total", 2},
@@ -156,5 +175,11 @@ int main(int argc, char** argv) {
     test::print_rect("result_finish", result->finish_btn, &window);
     report_cut(result);
     std::fflush(stdout);
-    return test::save_window_grab(window, argv[3]) ? 0 : 1;
+    if (!test::save_and_check_grab(window, page, argv[3])) return 1;
+    // "Restart Computer Now" keeps the window busy until the restart: the overlay's
+    // text must keep off the view's texts.
+    window.set_app_busy(true);
+    return test::save_and_check_grab(window, page, (std::string(argv[3]) + "-busy.png").c_str(), window.busy_overlay)
+               ? 0
+               : 1;
 }
