@@ -316,7 +316,7 @@ protected:
     }
     // Start Backup with the ticks as they are, ending in the "Backup Complete"
     // box; the new archive's file name ("" when there is none).
-    std::string run_backup() {
+    std::string run_backup(const std::string& shot = "") {
         const auto before = files_in(backup_folder(), "BackupDrivers-");
         click_text("Start Backup");
         const Screen s = wait_screen([](const Screen& x) { return x.modal() != nullptr; }, kRun, "the backup's end");
@@ -329,6 +329,7 @@ protected:
         EXPECT_TRUE(Screen::widget(*s.modal(), "Drivers backed up to:\n" + (backup_folder() / archive).string()))
             << s.summary();
         lost_ = lost_ || archive.empty();
+        if (!shot.empty()) screenshot(shot, true);
         click_text("OK", "modal");
         wait_screen([](const Screen& x) { return !x.modal(); }, kWait, "the backup's box closed");
         return archive;
@@ -421,7 +422,8 @@ protected:
     }
     // The whole screen once the main window has settled, kept for docs/, with
     // the texts that did not fit in the main window and in a modal box over it.
-    QImage screenshot(const std::string& name) {
+    // `dimmed`: the busy overlay still covers the window behind the box.
+    QImage screenshot(const std::string& name, bool dimmed = false) {
         const Screen s = wait_screen([](const Screen& x) { return x.settled(); }, kWait, "settled for " + name);
         EXPECT_EQ(s.main().value("cut", json::array()), json::array()) << name;
         if (s.modal()) {
@@ -434,7 +436,7 @@ protected:
         EXPECT_EQ(shot.size(), QSize(1280, 800)) << name;
         // The centred window's title bar; its top-left corner is (90, 80).
         if (!shot.isNull()) {
-            EXPECT_EQ(shot.pixelColor(690, 100).name().toStdString(), "#252730") << name;
+            EXPECT_EQ(shot.pixelColor(690, 100).name().toStdString(), dimmed ? "#1f2128" : "#252730") << name;
         }
         return shot;
     }
@@ -576,7 +578,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     s = wait_backup_list();
     const int listed = selected_count(s);
     EXPECT_GT(listed, 9) << s.summary();
-    const std::string everything = run_backup();
+    const std::string everything = run_backup("backup-everything.png");
 
     // A backup of the graphics drivers only.
     DAY_STEP("backup of the graphics drivers");
@@ -591,6 +593,7 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     const int adds_before = winsim_calls("add_driver");
     int named = 0;
     s = run_restore(everything, named);
+    screenshot("restore-everything.png");
     EXPECT_GT(named, 0);
     EXPECT_LE(named, listed);
     EXPECT_GT(winsim_calls("add_driver"), adds_before) << "the archive's packages added back";
