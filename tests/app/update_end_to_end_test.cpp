@@ -136,11 +136,21 @@ TEST_F(UpdateEndToEnd, FromCheckToAStartedInstaller) {
     EXPECT_EQ(window->update_dialog(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(installer)) << "the started installer's file stays";
 
-    // The next request is a fresh dialog with a fresh check.
+    // The next request is a fresh dialog with a fresh check. Its answer may come while
+    // the test waits, and its release notes then run their own loop: "Later" ends them.
+    QTimer later_timer;
+    QObject::connect(&later_timer, &QTimer::timeout, [&] {
+        UpdateDialog* next = window->update_dialog();
+        if (next && next->release_notes() && next->release_notes()->isVisible())
+            next->release_notes()->secondary_button->click();
+    });
+    later_timer.start(10);
     window->open_check_updates();
     ASSERT_NE(window->update_dialog(), nullptr);
     EXPECT_NE(window->update_dialog(), dialog);
     ASSERT_TRUE(wait_until([&] { return requests_to("/api/client/check-update") == 2; }));
+    ASSERT_TRUE(wait_until([&] { return window->update_dialog() == nullptr; }, 20000))
+        << "the second check's notes were declined and its dialog ended";
 }
 
 TEST_F(UpdateEndToEnd, ADownloadLeftUninstalledGoesWithTheDialog) {
