@@ -41,7 +41,15 @@ const std::array<ListMember, 2> LIST_MEMBERS{{
 }};
 
 constexpr const char* SILENT_INSTALL_CMD = "silent_install_cmd";
-constexpr const char* REBOOT_REQUIRED = "reboot_required";
+struct FlagMember {
+    const char* key;
+    std::optional<bool> UpdateRecord::*field;
+};
+
+const std::array<FlagMember, 2> FLAG_MEMBERS{{
+    {"reboot_required", &UpdateRecord::reboot_required},
+    {"is_whql", &UpdateRecord::is_whql},
+}};
 
 UpdateRecordParse refuse(const std::string& why) { return {std::nullopt, why}; }
 
@@ -63,7 +71,8 @@ json UpdateRecord::to_json() const {
             out[member.key] = std::move(texts);
         }
     if (silent_install_cmd) out[SILENT_INSTALL_CMD] = *silent_install_cmd ? json(**silent_install_cmd) : json(nullptr);
-    if (reboot_required) out[REBOOT_REQUIRED] = *reboot_required;
+    for (const auto& member : FLAG_MEMBERS)
+        if (const auto& value = this->*member.field) out[member.key] = *value;
     return out;
 }
 
@@ -75,6 +84,8 @@ UpdateRecordParse parse_update_record(const json& value) {
             std::find_if(TEXT_MEMBERS.begin(), TEXT_MEMBERS.end(), [&](const TextMember& m) { return key == m.key; });
         const auto list =
             std::find_if(LIST_MEMBERS.begin(), LIST_MEMBERS.end(), [&](const ListMember& m) { return key == m.key; });
+        const auto flag =
+            std::find_if(FLAG_MEMBERS.begin(), FLAG_MEMBERS.end(), [&](const FlagMember& m) { return key == m.key; });
         if (key == SILENT_INSTALL_CMD) {
             if (member.is_null()) record.silent_install_cmd = OptText{};
             else if (member.is_string())
@@ -97,9 +108,9 @@ UpdateRecordParse parse_update_record(const json& value) {
                     return refuse("'" + key + "' holds an entry that is neither text nor null");
             }
             record.*(list->field) = std::move(texts);
-        } else if (key == REBOOT_REQUIRED) {
+        } else if (flag != FLAG_MEMBERS.end()) {
             if (!member.is_boolean()) return refuse("'" + key + "' is not true or false");
-            record.reboot_required = member.get<bool>();
+            record.*(flag->field) = member.get<bool>();
         } else {
             record.other[key] = member;
         }

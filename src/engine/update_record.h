@@ -30,6 +30,7 @@ struct UpdateRecord {
     OptText release_date;
     OptText fail_reason;  // set by the install queue on a failed install
     std::optional<bool> reboot_required;
+    std::optional<bool> is_whql;  // the package is signed by the system's hardware lab
     // Added by Update All on entries merged over several devices, in stored order;
     // an entry merged without a name or id gives a null there.
     std::optional<std::vector<OptText>> affected_devices;

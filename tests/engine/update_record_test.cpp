@@ -34,7 +34,8 @@ TEST(UpdateRecord, ParseTakesTheTypedMembersAndKeepsTheRest) {
     EXPECT_TRUE(r.needs_reboot());
     EXPECT_EQ(r.affected_devices, (std::vector<OptText>{"Wi-Fi", "BT"}));
     EXPECT_EQ(r.affected_device_ids, (std::vector<OptText>{"PCI\\A", std::nullopt}));
-    EXPECT_EQ(r.other, (json{{"is_whql", true}, {"size", 12}, {"vendor", nullptr}}));
+    EXPECT_EQ(r.is_whql, true);
+    EXPECT_EQ(r.other, (json{{"size", 12}, {"vendor", nullptr}}));
     EXPECT_EQ(r.to_json(), entry);
 }
 
@@ -78,6 +79,7 @@ TEST(UpdateRecord, WrongTypesAreRefusedWithTheMemberNamed) {
         {{{"silent_install_cmd", json::array({"/S"})}}, "'silent_install_cmd' is neither text nor null"},
         {{{"reboot_required", "true"}}, "'reboot_required' is not true or false"},
         {{{"reboot_required", 1}}, "'reboot_required' is not true or false"},
+        {{{"is_whql", "yes"}}, "'is_whql' is not true or false"},
         {{{"affected_devices", "Wi-Fi"}}, "'affected_devices' is not a list"},
         {{{"affected_device_ids", {"PCI\\A", 3}}},
          "'affected_device_ids' holds an entry that is neither text nor null"},
@@ -130,7 +132,7 @@ TEST(UpdateRecord, BackendAnswerAndStoredScanRoundTrip) {
     const auto records = parse_update_records(updates);
     EXPECT_EQ(records[0].target_id(), test::WIFI.device_id);
     EXPECT_EQ(records[0].latest_version, "99.1.0.0");
-    EXPECT_EQ(records[0].other.value("is_whql", false), true);
+    EXPECT_EQ(records[0].is_whql, true);
     EXPECT_EQ(records[0].to_json(), updates[0]);
 
     const std::int64_t id = parts.store.insert_scan(R"({"drivers": []})", "success", updates.dump(4));
