@@ -61,4 +61,12 @@ UpdateRecordParse parse_update_record(const nlohmann::json& value);
 // Every entry of an update list; std::invalid_argument names the first entry refused.
 std::vector<UpdateRecord> parse_update_records(const nlohmann::json& list);
 
+// The backend's answer to a driver scan's update check, checked as it arrives.
+struct ScanResult {
+    std::string status;  // the answer's status text, empty when it sent none
+    std::vector<UpdateRecord> updates;
+
+    bool operator==(const ScanResult&) const = default;
+};
+
 }  // namespace quorvane

@@ -71,7 +71,8 @@ public:
     void set_bottom_status(const StatusMessage& message);
 
     // Writes the scan's driver rows in one batch; a store failure reaches the caller.
-    void build_combined_drivers(const nlohmann::json& updates, const nlohmann::json& driver_list, std::int64_t scan_id);
+    void build_combined_drivers(const std::vector<UpdateRecord>& updates, const nlohmann::json& driver_list,
+                                std::int64_t scan_id);
 
     // Selection of the results list's outdated rows.
     void _toggle_select_all(int state);
@@ -134,7 +135,7 @@ public:
 
     // The worker's reports, as they arrive on the GUI thread.
     void _update_scan_status(const QString& heading, const QString& path, int progress);
-    void _store_scan_result(const QVariantMap& result);
+    void _store_scan_result(const ScanResult& result);
     void _on_scan_error();
     void _on_scan_finished();
 

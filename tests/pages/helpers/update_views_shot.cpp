@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         Database store(setup.store);
         CreateInitialSettings(store);
         const std::int64_t id = store.insert_scan(json{{"drivers", DRIVERS}}.dump(), "success", UPDATES.dump());
-        store.bulk_upsert_drivers(combine_driver_rows(UPDATES, DRIVERS).rows, id);
+        store.bulk_upsert_drivers(combine_driver_rows(parse_update_records(UPDATES), DRIVERS).rows, id);
         store.close();
     }
     Vantrelle window(false, std::nullopt, setup);
