@@ -34,7 +34,7 @@ struct Setup {
     std::unique_ptr<test::BackendProcess> backend;
     test::MemoryClientStore keys;
     std::unique_ptr<APIClient> client;
-    nlohmann::json record;
+    UpdateRecord record;
 
     Setup() {
         package = dir / "work" / "big_package.inf";
@@ -60,7 +60,7 @@ struct Setup {
             nlohmann::ordered_json{{"public_key", *keys.public_pem}, {"machine_uuid", std::string(64, 'e')}});
         if (!answer.ok) throw std::runtime_error("enrolment failed: " + answer.body.dump());
         keys.key_id = answer.body["machine_id"].get<std::string>();
-        record = test::package_record(package, "BENCH\\0", "Bench package", "1.0");
+        record = *parse_update_record(test::package_record(package, "BENCH\\0", "Bench package", "1.0")).record;
     }
 };
 
@@ -95,7 +95,7 @@ void BM_DownloadManager(benchmark::State& state) {
 void BM_Curl(benchmark::State& state) {
     Setup& s = setup();
     test::TempDir out;
-    const std::string endpoint = s.record["download_url"];
+    const std::string endpoint = s.record.download_url.value_or("");
     for (auto _ : state) {
         state.PauseTiming();
         wait_for_next_second();

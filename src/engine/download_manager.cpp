@@ -25,7 +25,6 @@ namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 const char* const BAD_NAME = "Invalid manifest data: missing or unsafe file name.";
 const char* const NO_URL = "Invalid manifest data: Missing download URL field.";
@@ -192,9 +191,9 @@ void DownloadManager::log(const std::string& message, const std::string& level) 
     if (log_cb) log_cb(message, level);
 }
 
-std::string DownloadManager::_driver_key(const json& record) {
-    std::string key = record_driver_id(record);
-    if (key.empty()) key = record_text(record, "device_name");
+std::string DownloadManager::_driver_key(const UpdateRecord& record) {
+    std::string key = record.target_id();
+    if (key.empty()) key = record.device_name.value_or("");
     return key;
 }
 
@@ -230,9 +229,9 @@ void DownloadManager::_emit_current_driver(ProgressState& state, const CurrentDr
     }
 }
 
-void DownloadManager::fetch(const json& record, const fs::path& part, const std::string& key, ProgressState& state,
-                            std::string& digest) {
-    auto stream = api_client->get_stream(record_text(record, "download_url"), true, {10, 300});
+void DownloadManager::fetch(const UpdateRecord& record, const fs::path& part, const std::string& key,
+                            ProgressState& state, std::string& digest) {
+    auto stream = api_client->get_stream(record.download_url.value_or(""), true, {10, 300});
     const long long total = content_length(*stream);
     // A stale part file of ours goes first; whatever appears in its place
     // after that (a planted link included) makes the create fail, never
@@ -267,15 +266,15 @@ void DownloadManager::fetch(const json& record, const fs::path& part, const std:
     digest = sha.hex();
 }
 
-std::pair<json, fs::path> DownloadManager::_download_single(const json& record, ProgressState& state,
-                                                            const CurrentDriverFn& current_driver_cb) {
-    const std::string name = record_text(record, "device_name", "Unknown Device");
+std::pair<UpdateRecord, fs::path> DownloadManager::_download_single(const UpdateRecord& record, ProgressState& state,
+                                                                    const CurrentDriverFn& current_driver_cb) {
+    const std::string name = record.name_or("Unknown Device");
     const std::string key = _driver_key(record);
-    const auto file_name = safe_package_file_name(record_text(record, "file_name"));
+    const auto file_name = safe_package_file_name(record.file_name.value_or(""));
     if (!file_name) throw std::runtime_error(BAD_NAME);
-    if (record_text(record, "download_url").empty()) throw std::runtime_error(NO_URL);
+    if (record.download_url.value_or("").empty()) throw std::runtime_error(NO_URL);
     // Without a digest to compare, nothing could be called verified.
-    if (!is_sha256_hex(record_text(record, "sha256"))) throw std::runtime_error(BAD_DIGEST);
+    if (!is_sha256_hex(record.sha256.value_or(""))) throw std::runtime_error(BAD_DIGEST);
 
     {
         std::lock_guard lock(state.lock);
@@ -311,7 +310,7 @@ std::pair<json, fs::path> DownloadManager::_download_single(const json& record, 
     try {
         std::string actual;
         fetch(record, part, key, state, actual);
-        const std::string expected = record_text(record, "sha256");
+        const std::string expected = record.sha256.value_or("");
         if (actual != lower(expected))
             throw std::runtime_error("SHA256 mismatch for " + name + "\nExpected: " + expected +
                                      "\nActual:   " + actual);
@@ -325,7 +324,7 @@ std::pair<json, fs::path> DownloadManager::_download_single(const json& record, 
     }
 }
 
-DownloadManager::TaskOutcome DownloadManager::_download_task(const json& record, ProgressState& state,
+DownloadManager::TaskOutcome DownloadManager::_download_task(const UpdateRecord& record, ProgressState& state,
                                                              const CurrentDriverFn& current_driver_cb) {
     TaskOutcome outcome;
     try {
@@ -347,8 +346,9 @@ DownloadManager::TaskOutcome DownloadManager::_download_task(const json& record,
     return outcome;
 }
 
-DownloadResult DownloadManager::download_all(const std::vector<json>& records, const CurrentDriverFn& current_driver_cb,
-                                             const StepPercentFn& progress_cb, const UnitsFn& total_cb) {
+DownloadResult DownloadManager::download_all(const std::vector<UpdateRecord>& records,
+                                             const CurrentDriverFn& current_driver_cb, const StepPercentFn& progress_cb,
+                                             const UnitsFn& total_cb) {
     const int n = static_cast<int>(records.size());
     if (total_cb) total_cb(0, n);
     ProgressState state;
@@ -399,11 +399,11 @@ DownloadResult DownloadManager::download_all(const std::vector<json>& records, c
             done.pop_front();
         }
         TaskOutcome& outcome = next_done.outcome;
-        const json& record = records[next_done.index];
+        const UpdateRecord& record = records[next_done.index];
         if (outcome.result) {
             result.success.push_back(std::move(*outcome.result));
         } else {
-            const std::string name = record_text(record, "device_name", "Unknown Device");
+            const std::string name = record.name_or("Unknown Device");
             log("Error downloading " + name + ": " + outcome.error, "error");
             record_store_event(database, outcome.error, "ERROR", "DownloadManager.download_all -> device=" + name);
             result.failed.push_back(record);

@@ -13,9 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/update_callbacks.h"
+#include "engine/update_record.h"
 
 namespace quorvane {
 
@@ -23,8 +22,8 @@ class APIClient;
 class Database;
 
 struct DownloadResult {
-    std::vector<std::pair<nlohmann::json, std::filesystem::path>> success;  // in finishing order
-    std::vector<nlohmann::json> failed;                                     // in finishing order
+    std::vector<std::pair<UpdateRecord, std::filesystem::path>> success;  // in finishing order
+    std::vector<UpdateRecord> failed;                                     // in finishing order
 };
 
 // The last path component of a package's file name, or nothing when that is not
@@ -41,7 +40,7 @@ public:
     DownloadManager(APIClient* api_client, std::filesystem::path download_dir, int workers = 2,
                     UpdateLogFn log_cb = nullptr, Database* database = nullptr);
 
-    DownloadResult download_all(const std::vector<nlohmann::json>& records,
+    DownloadResult download_all(const std::vector<UpdateRecord>& records,
                                 const CurrentDriverFn& current_driver_cb = nullptr,
                                 const StepPercentFn& progress_cb = nullptr, const UnitsFn& total_cb = nullptr);
 
@@ -62,23 +61,22 @@ public:
 
     // What one download gave: the fetched package, or the error text.
     struct TaskOutcome {
-        std::optional<std::pair<nlohmann::json, std::filesystem::path>> result;
+        std::optional<std::pair<UpdateRecord, std::filesystem::path>> result;
         std::string error;
     };
 
-    static std::string _driver_key(const nlohmann::json& record);
+    static std::string _driver_key(const UpdateRecord& record);
     // Runs on a pool thread; afterwards gives back that thread's store connection.
-    TaskOutcome _download_task(const nlohmann::json& record, ProgressState& state,
+    TaskOutcome _download_task(const UpdateRecord& record, ProgressState& state,
                                const CurrentDriverFn& current_driver_cb);
-    std::pair<nlohmann::json, std::filesystem::path> _download_single(const nlohmann::json& record,
-                                                                      ProgressState& state,
-                                                                      const CurrentDriverFn& current_driver_cb);
+    std::pair<UpdateRecord, std::filesystem::path> _download_single(const UpdateRecord& record, ProgressState& state,
+                                                                    const CurrentDriverFn& current_driver_cb);
     static void _update_progress(ProgressState& state, const std::string& key, int percent);
     static void _emit_current_driver(ProgressState& state, const CurrentDriverFn& current_driver_cb);
 
 private:
     void log(const std::string& message, const std::string& level) const;
-    void fetch(const nlohmann::json& record, const std::filesystem::path& part, const std::string& key,
+    void fetch(const UpdateRecord& record, const std::filesystem::path& part, const std::string& key,
                ProgressState& state, std::string& digest);
 };
 

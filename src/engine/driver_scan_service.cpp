@@ -119,14 +119,18 @@ void DriverScanService::execute() {
 
     std::string status_text;
     std::string updates_text;
+    ScanResult result;
     _run_step<bool>("Step 4: Parsing API response", [&] {
         if (!answer.body.is_object())
             throw std::runtime_error("Expected the update-check response to be a dict, got " + kind_of(answer.body));
         const auto updates = answer.body.find("updates");
         updates_text = updates == answer.body.end() ? std::string("[]") : to_json_text(*updates);
+        // Checked here, before anything is stored: the page and the update run take them as they are.
+        if (updates != answer.body.end()) result.updates = parse_update_records(*updates);
         const auto st = answer.body.find("status");
         if (st != answer.body.end() && !st->is_null())
             status_text = st->is_string() ? st->get<std::string>() : st->dump();
+        result.status = status_text;
         return true;
     });
 
@@ -137,7 +141,7 @@ void DriverScanService::execute() {
                                           _STEP5_DURATION_ESTIMATE);
     });
 
-    if (reports_.scan_result) reports_.scan_result(answer.body);
+    if (reports_.scan_result) reports_.scan_result(result);
     status("Finalizing...", "Preparing your report...", 100);
 }
 

@@ -18,6 +18,7 @@
 #include "core/database/store_event_logger.h"
 #include "engine/driver.h"
 #include "engine/scan_errors.h"
+#include "engine/update_record.h"
 
 namespace quorvane {
 
@@ -42,7 +43,7 @@ struct ScanOperations {
 // How a scan reports; every call comes from the thread that runs the scan.
 struct ScanReports {
     std::function<void(const std::string& heading, const std::string& detail, int percent)> status_changed;
-    std::function<void(const nlohmann::json& response)> scan_result;
+    std::function<void(const ScanResult& result)> scan_result;
     std::function<void()> error;
     std::function<void(const std::string& title, const std::string& message)> show_error;
     std::function<void()> finished;

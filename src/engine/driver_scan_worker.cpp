@@ -42,7 +42,7 @@ void DriverScanWorker::work() {
     reports.status_changed = [this](const std::string& heading, const std::string& detail, int percent) {
         emit status_changed(to_qstring(heading), to_qstring(detail), percent);
     };
-    reports.scan_result = [this](const nlohmann::json& response) { emit scan_result(to_variant_map(response)); };
+    reports.scan_result = [this](const ScanResult& result) { emit scan_result(result); };
     reports.error = [this] { emit error(); };
     reports.show_error = [](const std::string& title, const std::string& message) {
         emit global_signals().show_error(QVariantMap{{"title", to_qstring(title)}, {"message", to_qstring(message)}});

@@ -35,7 +35,7 @@ public:
 
 signals:
     void status_changed(const QString& heading, const QString& detail, int percent);
-    void scan_result(const QVariantMap& response);
+    void scan_result(const quorvane::ScanResult& result);
     void error();
     void finished();
 
@@ -46,3 +46,5 @@ protected:
 };
 
 }  // namespace quorvane
+
+Q_DECLARE_METATYPE(quorvane::ScanResult)

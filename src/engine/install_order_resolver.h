@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/update_record.h"
 
 namespace quorvane {
 
@@ -18,7 +18,7 @@ public:
     static constexpr int DEFAULT_RANK = 99;
 
     // Stable: records of equal rank keep their order.
-    static std::vector<nlohmann::json> sort_drivers(const std::vector<nlohmann::json>& records);
+    static std::vector<UpdateRecord> sort_drivers(const std::vector<UpdateRecord>& records);
 };
 
 }  // namespace quorvane

@@ -86,28 +86,25 @@ std::optional<std::string> InstallQueueManager::get_device_name(const std::strin
     return name;
 }
 
-void InstallQueueManager::_mark_driver_updated(json& record) {
-    const std::string driver_id = record_driver_id(record);
+void InstallQueueManager::_mark_driver_updated(UpdateRecord& record) {
+    const std::string driver_id = record.target_id();
     if (driver_id.empty()) return;
     // A package merged over several devices carries each device's own name and id.
-    const json devices = record.value("affected_devices", json::array());
-    const json device_ids = record.value("affected_device_ids", json::array());
-    const bool merged = devices.is_array() && device_ids.is_array() && devices.size() > 1 &&
-                        devices.size() == device_ids.size();
-    const std::string old_name = merged && devices[0].is_string()
-                                     ? devices[0].get<std::string>()
-                                     : record_text(record, "device_name", "Unknown Device");
+    static const std::vector<OptText> none;
+    const std::vector<OptText>& devices = record.affected_devices ? *record.affected_devices : none;
+    const std::vector<OptText>& device_ids = record.affected_device_ids ? *record.affected_device_ids : none;
+    const bool merged = devices.size() > 1 && devices.size() == device_ids.size();
+    const std::string old_name = merged && devices[0] ? *devices[0] : record.name_or("Unknown Device");
     std::string current = old_name;
     if (const auto info = get_live_device_info(driver_id)) {
         const std::string live_name = trimmed(info->contains("Name") ? text_of((*info)["Name"]) : "");
         if (!live_name.empty() && live_name != old_name) {
             log("Name change detected for [" + driver_id + "]: '" + old_name + "' -> '" + live_name + "'", "info");
             current = live_name;
-            record["device_name"] = live_name;
+            record.device_name = live_name;
         }
         const std::string live_version = trimmed(info->contains("Version") ? text_of((*info)["Version"]) : "");
-        const std::string expected =
-            trimmed(record.contains("latest_version") ? text_of(record["latest_version"]) : "");
+        const std::string expected = trimmed(record.latest_version.value_or(""));
         if (!live_version.empty() && !expected.empty() && live_version != expected)
             log("[" + current + "] reports driver version " + live_version + " after install (expected " + expected +
                     "). A restart may be needed.",
@@ -117,9 +114,9 @@ void InstallQueueManager::_mark_driver_updated(json& record) {
     db->mark_driver_as_installed(driver_id, current);
     if (!merged) return;
     for (std::size_t i = 1; i < device_ids.size(); ++i) {
-        const std::string id = device_ids[i].is_string() ? device_ids[i].get<std::string>() : std::string();
+        const std::string id = device_ids[i].value_or("");
         if (id.empty() || id == driver_id) continue;
-        db->mark_driver_as_installed(id, devices[i].is_string() ? devices[i].get<std::string>() : "Unknown Device");
+        db->mark_driver_as_installed(id, devices[i].value_or("Unknown Device"));
     }
 }
 
@@ -131,12 +128,12 @@ InstallQueueResult InstallQueueManager::install_all(const PackageList& packages,
     if (total_cb) total_cb(0, n);
     InstallQueueResult result;
     for (int i = 0; i < n; ++i) {
-        json record = packages[static_cast<std::size_t>(i)].first;
+        UpdateRecord record = packages[static_cast<std::size_t>(i)].first;
         const std::string package_path = packages[static_cast<std::size_t>(i)].second.string();
-        const std::string name = record_text(record, "device_name", "Unknown Device");
-        const std::string driver_id = record_driver_id(record);
-        const std::string old_version = record_text(record, "current_version", "unknown");
-        const std::string new_version = record_text(record, "latest_version", "unknown");
+        const std::string name = record.name_or("Unknown Device");
+        const std::string driver_id = record.target_id();
+        const std::string old_version = record.current_version.value_or("unknown");
+        const std::string new_version = record.latest_version.value_or("unknown");
         if (current_driver_cb) current_driver_cb(name);
         log("Starting driver setup for component: [" + name + "]", "info");
         if (progress_cb) {
@@ -166,8 +163,8 @@ InstallQueueResult InstallQueueManager::install_all(const PackageList& packages,
             log("Installation failed on module [" + name + "]: " + reason, "error");
             record_store_event(db, reason, "ERROR",
                                "InstallQueueManager.install_all -> device=" + name + ", error_type=" + error_type);
-            json failed = record;
-            failed["fail_reason"] = reason;
+            UpdateRecord failed = record;
+            failed.fail_reason = reason;
             result.failed.push_back(std::move(failed));
             _safe_db("log_driver_update", [&] {
                 require_driver_id(driver_id);
@@ -176,7 +173,7 @@ InstallQueueResult InstallQueueManager::install_all(const PackageList& packages,
                     to_json_text(ordered{{"device_name", name}, {"package_path", package_path}, {"error", reason}}));
             });
         } else {
-            if (outcome.reboot_required) record["reboot_required"] = true;
+            if (outcome.reboot_required) record.reboot_required = true;
             if (restart_manager) restart_manager->check_driver(record);
             log("Component configuration verified & active: [" + name + "]", "success");
             try {

@@ -13,6 +13,7 @@
 
 #include "engine/installer_service.h"
 #include "engine/update_callbacks.h"
+#include "engine/update_record.h"
 
 namespace quorvane {
 
@@ -21,11 +22,11 @@ class RestartManager;
 class RollbackService;
 
 struct InstallQueueResult {
-    std::vector<nlohmann::json> installed;  // the records, with reboot_required / live device_name
-    std::vector<nlohmann::json> failed;     // copies, each with fail_reason
+    std::vector<UpdateRecord> installed;  // the records, with reboot_required / live device_name
+    std::vector<UpdateRecord> failed;     // copies, each with fail_reason
 };
 
-using PackageList = std::vector<std::pair<nlohmann::json, std::filesystem::path>>;
+using PackageList = std::vector<std::pair<UpdateRecord, std::filesystem::path>>;
 
 class InstallQueueManager {
 public:
@@ -40,7 +41,7 @@ public:
     // Runs a store operation; a failure only writes a line to the log file.
     void _safe_db(const char* operation, const std::function<void()>& fn);
 
-    void _mark_driver_updated(nlohmann::json& record);
+    void _mark_driver_updated(UpdateRecord& record);
     std::optional<nlohmann::json> get_live_device_info(const std::string& device_instance_id);
     std::optional<std::string> get_device_name(const std::string& device_instance_id);
     static std::string live_device_script(const std::string& device_instance_id);

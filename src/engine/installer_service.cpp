@@ -15,7 +15,6 @@ namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 bool ends_with_lower(const fs::path& path, const std::string& ending) { return lower(path.string()).ends_with(ending); }
 
@@ -41,8 +40,8 @@ platform::PrivateTempFolder InstallerService::fresh_folder(const std::string& pr
     return std::move(*folder);
 }
 
-bool InstallerService::verify_driver_package(const json& record, const fs::path& path) const {
-    const std::string expected = record_text(record, "sha256");
+bool InstallerService::verify_driver_package(const UpdateRecord& record, const fs::path& path) const {
+    const std::string expected = record.sha256.value_or("");
     if (expected.empty()) return false;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return false;
@@ -53,15 +52,14 @@ bool InstallerService::verify_driver_package(const json& record, const fs::path&
     }
 }
 
-InstallResult InstallerService::install_driver(const json& record, const fs::path& package_path) {
+InstallResult InstallerService::install_driver(const UpdateRecord& record, const fs::path& package_path) {
     const fs::path path = fs::absolute(package_path);
-    const std::string inf_name = record_text(record, "inf_name");
+    const std::string inf_name = record.inf_name.value_or("");
     if (!inf_name.empty())
-        log("Original driver package on record for this device: " + inf_name + " (HWID: " + record_driver_id(record) +
-                ")",
+        log("Original driver package on record for this device: " + inf_name + " (HWID: " + record.target_id() + ")",
             "info");
     if (!verify_driver_package(record, path))
-        throw InstallError("SHA256 verification failed for " + record_text(record, "device_name", "Unknown Driver"));
+        throw InstallError("SHA256 verification failed for " + record.name_or("Unknown Driver"));
     if (ends_with_lower(path, ".zip")) return _install_zip(record, path);
     if (ends_with_lower(path, ".exe")) return _install_exe(record, path);
     if (ends_with_lower(path, ".inf")) return _install_inf_file(path);
@@ -69,12 +67,12 @@ InstallResult InstallerService::install_driver(const json& record, const fs::pat
     throw InstallError("Unsupported package: " + path.filename().string());
 }
 
-std::vector<std::string> InstallerService::_silent_switches(const json& record) {
-    if (!record.is_object() || !record.contains("silent_install_cmd")) return {"/S"};
-    const json& value = record["silent_install_cmd"];
-    const std::string received = value.is_string() ? value.get<std::string>() : value.dump();
+std::vector<std::string> InstallerService::_silent_switches(const UpdateRecord& record) {
+    if (!record.silent_install_cmd) return {"/S"};
+    const OptText& value = *record.silent_install_cmd;
+    const std::string received = value.value_or("null");
     std::vector<std::string> words;
-    if (value.is_string()) {
+    if (value) {
         try {
             words = split_command_words(received);
         } catch (const std::invalid_argument&) {
@@ -90,7 +88,7 @@ std::vector<std::string> InstallerService::_silent_switches(const json& record) 
     return {"/S"};
 }
 
-InstallResult InstallerService::_install_exe(const json& record, const fs::path& path) {
+InstallResult InstallerService::_install_exe(const UpdateRecord& record, const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) throw InstallError("Installer not found: " + path.string());
     const std::vector<std::string> switches = _silent_switches(record);
@@ -218,7 +216,7 @@ void InstallerService::_safe_extract(const fs::path& zip_path, const fs::path& f
     }
 }
 
-InstallResult InstallerService::_install_zip(const json& record, const fs::path& path) {
+InstallResult InstallerService::_install_zip(const UpdateRecord& record, const fs::path& path) {
     const platform::PrivateTempFolder work = fresh_folder("qrvn_zip_");
     const fs::path& folder = work.path();
     log("Decompressing compressed installation file container payload context...", "info");
@@ -242,7 +240,7 @@ InstallResult InstallerService::_install_zip(const json& record, const fs::path&
     return {false, std::nullopt, reason, false};
 }
 
-InstallResult InstallerService::_install_cab(const json& /*record*/, const fs::path& path) {
+InstallResult InstallerService::_install_cab(const UpdateRecord& /*record*/, const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(path, ec)) throw InstallError("CAB file not found: " + path.string());
     const platform::PrivateTempFolder work = fresh_folder("qrvn_cab_");

@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/safe_unzip.h"
 #include "engine/tool_runner.h"
 #include "engine/update_callbacks.h"
+#include "engine/update_record.h"
 #include "platform/private_temp_folder.h"
 
 namespace quorvane {
@@ -46,13 +45,13 @@ public:
     explicit InstallerService(UpdateLogFn log_cb = nullptr);
 
     // Throws InstallError (or the runner's errors for a CAB) with the failure reason.
-    InstallResult install_driver(const nlohmann::json& record, const std::filesystem::path& package_path);
-    bool verify_driver_package(const nlohmann::json& record, const std::filesystem::path& path) const;
+    InstallResult install_driver(const UpdateRecord& record, const std::filesystem::path& package_path);
+    bool verify_driver_package(const UpdateRecord& record, const std::filesystem::path& path) const;
 
-    InstallResult _install_exe(const nlohmann::json& record, const std::filesystem::path& path);
+    InstallResult _install_exe(const UpdateRecord& record, const std::filesystem::path& path);
     InstallResult _install_inf_file(const std::filesystem::path& inf_path);
-    InstallResult _install_zip(const nlohmann::json& record, const std::filesystem::path& path);
-    InstallResult _install_cab(const nlohmann::json& record, const std::filesystem::path& path);
+    InstallResult _install_zip(const UpdateRecord& record, const std::filesystem::path& path);
+    InstallResult _install_cab(const UpdateRecord& record, const std::filesystem::path& path);
     InstallResult _install_inf_batch(const std::vector<std::filesystem::path>& inf_paths, const std::string& label);
 
     static std::optional<std::string> _extract_oem_name(const std::string& output);
@@ -62,7 +61,7 @@ public:
                               const UnzipLimits& limits = {});
     // The switches a setup program gets: the record's silent_install_cmd split
     // into words when every word is an allowed switch, else "/S".
-    std::vector<std::string> _silent_switches(const nlohmann::json& record);
+    std::vector<std::string> _silent_switches(const UpdateRecord& record);
 
     UpdateLogFn log_cb;
     // The time-outs in use; tests shorten them.

@@ -11,10 +11,10 @@ void RestartManager::log(const std::string& message, const std::string& level) c
     if (log_cb) log_cb(message, level);
 }
 
-void RestartManager::check_driver(const nlohmann::json& record) {
-    if (!record.is_object() || record.value("reboot_required", nlohmann::json(false)) != true) return;
+void RestartManager::check_driver(const UpdateRecord& record) {
+    if (!record.needs_reboot()) return;
     reboot_required = true;
-    const std::string name = record_text(record, "device_name");
+    const std::string name = record.device_name.value_or("");
     if (!name.empty() && std::find(trigger_drivers.begin(), trigger_drivers.end(), name) == trigger_drivers.end())
         trigger_drivers.push_back(name);
     log("Hardware component [" + name + "] registered immediate machine reboot flag.", "warning");

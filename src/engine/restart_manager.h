@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/tool_runner.h"
 #include "engine/update_callbacks.h"
+#include "engine/update_record.h"
 
 namespace quorvane {
 
@@ -16,7 +15,7 @@ class RestartManager {
 public:
     explicit RestartManager(UpdateLogFn log_cb = nullptr);
 
-    void check_driver(const nlohmann::json& record);
+    void check_driver(const UpdateRecord& record);
     // True when the restart was scheduled; false when none was needed or the command failed.
     bool reboot_if_needed();
     void cancel_reboot();

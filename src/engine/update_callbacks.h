@@ -6,8 +6,6 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 namespace quorvane {
 
 using UpdateLogFn = std::function<void(const std::string& message, const std::string& level)>;
@@ -20,10 +18,5 @@ struct UpdateProgress {
     StepPercentFn progress;
     UnitsFn total;
 };
-
-// A text member of an update record; `fallback` when it is missing, null or not text.
-std::string record_text(const nlohmann::json& record, const char* key, const std::string& fallback = "");
-// `device_id`, else `driver_id` when that is missing or empty; empty when neither is set.
-std::string record_driver_id(const nlohmann::json& record);
 
 }  // namespace quorvane

@@ -36,6 +36,12 @@ void guarded(const Fn& fn, Args&&... args) {
 
 std::string text_or(const std::string& value, const std::string& fallback) { return value.empty() ? fallback : value; }
 
+// A text member of a scanned driver in the stored payload; empty when missing or not text.
+std::string payload_text(const json& entry, const char* key) {
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 // device_id -> inf_name from the payload of the scan the Scan page shows.
 std::map<std::string, std::string> stored_inf_names(Database& database) {
     std::map<std::string, std::string> names;
@@ -47,9 +53,9 @@ std::map<std::string, std::string> stored_inf_names(Database& database) {
     if (drivers == scan->scan_payload.end() || !drivers->is_array()) return names;
     for (const auto& entry : *drivers) {
         if (!entry.is_object() || entry.empty()) continue;
-        const std::string id = record_text(entry, "device_id");
+        const std::string id = payload_text(entry, "device_id");
         if (id.empty()) continue;
-        names[id] = record_text(entry, "inf_name");
+        names[id] = payload_text(entry, "inf_name");
     }
     return names;
 }
@@ -87,7 +93,7 @@ void UpdateController::log(const std::string& message, const std::string& level)
     if (log_cb) log_cb(message, level);
 }
 
-bool UpdateController::backup_phase(const std::vector<json>& items, const UpdateProgress& progress) {
+bool UpdateController::backup_phase(const std::vector<UpdateRecord>& items, const UpdateProgress& progress) {
     const auto backup_setting = database->get_setting("backup_path");
     const std::string stamp = get_currrent_date("%d.%m.%Y_%H%M", std::chrono::system_clock::now());
     std::optional<platform::PrivateTempFolder> work;
@@ -105,25 +111,24 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
         ordered driver_list = ordered::array();
         std::vector<DriverPackageGroup> groups;
         for (const auto& item : items) {
-            const std::string id = record_driver_id(item);
-            std::string inf = record_text(item, "inf_name");
+            const std::string id = item.target_id();
+            std::string inf = item.inf_name.value_or("");
             if (inf.empty() && !id.empty()) {
                 const auto it = lookup.find(id);
                 if (it != lookup.end()) inf = it->second;
             }
             if (id.empty() || inf.empty()) {
-                log("Skipping " + record_text(item, "device_name") + ": Missing INF mapping", "warning");
+                log("Skipping " + item.name_or("") + ": Missing INF mapping", "warning");
                 continue;
             }
             // The name reaches pnputil: only the published form is accepted.
             if (!matches_oem_inf_pattern(inf)) {
-                log("Skipping " + record_text(item, "device_name") + ": INF name '" + inf +
-                        "' is not a published driver package name",
+                log("Skipping " + item.name_or("") + ": INF name '" + inf + "' is not a published driver package name",
                     "warning");
                 continue;
             }
-            const std::string name = text_or(record_text(item, "device_name"), "Unknown_Driver");
-            const std::string category = text_or(record_text(item, "category"), "Unknown_Category");
+            const std::string name = text_or(item.name_or(""), "Unknown_Driver");
+            const std::string category = text_or(item.category.value_or(""), "Unknown_Category");
             driver_list.push_back(
                 ordered{{"name", name}, {"category", category}, {"inf_name", inf}, {"device_id", id}});
             add_to_package_group(groups, inf, name);
@@ -195,7 +200,8 @@ bool UpdateController::backup_phase(const std::vector<json>& items, const Update
     }
 }
 
-DownloadResult UpdateController::download_phase(const std::vector<json>& items, const UpdateProgress& progress) {
+DownloadResult UpdateController::download_phase(const std::vector<UpdateRecord>& items,
+                                                const UpdateProgress& progress) {
     log("Analyzing package deployment priorities...", "info");
     const auto sorted = InstallOrderResolver::sort_drivers(items);
     log("Starting parallel download queue for " + std::to_string(sorted.size()) + " packages...", "info");

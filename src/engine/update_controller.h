@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/download_manager.h"
 #include "engine/install_queue_manager.h"
 #include "engine/installer_service.h"
@@ -17,6 +15,7 @@
 #include "engine/rollback_service.h"
 #include "engine/tool_runner.h"
 #include "engine/update_callbacks.h"
+#include "engine/update_record.h"
 
 namespace quorvane {
 
@@ -32,8 +31,8 @@ public:
     // Reads restore_point_creation and download_path; creates the download folder.
     UpdateController(Database* database, APIClient* api_client, UpdateLogFn log_cb);
 
-    bool backup_phase(const std::vector<nlohmann::json>& items, const UpdateProgress& progress);
-    DownloadResult download_phase(const std::vector<nlohmann::json>& items, const UpdateProgress& progress);
+    bool backup_phase(const std::vector<UpdateRecord>& items, const UpdateProgress& progress);
+    DownloadResult download_phase(const std::vector<UpdateRecord>& items, const UpdateProgress& progress);
     InstallQueueResult install_phase(const PackageList& downloaded, const UpdateProgress& progress);
 
     APIClient* api_client;

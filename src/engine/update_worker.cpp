@@ -64,8 +64,9 @@ void DriverUpdateWorker::work() {
         log_update("Initializing Driver Update Engine Pipeline...", "info");
         if (!drivers.is_object() || !drivers.contains("updates") || !drivers["updates"].is_array())
             throw std::invalid_argument("the update request holds no 'updates' list");
-        const std::vector<json> updates = drivers["updates"].get<std::vector<json>>();
-        total = static_cast<int>(updates.size());
+        total = static_cast<int>(drivers["updates"].size());
+        // Checked before anything is backed up or fetched: one malformed entry stops the run.
+        const std::vector<UpdateRecord> updates = parse_update_records(drivers["updates"]);
         const UpdateProgress progress = emitters();
         const QVariantMap drivers_map = to_variant_map(drivers);
 
@@ -97,8 +98,8 @@ void DriverUpdateWorker::work() {
             const InstallQueueResult installs = controller->install_phase(downloads.success, progress);
             ordered details = ordered::array();
             for (const auto& failed : installs.failed)
-                details.push_back(ordered{{"device_name", record_text(failed, "device_name")},
-                                          {"reason", record_text(failed, "fail_reason", "Unknown error")}});
+                details.push_back(ordered{{"device_name", failed.name_or("")},
+                                          {"reason", failed.fail_reason.value_or("Unknown error")}});
             ordered summary{{"total", total},
                             {"downloaded", downloads.success.size()},
                             {"download_failed", downloads.failed.size()},

@@ -31,15 +31,15 @@ json first_hardware_id(const json& driver) {
 
 }  // namespace
 
-CombinedDriverRows combine_driver_rows(const json& updates, const json& driver_list) {
+json text_or_null(const OptText& text) { return text ? json(*text) : json(nullptr); }
+
+CombinedDriverRows combine_driver_rows(const std::vector<UpdateRecord>& updates, const json& driver_list) {
     CombinedDriverRows out;
     // Keyed by the upper-cased device id; a later entry replaces an earlier one.
-    std::unordered_map<std::string, const json*> index;
-    if (updates.is_array()) {
-        for (const json& entry : updates) {
-            const std::string id = text_field(entry, "device_id");
-            if (!id.empty()) index[upper(id)] = &entry;
-        }
+    std::unordered_map<std::string, const UpdateRecord*> index;
+    for (const UpdateRecord& entry : updates) {
+        const std::string id = entry.device_id.value_or("");
+        if (!id.empty()) index[upper(id)] = &entry;
     }
     if (!driver_list.is_array()) return out;
 
@@ -55,16 +55,16 @@ CombinedDriverRows combine_driver_rows(const json& updates, const json& driver_l
         const auto hit = id.empty() ? index.end() : index.find(upper(id));
         const bool outdated = hit != index.end();
         if (outdated) {
-            const json& entry = *hit->second;
+            const UpdateRecord& entry = *hit->second;
             index.erase(hit);
-            row["installed_version"] = field(entry, "current_version");
-            row["latest_version"] = field(entry, "latest_version");
+            row["installed_version"] = text_or_null(entry.current_version);
+            row["latest_version"] = text_or_null(entry.latest_version);
             std::string update_date;
             try {
-                update_date = reverse_date(text_field(entry, "release_date"));
+                update_date = reverse_date(entry.release_date.value_or(""));
             } catch (const std::exception&) {
-                out.date_warnings.push_back("Unreadable release date \"" + text_field(entry, "release_date") +
-                                            "\" for " + text_field(driver, "device_name") + " (" + id + ")");
+                out.date_warnings.push_back("Unreadable release date \"" + entry.release_date.value_or("") + "\" for " +
+                                            text_field(driver, "device_name") + " (" + id + ")");
             }
             row["update_date"] = update_date;
             row["update_status"] = DriverStatus::OUTDATED;

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/update_record.h"
+
 namespace quorvane {
 
 struct CombinedDriverRows {
@@ -16,10 +18,10 @@ struct CombinedDriverRows {
     std::vector<std::string> date_warnings;
 };
 
-// `updates`: the update entries of the backend's answer; `driver_list`: the
+// `updates`: the update records of the backend's answer; `driver_list`: the
 // drivers of the stored scan payload. Rows keep the scanned order; of two
 // scanned drivers with the very same device id only one row is kept, the
 // outdated one when there is one.
-CombinedDriverRows combine_driver_rows(const nlohmann::json& updates, const nlohmann::json& driver_list);
+CombinedDriverRows combine_driver_rows(const std::vector<UpdateRecord>& updates, const nlohmann::json& driver_list);
 
 }  // namespace quorvane

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "core/database/database.h"
 #include "core/qt_text.h"
+#include "engine/update_record.h"
 #include "pages/driver_item.h"
 #include "pages/scan_page.h"
 #include "ui/icons.h"
@@ -81,14 +82,16 @@ void OutdatedDriversView::_build_ui() {
             updates = std::move(*response);
         drivers = database->get_drivers_for_view(*scan_id);
     }
-    for (const auto& update : updates) {
-        if (!update.is_object()) continue;
-        const auto flag = update.find("is_whql");
-        const bool whql = flag != update.end() && flag->is_boolean() && flag->get<bool>();
-        const QString device_id = text_of(update, "device_id");
+    for (const auto& entry : updates) {
+        // A refused entry shows nothing of its own: its row reads as not lab-signed.
+        const UpdateRecordParse parsed = parse_update_record(entry);
+        if (!parsed.record) continue;
+        const UpdateRecord& update = *parsed.record;
+        const bool whql = update.is_whql.value_or(false);
+        const QString device_id = to_qstring(update.device_id.value_or(""));
         if (!device_id.isEmpty()) whql_by_device_id.insert(device_id.toUpper(), whql);
         else
-            whql_map.insert(text_of(update, "device_name"), whql);
+            whql_map.insert(to_qstring(update.device_name.value_or("")), whql);
     }
 
     std::vector<const nlohmann::json*> outdated, current;

@@ -1,7 +1,6 @@
 #include "pages/scan_page.h"
 
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -60,11 +59,6 @@ QWidget* view_container(QVBoxLayout*& layout) {
     layout->setContentsMargins(30, 0, 30, 0);
     layout->setSpacing(0);
     return container;
-}
-
-nlohmann::json to_json(const QVariant& value) {
-    const QByteArray text = QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact);
-    return nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
 }
 
 ScanPage::UpdateHook& update_hook() {
@@ -192,7 +186,7 @@ void ScanPage::_show_scan_ui(APIClient* client) {
             [this, current](const QString& heading, const QString& path, int progress) {
                 if (current()) _update_scan_status(heading, path, progress);
             });
-    connect(worker, &DriverScanWorker::scan_result, this, [this, current](const QVariantMap& result) {
+    connect(worker, &DriverScanWorker::scan_result, this, [this, current](const ScanResult& result) {
         if (current()) _store_scan_result(result);
     });
     connect(worker, &DriverScanWorker::error, this, [this, current] {
@@ -240,9 +234,7 @@ void ScanPage::_tick_progress() {
     });
 }
 
-void ScanPage::_store_scan_result(const QVariantMap& result) {
-    nlohmann::json updates = to_json(result.value(QStringLiteral("updates")));
-    if (!updates.is_array()) updates = nlohmann::json::array();
+void ScanPage::_store_scan_result(const ScanResult& result) {
     std::optional<std::int64_t> scan_id;
     const std::optional<std::int64_t> shown_before = current_scan_id;
     const int shown_before_process_wide = AppState::CURRENT_SCAN_ID;
@@ -253,7 +245,7 @@ void ScanPage::_store_scan_result(const QVariantMap& result) {
         scan_id = scan->scan_id;
         show_scan_id(*scan_id);
         const nlohmann::json driver_list = database->get_scan_stat("drivers", scan_id, nlohmann::json::array());
-        build_combined_drivers(updates, driver_list, *scan_id);
+        build_combined_drivers(result.updates, driver_list, *scan_id);
     } catch (const std::exception& e) {
         spdlog::error("The scan's driver rows could not be stored: {}", e.what());
         record_store_event(database, std::string("Storing the scan's driver rows failed: ") + e.what(), "ERROR",
@@ -267,7 +259,7 @@ void ScanPage::_store_scan_result(const QVariantMap& result) {
     }
 }
 
-void ScanPage::build_combined_drivers(const nlohmann::json& updates, const nlohmann::json& driver_list,
+void ScanPage::build_combined_drivers(const std::vector<UpdateRecord>& updates, const nlohmann::json& driver_list,
                                       std::int64_t scan_id) {
     const CombinedDriverRows combined = combine_driver_rows(updates, driver_list);
     for (const std::string& warning : combined.date_warnings)

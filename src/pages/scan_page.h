@@ -16,6 +16,7 @@
 
 #include "base/app_state.h"
 #include "core/worker.h"
+#include "engine/update_record.h"
 #include "pages/update_views.h"
 #include "ui/circular_progress_ring.h"
 #include "ui/page.h"
@@ -69,7 +70,8 @@ public:
     static void _clear_layout(QLayout* layout) { clear_layout(layout); }
 
     // Writes the scan's driver rows in one batch; a store failure reaches the caller.
-    void build_combined_drivers(const nlohmann::json& updates, const nlohmann::json& driver_list, std::int64_t scan_id);
+    void build_combined_drivers(const std::vector<UpdateRecord>& updates, const nlohmann::json& driver_list,
+                                std::int64_t scan_id);
 
     // Selection of the results list's outdated rows.
     void _toggle_select_all(int state);
@@ -84,7 +86,8 @@ public:
 
     // The update run: the request's `updates` are backed up, downloaded and
     // installed by one worker; its steps, log and result are shown here.
-    void start_update_driver(const nlohmann::json& drivers);
+    // Starts a run over these records; the worker gets them as the update request.
+    void start_update_driver(const std::vector<UpdateRecord>& updates);
     void switch_to_download_ui(const QVariantMap& drivers);
     void switch_to_install_ui(const QVariantMap& drivers);
     void show_success_page(const QVariantMap& summary);
@@ -93,14 +96,15 @@ public:
     void return_to_main_scan();
     // The update entry of a driver row among the scan's stored updates: the one
     // of the row's device, else one without a device of its own and the row's name.
-    static std::optional<nlohmann::json> find_update_entry(const nlohmann::json& updates, const nlohmann::json& row);
+    static std::optional<UpdateRecord> find_update_entry(const std::vector<UpdateRecord>& updates,
+                                                         const nlohmann::json& row);
     // The stored updates merged by package id, each with the names of its devices.
-    static nlohmann::json merge_updates_by_package(const nlohmann::json& updates);
+    static std::vector<UpdateRecord> merge_updates_by_package(const std::vector<UpdateRecord>& updates);
     // The updates outstanding before a run, counted in packages as the run counts
     // what it installed: the stored updates whose device row is not yet up to
     // date, with every package the run sends (Update All sends them all again).
-    static int outstanding_packages(const nlohmann::json& stored, const std::vector<nlohmann::json>& rows,
-                                    const nlohmann::json& request);
+    static int outstanding_packages(const std::vector<UpdateRecord>& stored, const std::vector<nlohmann::json>& rows,
+                                    const std::vector<UpdateRecord>& request);
 
     // Makes the run's worker; tests put a quicker or a stand-in one in its place.
     using UpdateWorkerFactory =
@@ -127,7 +131,7 @@ public:
 
     // The worker's reports, as they arrive on the GUI thread.
     void _update_scan_status(const QString& heading, const QString& path, int progress);
-    void _store_scan_result(const QVariantMap& result);
+    void _store_scan_result(const ScanResult& result);
     void _on_scan_error();
     void _on_scan_finished();
 

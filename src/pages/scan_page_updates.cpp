@@ -29,14 +29,15 @@ std::string text_of(const json& record, const char* key) {
     return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-json stored_updates(Database* database, std::optional<std::int64_t> scan_id) {
+// The update records stored with a scan; a refused entry stops the run before it starts.
+std::vector<UpdateRecord> stored_updates(Database* database, std::optional<std::int64_t> scan_id) {
     const std::optional<json> response = database ? database->get_scan_response(scan_id) : std::nullopt;
-    if (!response) return json::array();
-    if (response->is_array()) return *response;
+    if (!response) return {};
+    if (response->is_array()) return parse_update_records(*response);
     // A response kept whole holds its list under "updates".
     if (response->is_object() && response->contains("updates") && (*response)["updates"].is_array())
-        return (*response)["updates"];
-    return json::array();
+        return parse_update_records((*response)["updates"]);
+    return {};
 }
 
 QVariantMap error_box(const QString& title, const QString& message) {
@@ -53,89 +54,72 @@ void ScanPage::set_busy(bool busy) {
     emit global_signals().show_app_busy(busy);
 }
 
-std::optional<json> ScanPage::find_update_entry(const json& updates, const json& row) {
-    if (!updates.is_array()) return std::nullopt;
+std::optional<UpdateRecord> ScanPage::find_update_entry(const std::vector<UpdateRecord>& updates, const json& row) {
     const std::string device_id = text_of(row, "device_id");
     if (!device_id.empty())
-        for (const json& entry : updates)
-            if (entry.is_object() && text_of(entry, "device_id") == device_id) return entry;
+        for (const UpdateRecord& entry : updates)
+            if (entry.device_id.value_or("") == device_id) return entry;
     // An entry that names another device is that device's package, whatever its name.
     const std::string name = text_of(row, "device_name");
-    for (const json& entry : updates)
-        if (entry.is_object() && text_of(entry, "device_id").empty() && entry.contains("device_name") &&
-            text_of(entry, "device_name") == name)
-            return entry;
+    for (const UpdateRecord& entry : updates)
+        if (entry.device_id.value_or("").empty() && entry.device_name == name) return entry;
     return std::nullopt;
 }
 
 namespace {
 
-bool has_package_id(const json& entry) {
-    const auto id = entry.find("driver_id");
-    return id != entry.end() && !id->is_null() && !(id->is_string() && id->get<std::string>().empty());
-}
+bool has_package_id(const UpdateRecord& entry) { return entry.driver_id && !entry.driver_id->empty(); }
 
 // The package an entry installs; an entry without a package id is its device's own.
-std::string package_key(const json& entry) {
-    if (has_package_id(entry)) return "package:" + entry["driver_id"].dump();
-    const std::string device = text_of(entry, "device_id");
-    return "device:" + (device.empty() ? text_of(entry, "device_name") : device);
+std::string package_key(const UpdateRecord& entry) {
+    if (has_package_id(entry)) return "package:" + *entry.driver_id;
+    const std::string device = entry.device_id.value_or("");
+    return "device:" + (device.empty() ? entry.device_name.value_or("") : device);
 }
 
 }  // namespace
 
-int ScanPage::outstanding_packages(const json& stored, const std::vector<json>& rows, const json& request) {
+int ScanPage::outstanding_packages(const std::vector<UpdateRecord>& stored, const std::vector<json>& rows,
+                                   const std::vector<UpdateRecord>& request) {
     std::map<std::string, std::string> status_of;
     for (const json& row : rows)
         if (row.is_object()) status_of[text_of(row, "driver_id")] = text_of(row, "update_status");
     std::set<std::string> packages;
-    if (stored.is_array()) {
-        for (const json& entry : stored) {
-            if (!entry.is_object()) continue;
-            // The row of the entry's device, as an installation marks it.
-            std::string device = text_of(entry, "device_id");
-            if (device.empty()) device = text_of(entry, "driver_id");
-            const auto row = status_of.find(device);
-            if (row != status_of.end() && row->second != DriverStatus::OUTDATED) continue;
-            packages.insert(package_key(entry));
-        }
+    for (const UpdateRecord& entry : stored) {
+        // The row of the entry's device, as an installation marks it.
+        const auto row = status_of.find(entry.target_id());
+        if (row != status_of.end() && row->second != DriverStatus::OUTDATED) continue;
+        packages.insert(package_key(entry));
     }
-    if (request.is_object() && request.contains("updates") && request["updates"].is_array())
-        for (const json& entry : request["updates"])
-            if (entry.is_object()) packages.insert(package_key(entry));
+    for (const UpdateRecord& entry : request) packages.insert(package_key(entry));
     return static_cast<int>(packages.size());
 }
 
-json ScanPage::merge_updates_by_package(const json& updates) {
-    json groups = json::array();
+std::vector<UpdateRecord> ScanPage::merge_updates_by_package(const std::vector<UpdateRecord>& updates) {
+    std::vector<UpdateRecord> groups;
     std::map<std::string, std::size_t> group_of;
-    for (const json& entry : updates) {
-        if (!entry.is_object()) continue;
+    for (const UpdateRecord& entry : updates) {
         // Entries without a package id are never merged into one another.
         const bool keyed = has_package_id(entry);
-        const std::string key = keyed ? entry["driver_id"].dump() : std::string();
-        const json name = entry.value("device_name", json(nullptr));
-        const json device_id = entry.value("device_id", json(nullptr));
         if (keyed) {
-            if (const auto found = group_of.find(key); found != group_of.end()) {
-                groups[found->second]["affected_devices"].push_back(name);
-                groups[found->second]["affected_device_ids"].push_back(device_id);
+            if (const auto found = group_of.find(*entry.driver_id); found != group_of.end()) {
+                groups[found->second].affected_devices->push_back(entry.device_name);
+                groups[found->second].affected_device_ids->push_back(entry.device_id);
                 continue;
             }
-            group_of.emplace(key, groups.size());
+            group_of.emplace(*entry.driver_id, groups.size());
         }
-        json group = entry;
-        group["affected_devices"] = json::array({name});
+        UpdateRecord group = entry;
+        group.affected_devices = std::vector<OptText>{entry.device_name};
         // The install marks each of these devices' rows, not only the first.
-        group["affected_device_ids"] = json::array({device_id});
+        group.affected_device_ids = std::vector<OptText>{entry.device_id};
         groups.push_back(std::move(group));
     }
-    for (json& group : groups) {
-        const std::size_t devices = group["affected_devices"].size();
+    for (UpdateRecord& group : groups) {
+        const std::size_t devices = group.affected_devices->size();
         if (devices < 2) continue;
-        const json& first = group["affected_devices"][0];
-        group["device_name"] = (first.is_string() ? first.get<std::string>() : std::string()) + " (+" +
-                               std::to_string(devices - 1) + " related components)";
+        group.device_name = group.affected_devices->front().value_or("") + " (+" + std::to_string(devices - 1) +
+                            " related components)";
     }
     return groups;
 }
@@ -145,8 +129,8 @@ void ScanPage::start_update_single(const json& driver_row) {
     set_busy(true);
     single_update_name_ = text_of(driver_row, "device_name");
     try {
-        const json updates = stored_updates(database, current_scan_id);
-        std::optional<json> entry = find_update_entry(updates, driver_row);
+        const std::vector<UpdateRecord> updates = stored_updates(database, current_scan_id);
+        std::optional<UpdateRecord> entry = find_update_entry(updates, driver_row);
         if (!entry) {
             set_busy(false);
             record_store_event(
@@ -156,15 +140,16 @@ void ScanPage::start_update_single(const json& driver_row) {
         }
         const std::optional<json> payload = database->get_scan_payload(current_scan_id);
         if (payload && payload->is_object() && payload->contains("drivers") && (*payload)["drivers"].is_array()) {
-            const std::string device_id = text_of(*entry, "device_id");
+            const std::string device_id = entry->device_id.value_or("");
             for (const json& driver : (*payload)["drivers"]) {
                 if (!driver.is_object() || text_of(driver, "device_id") != device_id) continue;
-                (*entry)["device_id"] = driver["device_id"];
-                (*entry)["inf_name"] = driver.value("inf_name", json(nullptr));
+                // The package to back up is the one installed on this device now.
+                const std::string inf_name = text_of(driver, "inf_name");
+                entry->inf_name = inf_name.empty() ? OptText() : OptText(inf_name);
                 break;
             }
         }
-        start_update_driver(json{{"status", "success"}, {"updates", json::array({*entry})}});
+        start_update_driver({*entry});
     } catch (const std::exception& e) {
         fail_update_start(e.what());
     }
@@ -175,14 +160,14 @@ void ScanPage::start_update_all() {
     single_update_name_.clear();
     set_busy(true);
     try {
-        const json updates = stored_updates(database, current_scan_id);
+        const std::vector<UpdateRecord> updates = stored_updates(database, current_scan_id);
         if (updates.empty()) {
             set_busy(false);
             record_store_event(database, "Error: Empty or null scan response data found in database context.",
                                "WARNING", "Brellon All");
             return;
         }
-        start_update_driver(json{{"status", "success"}, {"updates", merge_updates_by_package(updates)}});
+        start_update_driver(merge_updates_by_package(updates));
     } catch (const std::exception& e) {
         fail_update_start(e.what());
     }
@@ -197,18 +182,20 @@ void ScanPage::fail_update_start(const std::string& reason) {
                   QStringLiteral("The driver update could not start: ") + to_qstring(scrubbed)));
 }
 
-void ScanPage::start_update_driver(const json& drivers) {
+void ScanPage::start_update_driver(const std::vector<UpdateRecord>& updates) {
     if (update_thread_.is_running()) {
         set_busy(false);
         return;
     }
     DriverUpdateWorker* run = nullptr;
+    json drivers{{"status", "success"}, {"updates", json::array()}};
+    for (const UpdateRecord& update : updates) drivers["updates"].push_back(update.to_json());
     try {
         const std::int64_t scan_id = current_scan_id.value_or(AppState::CURRENT_SCAN_ID.load());
         // Counted before the run: the installs mark rows up to date as they go.
         run_total_updates_ =
             outstanding_packages(stored_updates(database, current_scan_id),
-                                 database ? database->get_drivers_for_view(scan_id) : std::vector<json>{}, drivers);
+                                 database ? database->get_drivers_for_view(scan_id) : std::vector<json>{}, updates);
         run = make_update_worker ? make_update_worker(database, drivers, api_client, scan_id)
                                  : new DriverUpdateWorker(database, drivers, api_client, scan_id);
         if (!run) throw std::runtime_error("no update worker");

@@ -69,7 +69,8 @@ protected:
     }
     DownloadResult run(const std::vector<json>& records) {
         DownloadManager manager(&parts.client, folder, 2, reports.log_cb(), &parts.store);
-        return manager.download_all(records, reports.current_cb(), reports.percent_cb(), reports.total_cb());
+        return manager.download_all(test::as_records(records), reports.current_cb(), reports.percent_cb(),
+                                    reports.total_cb());
     }
     std::vector<std::string> folder_names() const {
         std::vector<std::string> names;
@@ -210,7 +211,7 @@ TEST_F(Downloads, AFailedDownloadLeavesTheOthersAndItsPlaceInTheTotals) {
         run({record("alpha.inf", "Alpha"), record("beta.inf", "Beta"), record("gamma.inf", "Gamma")});
     EXPECT_EQ(result.success.size(), 2u);
     ASSERT_EQ(result.failed.size(), 1u);
-    EXPECT_EQ(result.failed[0]["device_name"], "Beta");
+    EXPECT_EQ(result.failed[0].device_name, "Beta");
     EXPECT_EQ(reports.totals, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}, {3, 3}}));
     EXPECT_EQ(reports.percent.back(), 66);
     const auto errs = errors();

@@ -26,7 +26,7 @@ struct Report {
 struct ScanRun {
     std::vector<Report> reports;
     std::vector<std::string> events;  // "status", "scan_result", "error", "show_error", "finished"
-    std::optional<json> result;
+    std::optional<ScanResult> result;
     std::pair<std::string, std::string> box;
     std::vector<std::tuple<std::string, std::string, std::string>> stored;
     std::vector<std::tuple<std::string, std::string, std::string>> logged;
@@ -65,7 +65,7 @@ struct ScanRun {
             reports.push_back({h, d, p});
             events.push_back("status");
         };
-        out.scan_result = [this](const json& r) {
+        out.scan_result = [this](const ScanResult& r) {
             result = r;
             events.push_back("scan_result");
         };
@@ -118,7 +118,7 @@ TEST(DriverScanService, StoresTheSortedPayloadAndTheUpdates) {
     EXPECT_EQ(status, "success");
     EXPECT_EQ(json::parse(response), run.answer.body["updates"]);
     ASSERT_TRUE(run.result);
-    EXPECT_EQ(*run.result, run.answer.body);
+    EXPECT_EQ(*run.result, (ScanResult{"success", parse_update_records(run.answer.body["updates"])}));
     EXPECT_TRUE(run.logged.empty());
 
     for (size_t i = 1; i < run.reports.size(); ++i) EXPECT_LE(run.reports[i - 1].percent, run.reports[i].percent);
@@ -136,6 +136,22 @@ TEST(DriverScanService, StoresTheSortedPayloadAndTheUpdates) {
     EXPECT_TRUE(run.closed_on.count(std::this_thread::get_id()));
 }
 
+// An answer whose updates cannot be taken is a failed scan: nothing is stored
+// that the page and the update run would have to refuse later.
+TEST(DriverScanService, AMalformedUpdateEntryFailsTheScanBeforeItIsStored) {
+    ScanRun run;
+    run.answer = {true, {{"status", "success"}, {"updates", {{{"device_name", "Alpha"}}, {{"latest_version", 2}}}}}};
+    run.go();
+    EXPECT_TRUE(run.stored.empty());
+    EXPECT_FALSE(run.result);
+    EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "error"), 1);
+    ASSERT_EQ(run.logged.size(), 1u);
+    EXPECT_NE(std::get<0>(run.logged[0]).find("update entry 2 refused: 'latest_version' is not text"),
+              std::string::npos)
+        << std::get<0>(run.logged[0]);
+    EXPECT_EQ(run.events.back(), "finished");
+}
+
 TEST(DriverScanService, AnswerWithoutUpdatesOrStatus) {
     ScanRun run;
     run.answer = {true, json::object()};
@@ -143,7 +159,7 @@ TEST(DriverScanService, AnswerWithoutUpdatesOrStatus) {
     ASSERT_EQ(run.stored.size(), 1u);
     EXPECT_EQ(std::get<1>(run.stored[0]), "");
     EXPECT_EQ(std::get<2>(run.stored[0]), "[]");
-    EXPECT_EQ(*run.result, json::object());
+    EXPECT_EQ(*run.result, ScanResult{});
     for (const auto& r : run.reports) {
         if (r.heading != "Finalizing...") {
             EXPECT_EQ(r.heading, "Scanning Network Drivers...");

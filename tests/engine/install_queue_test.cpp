@@ -80,7 +80,9 @@ protected:
     std::vector<std::pair<int, int>> totals;
     int count = 0;
 
-    InstallQueueResult run(const PackageList& packages) {
+    InstallQueueResult run(const std::vector<std::pair<json, fs::path>>& entries) {
+        PackageList packages;
+        for (const auto& [entry, file] : entries) packages.emplace_back(test::as_record(entry), file);
         return queue.install_all(
             packages, [this](const std::string& t) { current.push_back(t); }, [this](int p) { percent.push_back(p); },
             [this](int d, int t) { totals.emplace_back(d, t); });
@@ -107,9 +109,9 @@ TEST_F(InstallQueue, AFailureIsRecordedAndTheNextPackageStillInstalls) {
     EXPECT_EQ(percent, (std::vector<int>{10, 30, 10, 30, 100}));
     EXPECT_EQ(current, (std::vector<std::string>{test::GRAPHICS.name, test::WIFI.name}));
     ASSERT_EQ(result.failed.size(), 1u);
-    EXPECT_EQ(result.failed[0]["fail_reason"], "SHA256 verification failed for " + test::GRAPHICS.name);
+    EXPECT_EQ(result.failed[0].to_json()["fail_reason"], "SHA256 verification failed for " + test::GRAPHICS.name);
     ASSERT_EQ(result.installed.size(), 1u);
-    EXPECT_FALSE(result.installed[0].contains("reboot_required"));
+    EXPECT_FALSE(result.installed[0].to_json().contains("reboot_required"));
 
     EXPECT_EQ(row_of(test::WIFI.device_id)["update_status"], "upto_date");
     EXPECT_EQ(row_of(test::WIFI.device_id)["installed_version"], "99.1.0.0");
@@ -140,7 +142,7 @@ TEST_F(InstallQueue, LiveNameAndVersionAreCheckedAfterTheInstall) {
     package.first["device_name"] = "Old Wi-Fi Name";
     const auto result = run({package});
     ASSERT_EQ(result.installed.size(), 1u);
-    EXPECT_EQ(result.installed[0]["device_name"], test::WIFI.name);
+    EXPECT_EQ(result.installed[0].to_json()["device_name"], test::WIFI.name);
     EXPECT_EQ(row_of(test::WIFI.device_id)["device_name"], test::WIFI.name);
     EXPECT_TRUE(logged("info", "Name change detected for [" + test::WIFI.device_id + "]: 'Old Wi-Fi Name' -> '" +
                                    test::WIFI.name + "'"));
@@ -157,7 +159,7 @@ TEST_F(InstallQueue, SetupProgramsAndRestartsAreRecorded) {
     const json record = test::package_record(exe, test::WIFI.device_id, test::WIFI.name, "99.1.0.0");
     const auto result = run({{record, exe}});
     ASSERT_EQ(result.installed.size(), 1u);
-    EXPECT_EQ(result.installed[0]["reboot_required"], true);
+    EXPECT_EQ(result.installed[0].to_json()["reboot_required"], true);
     EXPECT_TRUE(restart.reboot_required);
     EXPECT_EQ(restart.trigger_drivers, std::vector<std::string>{test::WIFI.name});
     const json details = json::parse(text(update_logs().at(0), "details"));

@@ -8,6 +8,7 @@
 #include "support/driver_packages.h"
 #include "support/sim_root.h"
 #include "support/temp_dir.h"
+#include "update_records_fixture.h"
 
 namespace quorvane {
 namespace {
@@ -29,6 +30,9 @@ protected:
 
     fs::path package(const std::string& name) { return work / name; }
     json record_for(const fs::path& file) { return test::package_record(file, WIFI_ID, "Wi-Fi", "99.1.0.0"); }
+    InstallResult install(const json& record, const fs::path& file) {
+        return installer.install_driver(test::as_record(record), file);
+    }
 
     std::string wifi_version() const {
         const json machine = sim.machine();
@@ -53,7 +57,7 @@ protected:
 TEST_F(Installer, InfPackageIsAddedAndRaisesTheDeviceVersion) {
     const fs::path inf = package("wifi.inf");
     test::write_file(inf, test::driver_inf_text(WIFI_HWID, "99.1.0.0"));
-    const InstallResult result = installer.install_driver(record_for(inf), inf);
+    const InstallResult result = install(record_for(inf), inf);
     ASSERT_TRUE(result.success) << result.fail_reason.value_or("");
     ASSERT_TRUE(result.oem_name);
     EXPECT_TRUE(result.oem_name->starts_with("oem"));
@@ -83,7 +87,7 @@ TEST_F(Installer, PnputilExitCodesDecideTheOutcome) {
         sim.set_knob("add_driver", c.knob);
         const fs::path inf = package("wifi.inf");
         test::write_file(inf, test::driver_inf_text(WIFI_HWID, "99.2.0.0"));
-        const InstallResult result = installer.install_driver(record_for(inf), inf);
+        const InstallResult result = install(record_for(inf), inf);
         EXPECT_EQ(result.success, c.success);
         EXPECT_EQ(result.reboot_required, c.reboot);
         if (c.success) {
@@ -106,7 +110,7 @@ TEST_F(Installer, DigestIsCheckedBeforeAnythingRuns) {
     std::string digest = upper["sha256"];
     for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     upper["sha256"] = digest;
-    EXPECT_TRUE(installer.verify_driver_package(upper, inf));
+    EXPECT_TRUE(installer.verify_driver_package(test::as_record(upper), inf));
 
     for (const json& bad : {json(nullptr), json(""), json(std::string(64, '0'))}) {
         json broken = record;
@@ -116,7 +120,7 @@ TEST_F(Installer, DigestIsCheckedBeforeAnythingRuns) {
         EXPECT_THROW(
             {
                 try {
-                    installer.install_driver(broken, inf);
+                    install(broken, inf);
                 } catch (const InstallError& e) {
                     EXPECT_STREQ(e.what(), "SHA256 verification failed for Wi-Fi");
                     throw;
@@ -131,14 +135,14 @@ TEST_F(Installer, PackageKindFollowsTheExtensionInAnyCase) {
     const fs::path msi = package("driver.msi");
     test::write_file(msi, "not a package");
     try {
-        installer.install_driver(record_for(msi), msi);
+        install(record_for(msi), msi);
         FAIL();
     } catch (const InstallError& e) {
         EXPECT_STREQ(e.what(), "Unsupported package: driver.msi");
     }
     const fs::path zip = package("DRIVER.ZIP");
     test::write_zip(zip, test::driver_files("wifi", WIFI_HWID, "99.3.0.0"));
-    EXPECT_TRUE(installer.install_driver(record_for(zip), zip).success);
+    EXPECT_TRUE(install(record_for(zip), zip).success);
     EXPECT_TRUE(logged("info", "Discovered 1 INF manifests inside deployment folder tree."));
     EXPECT_EQ(wifi_version(), "99.3.0.0");
     EXPECT_TRUE(temp_parent_empty());
@@ -151,7 +155,7 @@ TEST_F(Installer, ZipEntriesThatLeaveTheFolderBlockThePackage) {
         const fs::path zip = package("slip.zip");
         test::write_zip_raw(zip, {{"good.inf", test::driver_inf_text(WIFI_HWID, "99.4.0.0")}, {name, "x"}});
         try {
-            installer.install_driver(record_for(zip), zip);
+            install(record_for(zip), zip);
             FAIL();
         } catch (const InstallError& e) {
             EXPECT_EQ(std::string(e.what()), "Blocked path traversal attempt in archive entry: " + name);
@@ -166,7 +170,7 @@ TEST_F(Installer, ZipLinkEntriesAndOversizedArchivesAreRefused) {
     const fs::path link = package("link.zip");
     test::write_zip_with_link(link, "driver.inf", "/etc/passwd");
     try {
-        installer.install_driver(record_for(link), link);
+        install(record_for(link), link);
         FAIL();
     } catch (const InstallError& e) {
         EXPECT_STREQ(e.what(), "Blocked link entry in archive: driver.inf");
@@ -204,7 +208,7 @@ TEST_F(Installer, ZipMemberWithABadChecksumIsRefused) {
     bytes[at] = 'X';
     test::write_file(zip, bytes);
     try {
-        installer.install_driver(record_for(zip), zip);
+        install(record_for(zip), zip);
         FAIL();
     } catch (const InstallError& e) {
         EXPECT_STREQ(e.what(), "Corrupted ZIP entry found: a.inf");
@@ -221,19 +225,19 @@ TEST_F(Installer, ZipPrefersItsInfsOverASetupProgram) {
     files.emplace_back("setup.exe", test::read_file(setup));
     const fs::path zip = package("both.zip");
     test::write_zip(zip, files);
-    EXPECT_TRUE(installer.install_driver(record_for(zip), zip).success);
+    EXPECT_TRUE(install(record_for(zip), zip).success);
     EXPECT_FALSE(fs::exists(runs));
 
     const fs::path only_setup = package("setup_only.zip");
     test::write_zip(only_setup, {{"bin/SETUP.EXE", test::read_file(setup)}, {"readme.txt", "hi"}});
-    const InstallResult result = installer.install_driver(record_for(only_setup), only_setup);
+    const InstallResult result = install(record_for(only_setup), only_setup);
     EXPECT_TRUE(result.success);
     EXPECT_EQ(test::read_file(runs), "/S\n");
     EXPECT_TRUE(temp_parent_empty());
 
     const fs::path nothing = package("nothing.zip");
     test::write_zip(nothing, {{"readme.txt", "hi"}});
-    const InstallResult none = installer.install_driver(record_for(nothing), nothing);
+    const InstallResult none = install(record_for(nothing), nothing);
     EXPECT_FALSE(none.success);
     EXPECT_EQ(none.fail_reason, "No INF file or setup/install EXE found inside ZIP package.");
 }
@@ -243,14 +247,14 @@ TEST_F(Installer, BatchSucceedsWhenOneInfInstalls) {
     test::write_zip(zip, {{"a/good.inf", test::driver_inf_text(WIFI_HWID, "99.6.0.0")},
                           {"b/broken1.inf", "not an inf"},
                           {"c/broken2.inf", "not an inf either"}});
-    const InstallResult result = installer.install_driver(record_for(zip), zip);
+    const InstallResult result = install(record_for(zip), zip);
     EXPECT_TRUE(result.success);
     EXPECT_TRUE(
         logged("warning", "2 of 3 INF file(s) in the package failed to install. Last error: pnputil exit code 87."));
 
     const fs::path bad = package("bad.zip");
     test::write_zip(bad, {{"x.inf", "junk"}});
-    const InstallResult failed = installer.install_driver(record_for(bad), bad);
+    const InstallResult failed = install(record_for(bad), bad);
     EXPECT_FALSE(failed.success);
     EXPECT_TRUE(failed.fail_reason->starts_with("pnputil exit code 87."));
 }
@@ -258,7 +262,7 @@ TEST_F(Installer, BatchSucceedsWhenOneInfInstalls) {
 TEST_F(Installer, CabIsListedExpandedAndItsInfsInstalled) {
     const fs::path cab = package("wifi.cab");
     test::write_cab(cab, test::driver_files("wifi", WIFI_HWID, "99.7.0.0"));
-    const InstallResult result = installer.install_driver(record_for(cab), cab);
+    const InstallResult result = install(record_for(cab), cab);
     ASSERT_TRUE(result.success) << result.fail_reason.value_or("");
     EXPECT_TRUE(result.oem_name);
     EXPECT_EQ(wifi_version(), "99.7.0.0");
@@ -266,7 +270,7 @@ TEST_F(Installer, CabIsListedExpandedAndItsInfsInstalled) {
     EXPECT_TRUE(temp_parent_empty());
 
     sim.set_knob("extract", {{"mode", "fail"}, {"exit_code", 1}});
-    const InstallResult failed = installer.install_driver(record_for(cab), cab);
+    const InstallResult failed = install(record_for(cab), cab);
     EXPECT_FALSE(failed.success);
     EXPECT_EQ(failed.fail_reason, "Failed to expand CAB file (exit code 1): wifi.cab");
     EXPECT_TRUE(temp_parent_empty());
@@ -274,8 +278,7 @@ TEST_F(Installer, CabIsListedExpandedAndItsInfsInstalled) {
     sim.set_knob("extract", {{"mode", "normal"}});
     const fs::path empty = package("docs.cab");
     test::write_cab(empty, {{"readme.txt", "hi"}});
-    EXPECT_EQ(installer.install_driver(record_for(empty), empty).fail_reason,
-              "No INF manifest found inside CAB: docs.cab");
+    EXPECT_EQ(install(record_for(empty), empty).fail_reason, "No INF manifest found inside CAB: docs.cab");
 }
 
 // Refused from the listing alone: extraction never runs.
@@ -293,9 +296,9 @@ TEST_F(Installer, CabWhoseListingEscapesOrNamesNothingIsRefusedBeforeExtraction)
         for (const auto& call : sim.invocations()) n += call["args"].size() == 3 && call["args"][0] == "-F:*";
         return n;
     };
-    EXPECT_THROW(installer.install_driver(record_for(hostile), hostile), InstallError);
+    EXPECT_THROW(install(record_for(hostile), hostile), InstallError);
     sim.set_knob("list", {{"mode", "garbage"}});
-    const InstallResult unlisted = installer.install_driver(record_for(good), good);
+    const InstallResult unlisted = install(record_for(good), good);
     EXPECT_EQ(unlisted.fail_reason, "No files listed in CAB file: wifi.cab");
     EXPECT_EQ(extractions(), 0);
     EXPECT_FALSE(fs::exists(work.path() / "x.inf"));
@@ -328,7 +331,7 @@ TEST_F(Installer, SetupProgramGetsOnlyAllowedSwitches) {
         test::write_setup_program(exe, runs, "");
         json record = record_for(exe);
         if (c.cmd) record["silent_install_cmd"] = *c.cmd;
-        EXPECT_TRUE(installer.install_driver(record, exe).success);
+        EXPECT_TRUE(install(record, exe).success);
         EXPECT_EQ(test::read_file(runs), c.passed + "\n");
         EXPECT_EQ(logged("warning", "Ignoring unrecognized silent-install flag"), c.warned);
     }
@@ -338,17 +341,17 @@ TEST_F(Installer, SetupProgramExitCodes) {
     const fs::path runs = work / "runs.txt";
     const fs::path exe = package("setup.exe");
     test::write_setup_program(exe, runs, "", 3010);
-    EXPECT_EQ(installer.install_driver(record_for(exe), exe), (InstallResult{true, std::nullopt, std::nullopt, true}));
+    EXPECT_EQ(install(record_for(exe), exe), (InstallResult{true, std::nullopt, std::nullopt, true}));
 
     test::write_setup_program(exe, runs, "", 2);
-    const InstallResult failed = installer.install_driver(record_for(exe), exe);
+    const InstallResult failed = install(record_for(exe), exe);
     EXPECT_FALSE(failed.success);
     EXPECT_EQ(failed.fail_reason, "Exit code 2.");
     EXPECT_TRUE(logged("error", "EXE install failed for setup.exe: Exit code 2."));
 
     // A setup program that installs its own INF through pnputil.
     test::write_setup_program(exe, runs, test::driver_inf_text(WIFI_HWID, "99.8.0.0"));
-    EXPECT_TRUE(installer.install_driver(record_for(exe), exe).success);
+    EXPECT_TRUE(install(record_for(exe), exe).success);
     EXPECT_EQ(wifi_version(), "99.8.0.0");
 }
 

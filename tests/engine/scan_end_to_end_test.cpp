@@ -105,7 +105,7 @@ TEST_F(ScanEndToEnd, StoresTheScanAndTheUpdatesTheBackendOffers) {
     EXPECT_EQ(out->errors(), 0);
     EXPECT_TRUE(out->boxes().empty());
     ASSERT_EQ(out->count("result"), 1);
-    EXPECT_EQ(out->values<QVariantMap>("result")[0].value("status").toString(), "success");
+    EXPECT_EQ(out->values<ScanResult>("result")[0].status, "success");
     EXPECT_EQ(out->last_heading(), "Finalizing...");
     EXPECT_EQ(out->last_percent(), 100);
 

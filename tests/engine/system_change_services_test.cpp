@@ -137,11 +137,11 @@ TEST_F(SystemChanges, RestartIsScheduledOnlyWhenADriverAskedAndCanBeCancelled) {
     EXPECT_TRUE(sim.invocations().empty());
     EXPECT_TRUE(log.lines.empty());
 
-    manager.check_driver({{"device_name", "Wi-Fi"}, {"reboot_required", false}});
-    manager.check_driver({{"device_name", "Wi-Fi"}});
+    manager.check_driver(test::as_record({{"device_name", "Wi-Fi"}, {"reboot_required", false}}));
+    manager.check_driver(test::as_record({{"device_name", "Wi-Fi"}}));
     EXPECT_FALSE(manager.reboot_required);
-    manager.check_driver({{"device_name", "Wi-Fi"}, {"reboot_required", true}});
-    manager.check_driver({{"device_name", "Wi-Fi"}, {"reboot_required", true}});
+    manager.check_driver(test::as_record({{"device_name", "Wi-Fi"}, {"reboot_required", true}}));
+    manager.check_driver(test::as_record({{"device_name", "Wi-Fi"}, {"reboot_required", true}}));
     EXPECT_TRUE(manager.reboot_required);
     EXPECT_EQ(manager.trigger_drivers, std::vector<std::string>{"Wi-Fi"});
     EXPECT_TRUE(log.has("warning", "Hardware component [Wi-Fi] registered immediate machine reboot flag."));

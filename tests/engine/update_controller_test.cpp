@@ -30,7 +30,8 @@ TEST(UpdateOrder, DownloadsStartByCategoryRankKeepingTies) {
         records.push_back({{"category", c}});
     records.push_back(json{{"device_name", "no category"}});
     std::vector<std::string> order;
-    for (const auto& r : InstallOrderResolver::sort_drivers(records)) order.push_back(r.value("category", "-"));
+    for (const auto& r : InstallOrderResolver::sort_drivers(test::as_records(records)))
+        order.push_back(r.category.value_or("-"));
     EXPECT_EQ(order, (std::vector<std::string>{"System Devices", "Chipset", "Storage", "Network", "Other",
                                                "Audio inputs and outputs", "Display Devices", "chipset", "-"}));
 }
@@ -65,10 +66,11 @@ protected:
             if (l == level && m.find(text) != std::string::npos) return true;
         return false;
     }
-    static json item(const test::SampleDevice& d, const std::string& inf, const std::string& category = "Network") {
+    static UpdateRecord item(const test::SampleDevice& d, const std::string& inf,
+                             const std::string& category = "Network") {
         json r{{"device_id", d.device_id}, {"device_name", d.name}, {"category", category}};
         if (!inf.empty()) r["inf_name"] = inf;
-        return r;
+        return test::as_record(r);
     }
 
     test::SimRoot sim;
@@ -177,7 +179,8 @@ TEST_F(Controller, BackupFailureIsLoggedAndReported) {
 TEST_F(Controller, RestorePointComesFirstOnlyWhenTheSettingIsOn) {
     const fs::path inf = folders / "wifi.inf";
     test::write_file(inf, test::driver_inf_text(test::WIFI.hardware_id, "99.1.0.0"));
-    const json record = test::package_record(inf, test::WIFI.device_id, test::WIFI.name, "99.1.0.0");
+    const UpdateRecord record =
+        test::as_record(test::package_record(inf, test::WIFI.device_id, test::WIFI.name, "99.1.0.0"));
 
     auto off = make(false);
     EXPECT_EQ(off->install_phase({{record, inf}}, progress()).installed.size(), 1u);

@@ -19,6 +19,7 @@
 #include "support/driver_packages.h"
 #include "support/sim_root.h"
 #include "support/temp_dir.h"
+#include "update_records_fixture.h"
 #include "support/scoped_env.h"
 
 namespace quorvane::test {

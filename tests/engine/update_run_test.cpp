@@ -334,5 +334,25 @@ TEST_F(UpdateRun, ARequestWithoutUpdatesTakesTheCrashPath) {
                     .starts_with("DriverUpdateWorker.run -> error_type="));
 }
 
+// The request is checked before the backup: a malformed entry among good ones
+// changes nothing on the machine and is named in the summary.
+TEST_F(UpdateRun, AMalformedEntryStopsTheRunBeforeAnythingChanges) {
+    json updates = check_updates();
+    ASSERT_FALSE(updates.empty());
+    updates.push_back({{"device_id", "PCI\\X"}, {"device_name", "Broken"}, {"sha256", 42}});
+    const auto out = run({{"status", "success"}, {"updates", updates}});
+    ASSERT_EQ(out->count("finished"), 1);
+    EXPECT_EQ(out->count("to download"), 0);
+    EXPECT_EQ(out->summary()["total"].toInt(), static_cast<int>(updates.size()));
+    EXPECT_EQ(out->summary()["installed"].toInt(), 0);
+    const auto details = out->summary()["failed_details"].toList();
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_EQ(details[0].toMap()["reason"].toString().toStdString(),
+              "update entry " + std::to_string(updates.size()) + " refused: 'sha256' is not text");
+    for (const char* folder : {"Backup", "Download"})
+        EXPECT_TRUE(!fs::exists(folders / folder) || fs::is_empty(folders / folder)) << folder;
+    EXPECT_TRUE(parts.store.connection().query("SELECT status FROM driver_update_logs").empty());
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -22,8 +22,8 @@ json update(const std::string& id, const std::string& latest, const std::string&
 }
 
 TEST(DriverRows, JoinByDeviceIdIgnoringCaseKeepsTheScannedForm) {
-    const json updates = {update("pci\\dev_a", "2.0"), update("PCI\\DEV_A", "3.0", "2024-05-01"), update("", "9"),
-                          update("USB\\NOT_SCANNED", "5.0")};
+    const auto updates = parse_update_records({update("pci\\dev_a", "2.0"), update("PCI\\DEV_A", "3.0", "2024-05-01"),
+                                               update("", "9"), update("USB\\NOT_SCANNED", "5.0")});
     const auto out = combine_driver_rows(updates, {scanned("PCI\\Dev_A", "A"), scanned("PCI\\DEV_B", "B")});
     ASSERT_EQ(out.rows.size(), 2u);
     const json& a = out.rows[0];
@@ -47,10 +47,11 @@ TEST(DriverRows, JoinByDeviceIdIgnoringCaseKeepsTheScannedForm) {
 TEST(DriverRows, DuplicateDevicesAndOddFields) {
     json bare = scanned("ROOT\\BARE");
     bare.erase("hardware_ids");
-    const auto out = combine_driver_rows(
-        {update("ACPI\\CPU", "2.0"), update("PCI\\NO_DATE", "2.0", ""), update("PCI\\BAD_DATE", "2.0", "15/03/2024")},
-        {scanned("ACPI\\CPU", "Core"), scanned("ACPI\\CPU", "Core"), scanned("acpi\\cpu", "Core"),
-         scanned("PCI\\NO_DATE"), scanned("PCI\\BAD_DATE", "Odd"), bare});
+    const auto out =
+        combine_driver_rows(parse_update_records({update("ACPI\\CPU", "2.0"), update("PCI\\NO_DATE", "2.0", ""),
+                                                  update("PCI\\BAD_DATE", "2.0", "15/03/2024")}),
+                            {scanned("ACPI\\CPU", "Core"), scanned("ACPI\\CPU", "Core"), scanned("acpi\\cpu", "Core"),
+                             scanned("PCI\\NO_DATE"), scanned("PCI\\BAD_DATE", "Odd"), bare});
     // The very same id twice is one row, the outdated one; an id that differs in case is a row of its own.
     ASSERT_EQ(out.rows.size(), 5u);
     EXPECT_EQ(out.rows[0]["driver_id"], "ACPI\\CPU");
@@ -66,8 +67,8 @@ TEST(DriverRows, DuplicateDevicesAndOddFields) {
 }
 
 TEST(DriverRows, NothingScannedGivesNoRows) {
-    EXPECT_TRUE(combine_driver_rows({update("A", "1")}, json::array()).rows.empty());
-    EXPECT_TRUE(combine_driver_rows(json::object(), nullptr).rows.empty());
+    EXPECT_TRUE(combine_driver_rows(parse_update_records(json::array({update("A", "1")})), json::array()).rows.empty());
+    EXPECT_TRUE(combine_driver_rows({}, nullptr).rows.empty());
 }
 
 }  // namespace

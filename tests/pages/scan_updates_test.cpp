@@ -344,6 +344,33 @@ TEST(ScanPageUpdates, AWorkerThatCannotBeBuiltLeavesTheResultsAndTheOverlayOff) 
     EXPECT_FALSE(page->update_running());
 }
 
+// The stored updates are checked before anything starts: one malformed entry
+// leaves the results in place and tells the user why.
+TEST(ScanPageUpdates, AMalformedStoredEntryStopsUpdateAllBeforeItStarts) {
+    ScanMachine machine;
+    NoticesAccepted notices;
+    auto page = machine.page();
+    ASSERT_TRUE(ScanMachine::settles(*page));
+    json stored = machine.store->get_scan_response(std::nullopt).value_or(json::array());
+    ASSERT_TRUE(stored.is_array() && !stored.empty());
+    stored.push_back({{"device_id", "PCI\\X"}, {"device_name", "Broken"}, {"sha256", 42}});
+    machine.store->connection().execute("UPDATE system_scans SET scan_response = ?", {stored.dump()});
+    bool built = false;
+    page->make_update_worker = [&](Database*, json, APIClient*, std::int64_t) {
+        built = true;
+        return nullptr;
+    };
+    Broadcasts broadcasts;
+    results_of(*page)->update_all_button()->click();
+    EXPECT_FALSE(built);
+    EXPECT_EQ(page->view(), View::Results);
+    EXPECT_TRUE(broadcasts.paired());
+    ASSERT_EQ(broadcasts.errors.size(), 1u);
+    EXPECT_EQ(broadcasts.errors[0]["title"], "Driver Update Error");
+    EXPECT_TRUE(broadcasts.errors[0]["message"].toString().contains("refused: 'sha256' is not text"))
+        << broadcasts.errors[0]["message"].toString().toStdString();
+}
+
 TEST(ScanPageUpdates, QuickUpdateOnTheCardGoesToThePageOnceAndClosesTheCard) {
     ScanMachine machine;
     std::vector<json> asked;
@@ -455,7 +482,7 @@ TEST(ScanPageUpdates, AStandInWorkerDrivesEachStepViewToItsEndAndLateProgressSta
         return stand_in = new StandInWorker(db, std::move(drivers), client, scan_id);
     };
     Broadcasts broadcasts;
-    page->start_update_driver({{"status", "success"}, {"updates", json::array()}});
+    page->start_update_driver({});
     ASSERT_NE(stand_in, nullptr);
     expect_step(*page, {"quorvane::BackupDriversView", "Compressing backup archive...", "100%", "100%", 100, 100});
     stand_in->gates[0].release();
@@ -480,14 +507,14 @@ TEST(ScanPageUpdates, AStandInWorkerDrivesEachStepViewToItsEndAndLateProgressSta
 }
 
 TEST(ScanPageUpdates, TheSingleUpdateFindsItsEntryByDeviceAndUpdateAllMergesByPackage) {
-    const json updates = json::array({
+    const std::vector<UpdateRecord> updates = parse_update_records(json::array({
         {{"device_id", "A0"}, {"device_name", "Core"}, {"driver_id", "cpu"}},
         {{"device_id", "A1"}, {"device_name", "Core"}, {"driver_id", "cpu"}},
         {{"device_id", "A2"}, {"device_name", "Core"}, {"driver_id", "cpu"}},
         {{"device_name", "Loose"}, {"driver_id", "x"}},
         {{"device_id", "N"}, {"device_name", "Net"}, {"driver_id", nullptr}},
         {{"device_id", "M"}, {"device_name", "Mouse"}},
-    });
+    }));
     const struct {
         const char* name;
         json row;
@@ -507,10 +534,11 @@ TEST(ScanPageUpdates, TheSingleUpdateFindsItsEntryByDeviceAndUpdateAllMergesByPa
             continue;
         }
         ASSERT_TRUE(entry);
-        EXPECT_TRUE(entry->value("device_id", "") == c.found || entry->value("device_name", "") == c.found);
+        EXPECT_TRUE(entry->device_id == c.found || entry->device_name == c.found);
     }
 
-    const json merged = ScanPage::merge_updates_by_package(updates);
+    std::vector<json> merged;
+    for (const UpdateRecord& group : ScanPage::merge_updates_by_package(updates)) merged.push_back(group.to_json());
     ASSERT_EQ(merged.size(), 4u);
     EXPECT_EQ(merged[0]["device_name"], "Core (+2 related components)");
     EXPECT_EQ(merged[0]["device_id"], "A0");

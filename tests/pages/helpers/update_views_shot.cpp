@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         Database store(setup.store);
         CreateInitialSettings(store);
         const std::int64_t id = store.insert_scan(json{{"drivers", DRIVERS}}.dump(), "success", UPDATES.dump());
-        store.bulk_upsert_drivers(combine_driver_rows(UPDATES, DRIVERS).rows, id);
+        store.bulk_upsert_drivers(combine_driver_rows(parse_update_records(UPDATES), DRIVERS).rows, id);
         store.close();
     }
     Vantrelle window(false, std::nullopt, setup);
@@ -131,8 +131,7 @@ int main(int argc, char** argv) {
     page->make_update_worker = [](Database* db, json drivers, APIClient* client, std::int64_t scan_id) {
         return new IdleWorker(db, std::move(drivers), client, scan_id);
     };
-    const json request{{"status", "success"}, {"updates", UPDATES}};
-    page->start_update_driver(request);
+    page->start_update_driver(parse_update_records(UPDATES));
     page->switch_to_install_ui({});
     UpdateStepView* step = page->current_step_view();
     step->update_total_progress(1, 3);
