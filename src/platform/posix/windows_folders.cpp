@@ -18,6 +18,7 @@
 #include "platform/environment.h"
 #include "platform/host_root.h"
 #include "platform/posix/cleanable_folder.h"
+#include "platform/windows_path.h"
 
 namespace quorvane::platform {
 namespace fs = std::filesystem;
@@ -222,20 +223,11 @@ FolderOpen open_cleanable_folder(const fs::path& folder, int& fd) {
 
 std::optional<fs::path> windows_folder(std::string_view windows_path) {
     const auto root = simulated_root();
-    if (!root || windows_path.size() < 3 || windows_path[1] != ':' || windows_path[2] != '\\') return std::nullopt;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(windows_path[0])));
-    if (letter < 'A' || letter > 'Z') return std::nullopt;
+    const auto split = split_windows_drive_path(windows_path);
+    if (!root || !split) return std::nullopt;
     fs::path out = *root;
-    if (letter != 'C') out = out / std::string(kOtherDrives) / std::string(1, letter);
-    std::string_view rest = windows_path.substr(3);
-    while (!rest.empty()) {
-        const auto cut = rest.find('\\');
-        const std::string part(rest.substr(0, cut));
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-        if (part.empty() || part == ".") continue;
-        if (part == ".." || part.find('/') != std::string::npos) return std::nullopt;
-        out /= part;
-    }
+    if (split->drive != 'C') out = out / std::string(kOtherDrives) / std::string(1, split->drive);
+    for (const std::string& part : split->parts) out /= part;
     return out;
 }
 

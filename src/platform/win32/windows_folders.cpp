@@ -7,6 +7,7 @@
 #include "base/config.h"
 #include "platform/environment.h"
 #include "platform/win32/wide_text.h"
+#include "platform/windows_path.h"
 
 #include <windows.h>
 
@@ -98,19 +99,10 @@ bool free_of_reparse_points(const fs::path& folder) {
 }  // namespace
 
 std::optional<fs::path> windows_folder(std::string_view windows_path) {
-    if (windows_path.size() < 3 || windows_path[1] != ':' || windows_path[2] != '\\') return std::nullopt;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(windows_path[0])));
-    if (letter < 'A' || letter > 'Z') return std::nullopt;
-    fs::path out = std::string(1, letter) + ":\\";
-    std::string_view rest = windows_path.substr(3);
-    while (!rest.empty()) {
-        const auto cut = rest.find('\\');
-        const std::string part(rest.substr(0, cut));
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-        if (part.empty() || part == ".") continue;
-        if (part == ".." || part.find('/') != std::string::npos) return std::nullopt;
-        out /= to_wide(part);
-    }
+    const auto split = split_windows_drive_path(windows_path);
+    if (!split) return std::nullopt;
+    fs::path out = std::string(1, split->drive) + ":\\";
+    for (const std::string& part : split->parts) out /= to_wide(part);
     return out;
 }
 
