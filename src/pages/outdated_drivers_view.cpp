@@ -122,15 +122,18 @@ void OutdatedDriversView::_build_ui() {
     if (parent_view) parent_view->outdated_checkboxes.clear();
     rows_.reserve(drivers.size());
     // Each section's rows share one holder that carries the row sheet once.
+    // The holder joins the list before its rows, and each row is made inside
+    // it: a widget that joins a styled tree later has the sheet applied again
+    // to itself and all it holds.
     const QString row_sheet = styles::driver_item_style();
     auto add_rows = [&](const std::vector<const nlohmann::json*>& records, bool is_outdated) {
         auto* holder = new QWidget;
         holder->setStyleSheet(row_sheet);
+        list->addWidget(holder);
         auto* rows = new QVBoxLayout(holder);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
-        for (const nlohmann::json* drv : records) rows->addWidget(_create_driver_item(*drv, is_outdated));
-        list->addWidget(holder);
+        for (const nlohmann::json* drv : records) rows->addWidget(_create_driver_item(*drv, is_outdated, holder));
     };
     if (outdated_count > 0) {
         list->addWidget(_create_outdated_section_header(outdated_count));
@@ -223,8 +226,8 @@ bool OutdatedDriversView::whql_of(const nlohmann::json& drv) const {
     return whql_map.value(text_of(drv, "device_name"), false);
 }
 
-DriverItem* OutdatedDriversView::_create_driver_item(const nlohmann::json& drv, bool outdated) {
-    auto* item = new DriverItem(drv, outdated, whql_of(drv), parent_view, nullptr, false);
+DriverItem* OutdatedDriversView::_create_driver_item(const nlohmann::json& drv, bool outdated, QWidget* holder) {
+    auto* item = new DriverItem(drv, outdated, whql_of(drv), parent_view, holder, false);
     if (outdated) {
         if (parent_view) {
             parent_view->outdated_checkboxes.emplace_back(item->checkbox);

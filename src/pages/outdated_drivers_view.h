@@ -47,7 +47,7 @@ private:
     QFrame* _create_header(int outdated_count);
     QFrame* _create_outdated_section_header(int outdated_count);
     QFrame* _create_updated_header(int updated_count);
-    DriverItem* _create_driver_item(const nlohmann::json& drv, bool outdated = false);
+    DriverItem* _create_driver_item(const nlohmann::json& drv, bool outdated, QWidget* holder);
     bool whql_of(const nlohmann::json& drv) const;
     void _on_update_all_clicked();
 
