@@ -132,10 +132,10 @@ UpdateCheckOutcome read_update_check_answer(const ApiResult& answer, const Runni
 
     const json info = answer.body.value("update_info", json::object());
     const json offered = info.is_object() ? info.value("version", json()) : json();
-    const auto order = offered.is_null() ? std::nullopt : compare_versions(version_text(offered), running.version);
+    const bool newer = !offered.is_null() && compare_versions(version_text(offered), running.version).value_or(0) > 0;
     const json code = info.is_object() ? info.value("version_code", json()) : json();
     const bool older_code = code.is_number_integer() && code.get<long long>() <= running.version_code;
-    if (!order || *order <= 0 || older_code) {
+    if (!newer || older_code) {
         spdlog::warn(
             "Update check offered version {} (version code {}), which is not newer than the running {} "
             "({}); it is not offered.",
