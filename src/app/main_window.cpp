@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -105,16 +106,31 @@ void Vantrelle::load_heavy_components_guarded() {
 void Vantrelle::on_store_opened() {
     store_opener_->wait();
     delete std::exchange(store_opener_, nullptr);
-    try {
+    run_load_step([this] {
         if (store_open_error_) std::rethrow_exception(std::exchange(store_open_error_, nullptr));
         load_heavy_components();
+    });
+}
+
+// Every turn of the load ends the same way on an error: the window cannot
+// work without its store and pages.
+void Vantrelle::run_load_step(const std::function<void()>& step) {
+    try {
+        step();
     } catch (const std::exception& e) {
-        // The window cannot work without its store and pages.
         spdlog::critical("Loading the main window failed: {}", e.what());
+        load_stopped_ = true;
         set_app_busy(false);
         AppMessageBox::error("Startup failed", QString::fromUtf8(e.what()), nullptr);
         QApplication::exit(1);
     }
+}
+
+void Vantrelle::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    // A window closed while loading builds nothing more: no page, no consent
+    // dialog, no automatic scan and no start-up chain follow.
+    if (event->isAccepted() && !loaded_) load_stopped_ = true;
 }
 
 // The pages and dialogs hold the store and the client: every worker they
@@ -218,6 +234,7 @@ void Vantrelle::init_ui_shell() {
 bool Vantrelle::auto_scan_setting() const { return database && database->get_bool(AppDbSettings::AUTO_SCAN_LAUNCH); }
 
 void Vantrelle::load_heavy_components() {
+    if (load_stopped_) return;
     database_owner_ = std::move(opened_store_);
     database = database_owner_.get();
     api_client_owner_ = std::move(opened_client_);
@@ -233,10 +250,32 @@ void Vantrelle::load_heavy_components() {
     bottom_ribbon_ = new BottomRibbon;
     bottom_layout_->addWidget(bottom_ribbon_);
 
-    const SlotServices services{stack, database, bottom_ribbon_, api_client};
-    for (const PageEntry& entry : page_table()) add_page(build_slot(entry, services));
-    overview_page = qobject_cast<OverviewPage*>(stack->widget(AppPages::OVERVIEW));
+    // One page a turn of the event loop: the whole set at once froze the shown
+    // frame for tens of milliseconds.
+    next_slot_ = 0;
+    build_next_slot();
+}
 
+void Vantrelle::build_next_slot() {
+    if (load_stopped_) return;
+    const std::vector<PageEntry>& table = page_table();
+    if (next_slot_ < table.size()) {
+        run_load_step([this, &table] {
+            const SlotServices services{stack, database, bottom_ribbon_, api_client};
+            add_page(build_slot(table[next_slot_++], services));
+            if (!overview_page) {
+                overview_page = qobject_cast<OverviewPage*>(stack->widget(AppPages::OVERVIEW));
+                // The system information may have come before its page.
+                if (overview_page && sys_info_) overview_page->update_system_info_display(sys_info_);
+            }
+        });
+        if (!load_stopped_) QTimer::singleShot(0, this, &Vantrelle::build_next_slot);
+        return;
+    }
+    run_load_step([this] { finish_heavy_load(); });
+}
+
+void Vantrelle::finish_heavy_load() {
     loaded_ = true;
     if (is_auto_scan_launch_ || auto_scan_setting()) {
         QTimer::singleShot(100, this, &Vantrelle::run_automatic_scan);
@@ -250,6 +289,8 @@ void Vantrelle::load_heavy_components() {
     }
     emit heavy_components_loaded();
     if (startup_checks_requested_) run_startup_checks();
+    // A tray action that came while the pages were being built lands now.
+    if (const std::optional<int> action = std::exchange(held_tray_action_, std::nullopt)) handle_tray_action(*action);
 }
 
 void Vantrelle::add_page(Page* page) {
@@ -287,6 +328,11 @@ void Vantrelle::handle_tray_action(int action) {
     show();
     raise();
     activateWindow();
+    if (!loaded_) {
+        // Its page may not exist yet.
+        held_tray_action_ = action;
+        return;
+    }
     switch (action) {
         case IpcProtocol::TRAY_ACTION_RUN_SCAN:
             run_automatic_scan();

@@ -8,6 +8,7 @@
 #include <QPropertyAnimation>
 #include <QVariantMap>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -119,12 +120,16 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void init_ui_shell();
     void load_heavy_components();
     void load_heavy_components_guarded();
     void on_store_opened();
+    void run_load_step(const std::function<void()>& step);
+    void build_next_slot();
+    void finish_heavy_load();
     void add_page(Page* page);
     void animate_stack_transition(int current_index, int next_index, int duration = PAGE_TRANSITION_MS);
     void finish_running_transition();
@@ -181,6 +186,10 @@ private:
     bool heavy_load_due_ = false;
     bool heavy_load_started_ = false;
     bool first_frame_painted_ = false;
+    // The pages are built one a turn, in slot order; a close or an error stops the load.
+    size_t next_slot_ = 0;
+    bool load_stopped_ = false;
+    std::optional<int> held_tray_action_;
 };
 
 }  // namespace quorvane

@@ -18,6 +18,8 @@ namespace quorvane {
 SettingsPage::SettingsPage(Database* store, BottomRibbon* status_line, QWidget* parent)
     : Page(store, status_line, nullptr, parent) {
     setObjectName(QStringLiteral("ContentArea"));
+    // Set before the tabs join: set after, it re-polished every widget of every tab.
+    setStyleSheet(styles::settings_pg_style());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -42,7 +44,6 @@ SettingsPage::SettingsPage(Database* store, BottomRibbon* status_line, QWidget* 
 
     // Connected only now: the first tab becoming current while they were added starts nothing.
     connect(tabs, &QTabWidget::currentChanged, this, &SettingsPage::on_tab_changed);
-    setStyleSheet(styles::settings_pg_style());
 }
 
 void SettingsPage::on_tab_changed(int index) {

@@ -9,7 +9,9 @@
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "app/entry.h"
 #include "app/left_sidebar.h"
@@ -336,6 +338,88 @@ TEST_F(MainWindowTest, SlotPagesReachTheWindowThroughTheirSignals) {
     EXPECT_TRUE(window->transition_running());
     EXPECT_TRUE(wait_until([&] { return window->stack->currentIndex() == AppPages::SCAN; }));
     EXPECT_EQ(navigator_of(window->overview_page), static_cast<Navigator*>(window.get()));
+}
+
+// Runs a step the first time a page joins the stack, while the load is on.
+class OnFirstPage : public QObject {
+public:
+    OnFirstPage(QStackedWidget* stack, std::function<void()> step) : step_(std::move(step)) {
+        stack->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded && step_) std::exchange(step_, nullptr)();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> step_;
+};
+
+// The pages come one a turn: an event posted while the first is being added
+// is handled before the last exists, and the load still ends with all six.
+TEST_F(MainWindowTest, TheLoadYieldsToTheEventLoopBetweenPages) {
+    Vantrelle window(false, std::nullopt, setup());
+    int pages_when_the_timer_ran = -1;
+    OnFirstPage hook(window.stack,
+                     [&] { QTimer::singleShot(0, [&] { pages_when_the_timer_ran = window.stack->count(); }); });
+    window.show();
+    ASSERT_TRUE(wait_until([&] { return window.is_loaded() && pages_when_the_timer_ran >= 0; }));
+    EXPECT_GE(pages_when_the_timer_ran, 1);
+    EXPECT_LT(pages_when_the_timer_ran, 6);
+    EXPECT_EQ(window.stack->count(), 6);
+    EXPECT_EQ(window.stack->widget(AppPages::OVERVIEW), window.overview_page);
+}
+
+// A window closed halfway through its load builds nothing further: no page, no
+// consent dialog; and it goes without fault.
+TEST_F(MainWindowTest, AWindowClosedMidLoadStopsLoading) {
+    auto window = std::make_unique<Vantrelle>(false, std::nullopt, setup());
+    QSignalSpy loaded(window.get(), &Vantrelle::heavy_components_loaded);
+    int pages_at_close = -1;
+    OnFirstPage hook(window->stack, [&] {
+        QTimer::singleShot(0, window.get(), [&] {
+            pages_at_close = window->stack->count();
+            window->close();
+        });
+    });
+    window->show();
+    ASSERT_TRUE(wait_until([&] { return pages_at_close >= 0; }));
+    // Turns already queued have had their chance by the time a later one runs.
+    bool later_turn = false;
+    QTimer::singleShot(0, [&] { QTimer::singleShot(0, [&] { later_turn = true; }); });
+    ASSERT_TRUE(wait_until([&] { return later_turn; }));
+    pump_for(100);
+    EXPECT_EQ(window->stack->count(), pages_at_close);
+    EXPECT_FALSE(window->is_loaded());
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_EQ(window->telemetry_dialog(), nullptr);
+    window.reset();
+    EXPECT_EQ(running_worker_threads(), 0);
+}
+
+// A tray action that comes before the pages exist, or while they are being
+// built, lands on its page once the load ends.
+TEST_F(MainWindowTest, ATrayActionDuringTheLoadLandsWhenItEnds) {
+    struct Case {
+        bool before_the_store_opens;
+        int action;
+        int slot;
+    };
+    for (const Case c : {Case{true, IpcProtocol::TRAY_ACTION_SETTINGS, AppPages::SETTINGS},
+                         Case{false, IpcProtocol::TRAY_ACTION_BACKUP, AppPages::BACKUP}}) {
+        test::TempDir own;
+        ShellSetup s = setup();
+        s.store.db_path = own / "system.bin";
+        Vantrelle window(false, std::nullopt, s);
+        OnFirstPage hook(window.stack, [&] {
+            if (!c.before_the_store_opens) QTimer::singleShot(0, &window, [&] { window.handle_tray_action(c.action); });
+        });
+        window.show();
+        if (c.before_the_store_opens) window.handle_tray_action(c.action);
+        EXPECT_TRUE(wait_until([&] { return window.is_loaded() && window.stack->currentIndex() == c.slot; }));
+        EXPECT_EQ(window.stack->currentIndex(), c.slot) << c.action;
+        EXPECT_EQ(window.sidebar->currentRow(), c.slot) << c.action;
+    }
 }
 
 // Uses the window's store until it is asked to stop, then writes one last row.
