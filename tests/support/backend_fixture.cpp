@@ -1,15 +1,14 @@
 #include "support/backend_fixture.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+
+#include "support/child_process.h"
 
 namespace quorvane::test {
 namespace {
@@ -29,20 +28,8 @@ BackendProcess::BackendProcess(std::vector<std::string> extra_args) {
                                      ca_bundle(),          "--port-file", port_file.string(),   "--test-control"};
     argv.insert(argv.end(), extra_args.begin(), extra_args.end());
     const auto log_path = dir_ / "backend.log";
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        // A test process that is killed takes its backend with it.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int out = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
+    // A test process that is killed takes its backend with it.
+    pid_ = start_watched_child(argv, {}, log_path);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
         if (std::filesystem::exists(port_file)) {
