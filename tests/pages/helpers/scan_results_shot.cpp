@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     // The pointer rests on the status line, so no row shows its hover colour.
     QCursor::setPos(window.mapToGlobal(QPoint(300, 625)));
     const auto none_hovered = [&] {
-        for (const DriverItem* row : list->rows())
+        for (const DriverItem* row : list->findChildren<DriverItem*>())
             if (row->underMouse()) return false;
         return true;
     };
@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
     const DriverItem* outdated = nullptr;
     const DriverItem* whql = nullptr;
     const DriverItem* current = nullptr;
-    for (const DriverItem* row : list->rows()) {
+    // Rows are made as they are asked for: only up to the first up-to-date one.
+    for (int i = 0; i < list->row_count() && !current; ++i) {
+        const DriverItem* row = list->row(i);
         if (row->is_outdated && !outdated) outdated = row;
         if (row->whql_badge() && !whql) whql = row;
         if (!row->is_outdated && !current) current = row;
