@@ -141,6 +141,82 @@ QString update_all_btn_style() {
 )");
 }
 
+QString card_overlay_style() { return QStringLiteral("QWidget#CardOverlay { background-color: rgba(0, 0, 0, 200); }"); }
+QString info_card_name_style() {
+    return QStringLiteral(
+        "font-family: 'Segoe UI'; font-size: 13pt; font-weight: bold; color: #e8edf5; background: transparent;");
+}
+QString info_card_category_style() {
+    return QStringLiteral(
+        "color: #8ea1bb; font-size: 10px; font-weight: 700; letter-spacing: 0.5px; background: transparent;");
+}
+QString info_card_header_style() {
+    return QStringLiteral(
+        "QFrame#CardHeader { background-color: #0f1624; border-top-left-radius: 10px; border-top-right-radius: 10px; }");
+}
+QString card_rule_style() { return QStringLiteral("background-color: #29374a; border: none;"); }
+QString info_card_body_style() {
+    return QStringLiteral("QFrame#CardBody { background-color: #0b1220; border: none; border-radius: 0px; }");
+}
+QString card_heading_style() { return QStringLiteral("color: #8ea1bb; font-size: 10px; font-weight: 800;"); }
+QString info_card_row_style() { return QStringLiteral("color: #cbd5e1; font-size: 12px; font-weight: 600;"); }
+QString info_card_value_style() { return QStringLiteral("color: #e8edf5; font-weight: normal;"); }
+QString info_card_latest_style() { return QStringLiteral("color: #ff7517; font-weight: 700;"); }
+QString info_card_status_box_style() {
+    return QStringLiteral(
+        "QFrame#StatusBox { background-color: #1a1512; border: 1px solid #3d2215; border-radius: 6px; }");
+}
+QString info_card_status_style() {
+    return QStringLiteral("color: #ff7517; font-size: 10px; font-weight: 800; background: transparent;");
+}
+QString uptodate_card_style() {
+    return QStringLiteral(
+        "QWidget#MainCard { background-color: #0f1624; border: 1px solid #1d293b; border-radius: 10px; } QLabel { background: transparent; color: #e8edf5; }");
+}
+QString uptodate_card_title_style() {
+    return QStringLiteral("font-size: 14px; font-weight: 600; color: #e8edf5; border: none;");
+}
+QString uptodate_card_header_style() {
+    return QStringLiteral(
+        "QFrame#CardHeader { background-color: #0f1624; border-top-left-radius: 10px; border-top-right-radius: 10px; border-bottom: 1px solid #29374a; } QLabel { border: none; color: #e8edf5; }");
+}
+QString uptodate_card_content_style() {
+    return QStringLiteral(
+        "QFrame#CardContent { background-color: #0b1220; border: none; border-bottom-left-radius: 10px; border-bottom-right-radius: 10px; }");
+}
+QString uptodate_card_left_style() {
+    return QStringLiteral(
+        "QFrame#LeftPanel { background-color: #0b1220; border: none; border-bottom-left-radius: 10px; }");
+}
+QString check_disc_style() {
+    return QStringLiteral("QFrame#CheckDisc { background-color: #064e3b; border-radius: 50px; }");
+}
+QString secure_pill_style() {
+    return QStringLiteral(
+        "QLabel { background-color: #10b981; border-radius: 10px; padding: 4px 12px; color: white; font-size: 10px; font-weight: 800; }");
+}
+QString uptodate_note_style() { return QStringLiteral("color: #10b981; font-size: 12px; font-weight: 600;"); }
+QString uptodate_card_right_style() {
+    return QStringLiteral(
+        "QFrame#RightPanel { background-color: #0b1220; border: none; border-bottom-right-radius: 10px; }");
+}
+QString uptodate_card_category_style() {
+    return QStringLiteral("color: #8ea1bb; font-size: 11px; font-weight: 700; letter-spacing: 0.5px;");
+}
+QString uptodate_card_name_style() {
+    return QStringLiteral("font-family: 'Segoe UI'; font-size: 15pt; font-weight: bold; color: #e8edf5;");
+}
+QString property_table_style() {
+    return QStringLiteral(
+        "QFrame#PropertyTable { background-color: #0f1624; border: 1px solid #1d293b; border-radius: 8px; } QLabel { border: none; background: transparent; }");
+}
+QString property_name_style() { return QStringLiteral("color: #cbd5e1; font-size: 12px; font-weight: 500;"); }
+QString property_value_style() { return QStringLiteral("color: #e8edf5; font-size: 13px; font-weight: 600;"); }
+QString uptodate_done_btn_style() {
+    return QStringLiteral(
+        "QPushButton { background-color: #1e293b; border: 1px solid #334155; border-radius: 6px; color: #e8edf5; font-weight: 600; } QPushButton:hover { background-color: #334155; }");
+}
+
 QString reboot_box_style() { return success_box("RebootBox"); }
 
 QString status_box_style() { return success_box("StatusBox"); }
