@@ -15,6 +15,7 @@
 #include "pages/installation_dialog.h"
 #include "pages/scan_page.h"
 #include "ui/icons.h"
+#include "ui/palette.h"
 #include "ui/picture_cache.h"
 #include "ui/styles/styles.h"
 
@@ -74,7 +75,7 @@ QWidget* DriverCardBase::make_card(int width, int height) {
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(40);
     shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 220));
+    shadow->setColor(palette::black.color(220));
     card->setGraphicsEffect(shadow);
     return card;
 }
@@ -218,7 +219,7 @@ void DriverInfoModal::build_modal_card() {
     status_box->setStyleSheet(styles::info_card_status_box_style());
     auto* status_row = new QHBoxLayout(status_box);
     status_row->setContentsMargins(10, 0, 10, 0);
-    status_row->addWidget(glyph_label(QStringLiteral("mdi6.alert-decagram"), QColor("#ff7517"), 14));
+    status_row->addWidget(glyph_label(QStringLiteral("mdi6.alert-decagram"), palette::alert_orange.color(), 14));
     status_label = text_label(QStringLiteral("STATUS: OUTDATED (") +
                                   card_text(driver_data, "update_status", QStringLiteral("Action Required")).toUpper() +
                                   QStringLiteral(")"),
@@ -286,7 +287,8 @@ void DriverUpToDateModal::build_modal_card() {
     disc->setStyleSheet(styles::check_disc_style());
     auto* disc_box = new QVBoxLayout(disc);
     disc_box->setAlignment(Qt::AlignCenter);
-    disc_box->addWidget(glyph_label(QStringLiteral("mdi6.check-decagram"), QColor("#10b981"), 60), 0, Qt::AlignCenter);
+    disc_box->addWidget(glyph_label(QStringLiteral("mdi6.check-decagram"), palette::success.color(), 60), 0,
+                        Qt::AlignCenter);
     left_column->addWidget(disc, 0, Qt::AlignHCenter);
     QLabel* pill = text_label(QStringLiteral("SECURE"), styles::secure_pill_style());
     pill->setAlignment(Qt::AlignCenter);

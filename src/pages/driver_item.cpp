@@ -17,6 +17,7 @@
 #include "pages/installation_dialog.h"
 #include "pages/scan_page.h"
 #include "ui/icons.h"
+#include "ui/palette.h"
 #include "ui/styles/styles.h"
 
 namespace quorvane {
@@ -58,9 +59,9 @@ QPixmap status_icon(const QString& glyph, bool outdated) {
     const QString key = glyph + (outdated ? QStringLiteral("|outdated") : QStringLiteral("|current"));
     if (const auto it = drawn.constFind(key); it != drawn.cend()) return *it;
     const QIcon icon =
-        glyph_icon({{glyph, QColor("#FFFFFF")},
+        glyph_icon({{glyph, palette::white.color()},
                     {outdated ? QStringLiteral("mdi6.alert-circle") : QStringLiteral("mdi6.check-circle"),
-                     QColor(outdated ? "#f97316" : "#10b981"), 0.45, QPointF(0.3, 0.3)}});
+                     (outdated ? palette::outdated : palette::success).color(), 0.45, QPointF(0.3, 0.3)}});
     return drawn.insert(key, icon.pixmap(QSize(36, 36))).value();
 }
 
@@ -84,12 +85,12 @@ void WHQLBadge::paintEvent(QPaintEvent*) {
     body.lineTo(4, h - 2);
     body.lineTo(1, h / 2);
     body.closeSubpath();
-    p.setPen(QPen(QColor("#2563A8"), 1));
-    p.setBrush(QColor("#142B49"));
+    p.setPen(QPen(palette::badge_blue_border.color(), 1));
+    p.setBrush(palette::badge_blue_fill.color());
     p.drawPath(body);
 
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor("#3B82F6"));
+    p.setBrush(palette::accent_light.color());
     p.drawEllipse(QPointF(15, 10), 7, 7);
     QPainterPath tails;
     tails.moveTo(10, 15);
@@ -100,7 +101,7 @@ void WHQLBadge::paintEvent(QPaintEvent*) {
     tails.closeSubpath();
     p.drawPath(tails);
 
-    p.setPen(QPen(QColor("#FFFFFF"), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(palette::white.color(), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawLine(QPointF(12, 10), QPointF(14, 12));
     p.drawLine(QPointF(14, 12), QPointF(18, 8));
@@ -108,7 +109,7 @@ void WHQLBadge::paintEvent(QPaintEvent*) {
     QFont font(QStringLiteral("Segoe UI"), 7);
     font.setBold(true);
     p.setFont(font);
-    p.setPen(QColor("#93C5FD"));
+    p.setPen(palette::badge_blue_text.color());
     p.drawText(QRectF(25, 2, w - 31, h - 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("WHQL Certified"));
 }
 
@@ -124,15 +125,15 @@ void UptodateBadge::paintEvent(QPaintEvent*) {
     const double h = height();
     const double cx = 17;
     const double cy = h / 2;
-    p.setPen(QPen(QColor("#10B981"), 1.2));
-    p.setBrush(QColor("#073B32"));
+    p.setPen(QPen(palette::success.color(), 1.2));
+    p.setBrush(palette::badge_green_fill.color());
     p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), h / 2, h / 2);
 
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor("#10C99A"));
+    p.setBrush(palette::badge_green_mark.color());
     p.drawEllipse(QPointF(cx, cy), 9, 9);
 
-    p.setPen(QPen(QColor("#FFFFFF"), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(palette::white.color(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawLine(QPointF(cx - 4, cy), QPointF(cx - 1, cy + 3));
     p.drawLine(QPointF(cx - 1, cy + 3), QPointF(cx + 4, cy - 4));
@@ -140,7 +141,7 @@ void UptodateBadge::paintEvent(QPaintEvent*) {
     QFont font(QStringLiteral("Segoe UI"), 9);
     font.setBold(true);
     p.setFont(font);
-    p.setPen(QColor("#42E8BE"));
+    p.setPen(palette::badge_green_text.color());
     p.drawText(QRectF(32, 0, w - 39, h), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Up to date"));
 }
 
