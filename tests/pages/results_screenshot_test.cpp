@@ -35,6 +35,9 @@ TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
     test::keep_for_docs(png, "scan-results.png");
     test::expect_look(png, "scan-results");
     test::expect_look(png + "-current.png", "scan-results-current");
+    // Rows made as they scroll into view, under the pointer, held down, from the keys, all ticked.
+    for (const char* state : {"end", "hover", "press", "keys", "selected"})
+        test::expect_look(png + "-" + state + ".png", std::string("scan-results-") + state);
     ASSERT_FALSE(shot.isNull());
     ASSERT_EQ(shot.size(), QSize(1100, 640));
     const auto at = [&](QPoint p) { return shot.pixelColor(p); };

@@ -2,10 +2,16 @@
 // Scan slot's results list, saves a grab of the window to argv[1], and one
 // scrolled to the first up-to-date row to argv[1] with "-current.png" added,
 // and prints the window-relative rectangles of its parts ("name x y w h").
+// Then the states a user brings about, each to argv[1] with its suffix added:
+// "-end.png" scrolled to the end, "-hover.png" the pointer on a row's Update
+// button, "-press.png" that button held down, "-keys.png" the row ticked with
+// Space and Tab on to the next row, "-selected.png" all ticked by select-all.
 
 #include <QCursor>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -21,6 +27,59 @@
 #include "ui/resources.h"
 
 using namespace quorvane;
+
+namespace {
+
+bool save_state(Vantrelle& window, const std::string& base, const char* suffix) {
+    return test::settle_window(window) && test::save_window_grab(window, (base + suffix).c_str());
+}
+
+// The row whose widget lies under this point of the window, if any.
+DriverItem* row_at(Vantrelle& window, QPoint at) {
+    for (QWidget* w = window.childAt(at); w; w = w->parentWidget())
+        if (auto* row = qobject_cast<DriverItem*>(w)) return row;
+    return nullptr;
+}
+
+bool shoot_states(Vantrelle& window, OutdatedDriversView* list, const std::string& base) {
+    // Nothing opens: a press shows its look only.
+    DriverItem::set_detail_opener({[](QWidget*, const nlohmann::json&, bool, ScanPage*) -> QWidget* { return nullptr; },
+                                   [](QWidget*) { return false; }});
+    QScrollBar* bar = list->findChild<QScrollArea*>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    if (!save_state(window, base, "-end.png")) return false;
+
+    bar->setValue(120);
+    if (!test::settle_window(window)) return false;
+    DriverItem* row = nullptr;
+    for (int y = 300; y < 600 && !row; y += 20)
+        if (DriverItem* at = row_at(window, QPoint(600, y)); at && at->is_outdated) row = at;
+    if (!row) {
+        std::fprintf(stderr, "no outdated row in view\n");
+        return false;
+    }
+    QPushButton* update = row->update_button();
+    QCursor::setPos(update->mapToGlobal(update->rect().center()));
+    if (!test::wait_or_say([&] { return update->underMouse(); }, 5000, "the pointer on Update")) return false;
+    if (!save_state(window, base, "-hover.png")) return false;
+    QTest::mousePress(update, Qt::LeftButton);
+    if (!save_state(window, base, "-press.png")) return false;
+    QTest::mouseRelease(update, Qt::LeftButton, {}, QPoint(-5, -5));  // let go off the button: no click
+
+    QCursor::setPos(window.mapToGlobal(QPoint(300, 625)));
+    if (!test::wait_or_say([&] { return !row->underMouse(); }, 5000, "the pointer off the row")) return false;
+    row->checkbox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row->checkbox, Qt::Key_Space);
+    for (int i = 0; i < 2; ++i) QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+    if (!save_state(window, base, "-keys.png")) return false;
+
+    bar->setValue(0);
+    list->select_all_cb->click();
+    bar->setValue(300);
+    return save_state(window, base, "-selected.png");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     ui::load_resources();
@@ -74,5 +133,6 @@ int main(int argc, char** argv) {
     test::print_rect("current_row", current, &window);
     test::print_rect("uptodate_badge", current->uptodate_badge(), &window);
     std::fflush(stdout);
-    return test::save_window_grab(window, (std::string(argv[1]) + "-current.png").c_str()) ? 0 : 1;
+    if (!test::save_window_grab(window, (std::string(argv[1]) + "-current.png").c_str())) return 1;
+    return shoot_states(window, list, argv[1]) ? 0 : 1;
 }
