@@ -18,17 +18,11 @@
 #include "ui/palette.h"
 #include "ui/picture_cache.h"
 #include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
 namespace {
-
-QLabel* text_label(const QString& text, const QString& style = {}) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (!style.isEmpty()) label->setStyleSheet(style);
-    return label;
-}
 
 QLabel* glyph_label(const QString& glyph, const QColor& color, int side) {
     auto* label = new QLabel;
@@ -157,14 +151,15 @@ void DriverInfoModal::build_modal_card() {
     title_column->setSpacing(2);
     title_column->setAlignment(Qt::AlignVCenter);
     const QString name = card_driver_name(driver_data);
-    name_label = text_label(name, styles::info_card_name_style());
+    name_label = kit::plain_label(name, {.sheet = styles::info_card_name_style()});
     name_label->setWordWrap(false);
     // One line whatever its length: a long name is cut at the card's edge, whole in its tooltip.
     name_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name_label->setToolTip(Qt::convertFromPlainText(name, Qt::WhiteSpaceNormal));
-    subtitle_label = text_label(QStringLiteral("CATEGORY: ") +
-                                    card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
-                                styles::info_card_category_style());
+    subtitle_label =
+        kit::plain_label(QStringLiteral("CATEGORY: ") +
+                             card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
+                         {.sheet = styles::info_card_category_style()});
     title_column->addWidget(name_label);
     title_column->addWidget(subtitle_label);
     column->addWidget(make_header(60, 20, titles, styles::info_card_header_style()));
@@ -196,15 +191,15 @@ void DriverInfoModal::build_modal_card() {
     const QString latest_style = styles::info_card_latest_style();
     int col = 0;
     for (const char* heading : {"VERSION", "CURRENT", "AVAILABLE"})
-        grid->addWidget(text_label(heading, heading_style), 0, col++);
+        grid->addWidget(kit::plain_label(heading, {.sheet = heading_style}), 0, col++);
     const QString na = QStringLiteral("N/A");
     const char* row_names[] = {"Driver Version", "Release Date", "Publisher"};
-    for (int r = 0; r < 3; ++r) grid->addWidget(text_label(row_names[r], row_style), r + 1, 0);
-    value_labels[0] = text_label(card_text(driver_data, "installed_version", na), value_style);
-    value_labels[1] = text_label(card_text(driver_data, "latest_version", na), latest_style);
-    value_labels[2] = text_label(card_text(driver_data, "driver_date", na), value_style);
-    value_labels[3] = text_label(card_text(driver_data, "update_date", na), value_style);
-    value_labels[4] = text_label(card_text(driver_data, "publisher", na), value_style);
+    for (int r = 0; r < 3; ++r) grid->addWidget(kit::plain_label(row_names[r], {.sheet = row_style}), r + 1, 0);
+    value_labels[0] = kit::plain_label(card_text(driver_data, "installed_version", na), {.sheet = value_style});
+    value_labels[1] = kit::plain_label(card_text(driver_data, "latest_version", na), {.sheet = latest_style});
+    value_labels[2] = kit::plain_label(card_text(driver_data, "driver_date", na), {.sheet = value_style});
+    value_labels[3] = kit::plain_label(card_text(driver_data, "update_date", na), {.sheet = value_style});
+    value_labels[4] = kit::plain_label(card_text(driver_data, "publisher", na), {.sheet = value_style});
     grid->addWidget(value_labels[0], 1, 1);
     grid->addWidget(value_labels[1], 1, 2);
     grid->addWidget(value_labels[2], 2, 1);
@@ -220,10 +215,10 @@ void DriverInfoModal::build_modal_card() {
     auto* status_row = new QHBoxLayout(status_box);
     status_row->setContentsMargins(10, 0, 10, 0);
     status_row->addWidget(glyph_label(QStringLiteral("mdi6.alert-decagram"), palette::alert_orange.color(), 14));
-    status_label = text_label(QStringLiteral("STATUS: OUTDATED (") +
-                                  card_text(driver_data, "update_status", QStringLiteral("Action Required")).toUpper() +
-                                  QStringLiteral(")"),
-                              styles::info_card_status_style());
+    status_label = kit::plain_label(
+        QStringLiteral("STATUS: OUTDATED (") +
+            card_text(driver_data, "update_status", QStringLiteral("Action Required")).toUpper() + QStringLiteral(")"),
+        {.sheet = styles::info_card_status_style()});
     status_row->addWidget(status_label);
     status_row->addStretch(1);
     compare_column->addWidget(status_box);
@@ -264,7 +259,8 @@ void DriverUpToDateModal::build_modal_card() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    QLabel* title = text_label(QStringLiteral("Vantrelle \u2014 Driver Details"), styles::uptodate_card_title_style());
+    QLabel* title = kit::plain_label(QStringLiteral("Vantrelle \u2014 Driver Details"),
+                                     {.sheet = styles::uptodate_card_title_style()});
     column->addWidget(make_header(50, 15, title, styles::uptodate_card_header_style()));
 
     auto* content = new QFrame;
@@ -290,14 +286,14 @@ void DriverUpToDateModal::build_modal_card() {
     disc_box->addWidget(glyph_label(QStringLiteral("mdi6.check-decagram"), palette::success.color(), 60), 0,
                         Qt::AlignCenter);
     left_column->addWidget(disc, 0, Qt::AlignHCenter);
-    QLabel* pill = text_label(QStringLiteral("SECURE"), styles::secure_pill_style());
+    QLabel* pill = kit::plain_label(QStringLiteral("SECURE"), {.sheet = styles::secure_pill_style()});
     pill->setAlignment(Qt::AlignCenter);
     // Twice its corner radius high, so its ends are half circles: a radius above half
     // the height is not drawn at all, and the pill's own text leaves it 18 px high.
     pill->setFixedHeight(20);
     left_column->addWidget(pill, 0, Qt::AlignHCenter);
     left_column->addSpacing(10);
-    QLabel* note = text_label(QStringLiteral("Driver is up to date"), styles::uptodate_note_style());
+    QLabel* note = kit::plain_label(QStringLiteral("Driver is up to date"), {.sheet = styles::uptodate_note_style()});
     note->setAlignment(Qt::AlignCenter);
     left_column->addWidget(note, 0, Qt::AlignHCenter);
     panels->addWidget(left);
@@ -308,10 +304,11 @@ void DriverUpToDateModal::build_modal_card() {
     auto* right_column = new QVBoxLayout(right);
     right_column->setContentsMargins(30, 25, 30, 30);
     right_column->setSpacing(15);
-    category_label = text_label(card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
-                                styles::uptodate_card_category_style());
+    category_label =
+        kit::plain_label(card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
+                         {.sheet = styles::uptodate_card_category_style()});
     right_column->addWidget(category_label);
-    name_label = text_label(card_driver_name(driver_data), styles::uptodate_card_name_style());
+    name_label = kit::plain_label(card_driver_name(driver_data), {.sheet = styles::uptodate_card_name_style()});
     name_label->setWordWrap(true);
     right_column->addWidget(name_label);
 
@@ -323,8 +320,8 @@ void DriverUpToDateModal::build_modal_card() {
     grid->setVerticalSpacing(12);
     grid->setHorizontalSpacing(40);
     const QString heading_style = styles::card_heading_style();
-    grid->addWidget(text_label(QStringLiteral("PROPERTY"), heading_style), 0, 0);
-    grid->addWidget(text_label(QStringLiteral("CURRENT STATUS"), heading_style), 0, 1);
+    grid->addWidget(kit::plain_label(QStringLiteral("PROPERTY"), {.sheet = heading_style}), 0, 0);
+    grid->addWidget(kit::plain_label(QStringLiteral("CURRENT STATUS"), {.sheet = heading_style}), 0, 1);
     auto* rule = new QFrame;
     rule->setFixedHeight(1);
     rule->setStyleSheet(styles::card_rule_style());
@@ -339,8 +336,9 @@ void DriverUpToDateModal::build_modal_card() {
                 {"Release Date", "driver_date", "Not Available"},
                 {"Publisher", "publisher", "Standard System"}};
     for (int r = 0; r < 3; ++r) {
-        grid->addWidget(text_label(QLatin1String(rows[r].name), name_style), r + 2, 0);
-        value_labels[r] = text_label(card_text(driver_data, rows[r].key, QLatin1String(rows[r].fallback)), value_style);
+        grid->addWidget(kit::plain_label(QLatin1String(rows[r].name), {.sheet = name_style}), r + 2, 0);
+        value_labels[r] = kit::plain_label(card_text(driver_data, rows[r].key, QLatin1String(rows[r].fallback)),
+                                           {.sheet = value_style});
         grid->addWidget(value_labels[r], r + 2, 1);
     }
     grid->setColumnStretch(1, 1);

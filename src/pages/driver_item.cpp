@@ -19,6 +19,7 @@
 #include "ui/icons.h"
 #include "ui/palette.h"
 #include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
@@ -43,13 +44,6 @@ DriverItem::DetailOpener with_defaults(DriverItem::DetailOpener open) {
 DriverItem::DetailOpener& opener() {
     static DriverItem::DetailOpener current = with_defaults({});
     return current;
-}
-
-QLabel* row_label(const QString& text, const char* object_name) {
-    auto* label = new QLabel(text);
-    label->setObjectName(QLatin1String(object_name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 // The category glyph with the status mark over its lower right part. Drawn
@@ -187,7 +181,7 @@ DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_w
     row->addWidget(icon_label_);
 
     auto* info = new QVBoxLayout;
-    name_label_ = row_label(get_display_name(name), "DeviceName");
+    name_label_ = kit::plain_label(get_display_name(name), {.name = "DeviceName"});
     name_label_->setWordWrap(false);
     name_label_->setMinimumWidth(0);
     name_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -195,8 +189,9 @@ DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_w
     name_label_->setToolTip(name.isEmpty() ? QString() : Qt::convertFromPlainText(name, Qt::WhiteSpaceNormal));
     info->addWidget(name_label_);
     auto* version_line = new QHBoxLayout;
-    version_label_ = row_label(is_outdated ? QStringLiteral("Available:") : QStringLiteral("Current:"), "VersionLabel");
-    version_value_ = row_label(version_text, "VersionValue");
+    version_label_ = kit::plain_label(is_outdated ? QStringLiteral("Available:") : QStringLiteral("Current:"),
+                                      {.name = "VersionLabel"});
+    version_value_ = kit::plain_label(version_text, {.name = "VersionValue"});
     version_line->addWidget(version_label_);
     version_line->addWidget(version_value_);
     version_line->addStretch(1);

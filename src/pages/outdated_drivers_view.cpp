@@ -22,6 +22,7 @@
 #include "pages/scan_page.h"
 #include "ui/icons.h"
 #include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
@@ -32,13 +33,6 @@ constexpr int ROW_HEIGHT = 76;
 QString text_of(const nlohmann::json& record, const char* name) {
     const auto it = record.find(name);
     return it != record.end() && it->is_string() ? to_qstring(it->get<std::string>()) : QString();
-}
-
-QLabel* named_label(const QString& text, const char* object_name) {
-    auto* label = new QLabel(text);
-    label->setObjectName(QLatin1String(object_name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 QPushButton* header_button(const QString& text, const char* object_name, const QString& glyph) {
@@ -199,19 +193,19 @@ QFrame* OutdatedDriversView::_create_header(int outdated_count) {
     row->addWidget(icon);
 
     auto* text = new QVBoxLayout;
-    text->addWidget(named_label(QStringLiteral("Scan Result"), "PageTitle"));
+    text->addWidget(kit::plain_label(QStringLiteral("Scan Result"), {.name = "PageTitle"}));
     if (outdated_count == 0)
-        text->addWidget(named_label(QStringLiteral("All drivers are up to date!"), "SummaryTextGreen"));
+        text->addWidget(kit::plain_label(QStringLiteral("All drivers are up to date!"), {.name = "SummaryTextGreen"}));
     else
-        text->addWidget(named_label(QStringLiteral("%1 outdated drivers found!").arg(outdated_count), "SummaryText"));
+        text->addWidget(kit::plain_label(QStringLiteral("%1 outdated drivers found!").arg(outdated_count),
+                                         {.name = "SummaryText"}));
     row->addLayout(text, 3);
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
     if (outdated_count > 0) {
-        QLabel* recommended = named_label(QStringLiteral("(Recommended)"), "RecommendedText");
-        recommended->setAlignment(Qt::AlignRight);
-        buttons->addWidget(recommended);
+        buttons->addWidget(kit::plain_label(QStringLiteral("(Recommended)"),
+                                            {.name = "RecommendedText", .alignment = Qt::AlignRight}));
     }
     auto* button_row = new QHBoxLayout;
     button_row->setSpacing(10);
@@ -240,7 +234,8 @@ QFrame* OutdatedDriversView::_create_outdated_section_header(int outdated_count)
     select_all_cb = box;
     connect(box, &QCheckBox::stateChanged, this, [this](int state) { on_select_all(state == Qt::Checked); });
     row->addWidget(box);
-    row->addWidget(named_label(QStringLiteral("OUTDATED DRIVERS (%1)").arg(outdated_count), "SectionHeaderLabel"));
+    row->addWidget(
+        kit::plain_label(QStringLiteral("OUTDATED DRIVERS (%1)").arg(outdated_count), {.name = "SectionHeaderLabel"}));
     row->addStretch(1);
     return frame;
 }
@@ -248,7 +243,8 @@ QFrame* OutdatedDriversView::_create_outdated_section_header(int outdated_count)
 QFrame* OutdatedDriversView::_create_updated_header(int updated_count) {
     QFrame* frame = section_header();
     auto* row = static_cast<QHBoxLayout*>(frame->layout());
-    row->addWidget(named_label(QStringLiteral("UP TO DATE DRIVERS (%1)").arg(updated_count), "SectionHeaderLabel"));
+    row->addWidget(
+        kit::plain_label(QStringLiteral("UP TO DATE DRIVERS (%1)").arg(updated_count), {.name = "SectionHeaderLabel"}));
     row->addStretch(1);
     return frame;
 }

@@ -202,6 +202,8 @@ TEST(ResultsList, RowsAreMadeAsTheyComeIntoView) {
     bar->setValue(0);
     const int last_seen = *check_made("back at the top").rbegin();
     ASSERT_LT(last_seen, 199);
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
     DriverItem* last = list.row(last_seen);
     last->update_button()->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), last->update_button());
