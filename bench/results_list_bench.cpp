@@ -1,11 +1,15 @@
 // Building the scan results list from a stored scan of 1,000 and 10,000
 // drivers, against building as many plain QLabel rows in one column in the
 // same run. Reported per row; both should grow linearly with the row count.
+// The list makes row widgets only for the rows in view, so each is measured
+// twice: built, and built, shown in a window of the main window's size and
+// painted once, against the labels in a scroll area shown and painted alike.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -88,8 +92,51 @@ void BM_PlainLabelRows(benchmark::State& state) {
     state.SetComplexityN(rows);
 }
 
+// Shown at the main window's size and painted once, then gone.
+void show_and_paint(QWidget& window) {
+    window.resize(1100, 640);
+    window.show();
+    QCoreApplication::processEvents();
+    window.repaint();
+}
+
+void BM_ResultsListShown(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    StoredScan& scan = stored(rows);
+    for (auto _ : state) {
+        auto list = std::make_unique<quorvane::OutdatedDriversView>(nullptr, scan.store.get(), scan.scan_id);
+        show_and_paint(*list);
+        state.PauseTiming();
+        list.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_PlainLabelRowsShown(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto area = std::make_unique<QScrollArea>();
+        area->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        for (int i = 0; i < rows; ++i)
+            column->addWidget(new QLabel(QStringLiteral("Intel(R) Device Controller %1").arg(i)));
+        area->setWidget(content);
+        show_and_paint(*area);
+        state.PauseTiming();
+        area.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PlainLabelRowsShown)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ResultsListShown)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainLabelRows)
     ->Arg(1000)
     ->Arg(10000)

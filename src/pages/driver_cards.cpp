@@ -15,25 +15,20 @@
 #include "pages/installation_dialog.h"
 #include "pages/scan_page.h"
 #include "ui/icons.h"
+#include "ui/palette.h"
 #include "ui/picture_cache.h"
 #include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
 namespace {
 
-QLabel* text_label(const QString& text, const QString& style = {}) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (!style.isEmpty()) label->setStyleSheet(style);
-    return label;
-}
-
 QLabel* glyph_label(const QString& glyph, const QColor& color, int side) {
     auto* label = new QLabel;
     label->setFixedSize(side, side);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    label->setStyleSheet(styles::transparent_bg());
     label->setPixmap(glyph_icon({{glyph, color}}).pixmap(side, side));
     return label;
 }
@@ -61,7 +56,7 @@ DriverCardBase::DriverCardBase(QWidget* parent, const nlohmann::json* record)
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_StyledBackground, true);
     setObjectName(QStringLiteral("CardOverlay"));
-    setStyleSheet(QStringLiteral("QWidget#CardOverlay { background-color: rgba(0, 0, 0, 200); }"));
+    setStyleSheet(styles::card_overlay_style());
     if (parent) setGeometry(parent->rect());
 }
 
@@ -74,7 +69,7 @@ QWidget* DriverCardBase::make_card(int width, int height) {
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(40);
     shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 220));
+    shadow->setColor(palette::black.color(220));
     card->setGraphicsEffect(shadow);
     return card;
 }
@@ -89,7 +84,7 @@ QWidget* DriverCardBase::make_header(int height, int right_margin, QWidget* titl
     row->setSpacing(0);
     auto* icon = new QLabel;
     icon->setFixedSize(30, 30);
-    icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    icon->setStyleSheet(styles::transparent_bg());
     const QImage picture = ui::load_picture({to_qstring(assets::APP_ICON_PNG), QSize(30, 30)});
     if (!picture.isNull()) icon->setPixmap(QPixmap::fromImage(picture));
     row->addWidget(icon);
@@ -150,41 +145,34 @@ void DriverInfoModal::build_modal_card() {
     column->setSpacing(0);
 
     auto* titles = new QWidget;
-    titles->setStyleSheet(QStringLiteral("background: transparent;"));
+    titles->setStyleSheet(styles::transparent_bg());
     auto* title_column = new QVBoxLayout(titles);
     title_column->setContentsMargins(0, 0, 0, 0);
     title_column->setSpacing(2);
     title_column->setAlignment(Qt::AlignVCenter);
     const QString name = card_driver_name(driver_data);
-    name_label = text_label(name, QStringLiteral("font-family: 'Segoe UI'; font-size: 13pt; font-weight: bold; "
-                                                 "color: #e8edf5; background: transparent;"));
+    name_label = kit::plain_label(name, {.sheet = styles::info_card_name_style()});
     name_label->setWordWrap(false);
     // One line whatever its length: a long name is cut at the card's edge, whole in its tooltip.
     name_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name_label->setToolTip(Qt::convertFromPlainText(name, Qt::WhiteSpaceNormal));
     subtitle_label =
-        text_label(QStringLiteral("CATEGORY: ") +
-                       card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
-                   QStringLiteral("color: #8ea1bb; font-size: 10px; font-weight: 700; letter-spacing: 0.5px; "
-                                  "background: transparent;"));
+        kit::plain_label(QStringLiteral("CATEGORY: ") +
+                             card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
+                         {.sheet = styles::info_card_category_style()});
     title_column->addWidget(name_label);
     title_column->addWidget(subtitle_label);
-    column->addWidget(
-        make_header(60, 20, titles,
-                    QStringLiteral("QFrame#CardHeader { background-color: #0f1624; border-top-left-radius: 10px; "
-                                   "border-top-right-radius: 10px; }")));
+    column->addWidget(make_header(60, 20, titles, styles::info_card_header_style()));
 
     auto* separator = new QFrame;
     separator->setFrameShape(QFrame::HLine);
     separator->setFixedHeight(1);
-    separator->setStyleSheet(QStringLiteral("background-color: #29374a; border: none;"));
+    separator->setStyleSheet(styles::card_rule_style());
     column->addWidget(separator);
 
     auto* body = new QFrame;
     body->setObjectName(QStringLiteral("CardBody"));
-    body->setStyleSheet(
-        QStringLiteral("QFrame#CardBody { background-color: #0b1220; border: none; "
-                       "border-radius: 0px; }"));
+    body->setStyleSheet(styles::info_card_body_style());
     auto* body_column = new QVBoxLayout(body);
     body_column->setContentsMargins(25, 20, 25, 20);
     body_column->setSpacing(15);
@@ -197,21 +185,21 @@ void DriverInfoModal::build_modal_card() {
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(12);
     grid->setHorizontalSpacing(30);
-    const QString heading_style = QStringLiteral("color: #8ea1bb; font-size: 10px; font-weight: 800;");
-    const QString row_style = QStringLiteral("color: #cbd5e1; font-size: 12px; font-weight: 600;");
-    const QString value_style = QStringLiteral("color: #e8edf5; font-weight: normal;");
-    const QString latest_style = QStringLiteral("color: #ff7517; font-weight: 700;");
+    const QString heading_style = styles::card_heading_style();
+    const QString row_style = styles::info_card_row_style();
+    const QString value_style = styles::info_card_value_style();
+    const QString latest_style = styles::info_card_latest_style();
     int col = 0;
     for (const char* heading : {"VERSION", "CURRENT", "AVAILABLE"})
-        grid->addWidget(text_label(heading, heading_style), 0, col++);
+        grid->addWidget(kit::plain_label(heading, {.sheet = heading_style}), 0, col++);
     const QString na = QStringLiteral("N/A");
     const char* row_names[] = {"Driver Version", "Release Date", "Publisher"};
-    for (int r = 0; r < 3; ++r) grid->addWidget(text_label(row_names[r], row_style), r + 1, 0);
-    value_labels[0] = text_label(card_text(driver_data, "installed_version", na), value_style);
-    value_labels[1] = text_label(card_text(driver_data, "latest_version", na), latest_style);
-    value_labels[2] = text_label(card_text(driver_data, "driver_date", na), value_style);
-    value_labels[3] = text_label(card_text(driver_data, "update_date", na), value_style);
-    value_labels[4] = text_label(card_text(driver_data, "publisher", na), value_style);
+    for (int r = 0; r < 3; ++r) grid->addWidget(kit::plain_label(row_names[r], {.sheet = row_style}), r + 1, 0);
+    value_labels[0] = kit::plain_label(card_text(driver_data, "installed_version", na), {.sheet = value_style});
+    value_labels[1] = kit::plain_label(card_text(driver_data, "latest_version", na), {.sheet = latest_style});
+    value_labels[2] = kit::plain_label(card_text(driver_data, "driver_date", na), {.sheet = value_style});
+    value_labels[3] = kit::plain_label(card_text(driver_data, "update_date", na), {.sheet = value_style});
+    value_labels[4] = kit::plain_label(card_text(driver_data, "publisher", na), {.sheet = value_style});
     grid->addWidget(value_labels[0], 1, 1);
     grid->addWidget(value_labels[1], 1, 2);
     grid->addWidget(value_labels[2], 2, 1);
@@ -223,16 +211,14 @@ void DriverInfoModal::build_modal_card() {
     auto* status_box = new QFrame;
     status_box->setObjectName(QStringLiteral("StatusBox"));
     status_box->setFixedHeight(32);
-    status_box->setStyleSheet(
-        QStringLiteral("QFrame#StatusBox { background-color: #1a1512; border: 1px solid #3d2215; "
-                       "border-radius: 6px; }"));
+    status_box->setStyleSheet(styles::info_card_status_box_style());
     auto* status_row = new QHBoxLayout(status_box);
     status_row->setContentsMargins(10, 0, 10, 0);
-    status_row->addWidget(glyph_label(QStringLiteral("mdi6.alert-decagram"), QColor("#ff7517"), 14));
-    status_label = text_label(
+    status_row->addWidget(glyph_label(QStringLiteral("mdi6.alert-decagram"), palette::alert_orange.color(), 14));
+    status_label = kit::plain_label(
         QStringLiteral("STATUS: OUTDATED (") +
             card_text(driver_data, "update_status", QStringLiteral("Action Required")).toUpper() + QStringLiteral(")"),
-        QStringLiteral("color: #ff7517; font-size: 10px; font-weight: 800; background: transparent;"));
+        {.sheet = styles::info_card_status_style()});
     status_row->addWidget(status_label);
     status_row->addStretch(1);
     compare_column->addWidget(status_box);
@@ -268,26 +254,18 @@ DriverUpToDateModal::DriverUpToDateModal(QWidget* parent, const nlohmann::json* 
 
 void DriverUpToDateModal::build_modal_card() {
     make_card(650, 400);
-    card->setStyleSheet(
-        QStringLiteral("QWidget#MainCard { background-color: #0f1624; border: 1px solid #1d293b; "
-                       "border-radius: 10px; } QLabel { background: transparent; color: #e8edf5; }"));
+    card->setStyleSheet(styles::uptodate_card_style());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    QLabel* title = text_label(QStringLiteral("Vantrelle \u2014 Driver Details"),
-                               QStringLiteral("font-size: 14px; font-weight: 600; color: #e8edf5; border: none;"));
-    column->addWidget(
-        make_header(50, 15, title,
-                    QStringLiteral("QFrame#CardHeader { background-color: #0f1624; border-top-left-radius: 10px; "
-                                   "border-top-right-radius: 10px; border-bottom: 1px solid #29374a; } "
-                                   "QLabel { border: none; color: #e8edf5; }")));
+    QLabel* title = kit::plain_label(QStringLiteral("Vantrelle \u2014 Driver Details"),
+                                     {.sheet = styles::uptodate_card_title_style()});
+    column->addWidget(make_header(50, 15, title, styles::uptodate_card_header_style()));
 
     auto* content = new QFrame;
     content->setObjectName(QStringLiteral("CardContent"));
-    content->setStyleSheet(
-        QStringLiteral("QFrame#CardContent { background-color: #0b1220; border: none; "
-                       "border-bottom-left-radius: 10px; border-bottom-right-radius: 10px; }"));
+    content->setStyleSheet(styles::uptodate_card_content_style());
     auto* panels = new QHBoxLayout(content);
     panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(0);
@@ -295,71 +273,61 @@ void DriverUpToDateModal::build_modal_card() {
     auto* left = new QFrame;
     left->setObjectName(QStringLiteral("LeftPanel"));
     left->setFixedWidth(200);
-    left->setStyleSheet(
-        QStringLiteral("QFrame#LeftPanel { background-color: #0b1220; border: none; "
-                       "border-bottom-left-radius: 10px; }"));
+    left->setStyleSheet(styles::uptodate_card_left_style());
     auto* left_column = new QVBoxLayout(left);
     left_column->setSpacing(15);
     left_column->setAlignment(Qt::AlignCenter);
     auto* disc = new QFrame;
     disc->setObjectName(QStringLiteral("CheckDisc"));
     disc->setFixedSize(100, 100);
-    disc->setStyleSheet(QStringLiteral("QFrame#CheckDisc { background-color: #064e3b; border-radius: 50px; }"));
+    disc->setStyleSheet(styles::check_disc_style());
     auto* disc_box = new QVBoxLayout(disc);
     disc_box->setAlignment(Qt::AlignCenter);
-    disc_box->addWidget(glyph_label(QStringLiteral("mdi6.check-decagram"), QColor("#10b981"), 60), 0, Qt::AlignCenter);
+    disc_box->addWidget(glyph_label(QStringLiteral("mdi6.check-decagram"), palette::success.color(), 60), 0,
+                        Qt::AlignCenter);
     left_column->addWidget(disc, 0, Qt::AlignHCenter);
-    QLabel* pill =
-        text_label(QStringLiteral("SECURE"),
-                   QStringLiteral("QLabel { background-color: #10b981; border-radius: 10px; padding: 4px 12px; "
-                                  "color: white; font-size: 10px; font-weight: 800; }"));
+    QLabel* pill = kit::plain_label(QStringLiteral("SECURE"), {.sheet = styles::secure_pill_style()});
     pill->setAlignment(Qt::AlignCenter);
     // Twice its corner radius high, so its ends are half circles: a radius above half
     // the height is not drawn at all, and the pill's own text leaves it 18 px high.
     pill->setFixedHeight(20);
     left_column->addWidget(pill, 0, Qt::AlignHCenter);
     left_column->addSpacing(10);
-    QLabel* note = text_label(QStringLiteral("Driver is up to date"),
-                              QStringLiteral("color: #10b981; font-size: 12px; font-weight: 600;"));
+    QLabel* note = kit::plain_label(QStringLiteral("Driver is up to date"), {.sheet = styles::uptodate_note_style()});
     note->setAlignment(Qt::AlignCenter);
     left_column->addWidget(note, 0, Qt::AlignHCenter);
     panels->addWidget(left);
 
     auto* right = new QFrame;
     right->setObjectName(QStringLiteral("RightPanel"));
-    right->setStyleSheet(
-        QStringLiteral("QFrame#RightPanel { background-color: #0b1220; border: none; "
-                       "border-bottom-right-radius: 10px; }"));
+    right->setStyleSheet(styles::uptodate_card_right_style());
     auto* right_column = new QVBoxLayout(right);
     right_column->setContentsMargins(30, 25, 30, 30);
     right_column->setSpacing(15);
     category_label =
-        text_label(card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
-                   QStringLiteral("color: #8ea1bb; font-size: 11px; font-weight: 700; letter-spacing: 0.5px;"));
+        kit::plain_label(card_text(driver_data, "category", QStringLiteral("Hardware Component")).toUpper(),
+                         {.sheet = styles::uptodate_card_category_style()});
     right_column->addWidget(category_label);
-    name_label = text_label(card_driver_name(driver_data), QStringLiteral("font-family: 'Segoe UI'; font-size: 15pt; "
-                                                                          "font-weight: bold; color: #e8edf5;"));
+    name_label = kit::plain_label(card_driver_name(driver_data), {.sheet = styles::uptodate_card_name_style()});
     name_label->setWordWrap(true);
     right_column->addWidget(name_label);
 
     auto* table = new QFrame;
     table->setObjectName(QStringLiteral("PropertyTable"));
-    table->setStyleSheet(
-        QStringLiteral("QFrame#PropertyTable { background-color: #0f1624; border: 1px solid #1d293b; "
-                       "border-radius: 8px; } QLabel { border: none; background: transparent; }"));
+    table->setStyleSheet(styles::property_table_style());
     auto* grid = new QGridLayout(table);
     grid->setContentsMargins(20, 20, 20, 20);
     grid->setVerticalSpacing(12);
     grid->setHorizontalSpacing(40);
-    const QString heading_style = QStringLiteral("color: #8ea1bb; font-size: 10px; font-weight: 800;");
-    grid->addWidget(text_label(QStringLiteral("PROPERTY"), heading_style), 0, 0);
-    grid->addWidget(text_label(QStringLiteral("CURRENT STATUS"), heading_style), 0, 1);
+    const QString heading_style = styles::card_heading_style();
+    grid->addWidget(kit::plain_label(QStringLiteral("PROPERTY"), {.sheet = heading_style}), 0, 0);
+    grid->addWidget(kit::plain_label(QStringLiteral("CURRENT STATUS"), {.sheet = heading_style}), 0, 1);
     auto* rule = new QFrame;
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background-color: #29374a; border: none;"));
+    rule->setStyleSheet(styles::card_rule_style());
     grid->addWidget(rule, 1, 0, 1, 2);
-    const QString name_style = QStringLiteral("color: #cbd5e1; font-size: 12px; font-weight: 500;");
-    const QString value_style = QStringLiteral("color: #e8edf5; font-size: 13px; font-weight: 600;");
+    const QString name_style = styles::property_name_style();
+    const QString value_style = styles::property_value_style();
     const struct {
         const char* name;
         const char* key;
@@ -368,8 +336,9 @@ void DriverUpToDateModal::build_modal_card() {
                 {"Release Date", "driver_date", "Not Available"},
                 {"Publisher", "publisher", "Standard System"}};
     for (int r = 0; r < 3; ++r) {
-        grid->addWidget(text_label(QLatin1String(rows[r].name), name_style), r + 2, 0);
-        value_labels[r] = text_label(card_text(driver_data, rows[r].key, QLatin1String(rows[r].fallback)), value_style);
+        grid->addWidget(kit::plain_label(QLatin1String(rows[r].name), {.sheet = name_style}), r + 2, 0);
+        value_labels[r] = kit::plain_label(card_text(driver_data, rows[r].key, QLatin1String(rows[r].fallback)),
+                                           {.sheet = value_style});
         grid->addWidget(value_labels[r], r + 2, 1);
     }
     grid->setColumnStretch(1, 1);
@@ -380,10 +349,7 @@ void DriverUpToDateModal::build_modal_card() {
     done_btn = new QPushButton(QStringLiteral("Done"));
     done_btn->setFixedSize(100, 36);
     done_btn->setCursor(Qt::PointingHandCursor);
-    done_btn->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: #1e293b; border: 1px solid #334155; "
-                       "border-radius: 6px; color: #e8edf5; font-weight: 600; } "
-                       "QPushButton:hover { background-color: #334155; }"));
+    done_btn->setStyleSheet(styles::uptodate_done_btn_style());
     connect(done_btn, &QPushButton::clicked, this, &DriverCardBase::close_modal);
     footer->addWidget(done_btn);
     right_column->addLayout(footer);

@@ -17,7 +17,9 @@
 #include "pages/installation_dialog.h"
 #include "pages/scan_page.h"
 #include "ui/icons.h"
+#include "ui/palette.h"
 #include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
@@ -44,13 +46,6 @@ DriverItem::DetailOpener& opener() {
     return current;
 }
 
-QLabel* row_label(const QString& text, const char* object_name) {
-    auto* label = new QLabel(text);
-    label->setObjectName(QLatin1String(object_name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // The category glyph with the status mark over its lower right part. Drawn
 // once per category and status: a list holds thousands of rows.
 QPixmap status_icon(const QString& glyph, bool outdated) {
@@ -58,9 +53,9 @@ QPixmap status_icon(const QString& glyph, bool outdated) {
     const QString key = glyph + (outdated ? QStringLiteral("|outdated") : QStringLiteral("|current"));
     if (const auto it = drawn.constFind(key); it != drawn.cend()) return *it;
     const QIcon icon =
-        glyph_icon({{glyph, QColor("#FFFFFF")},
+        glyph_icon({{glyph, palette::white.color()},
                     {outdated ? QStringLiteral("mdi6.alert-circle") : QStringLiteral("mdi6.check-circle"),
-                     QColor(outdated ? "#f97316" : "#10b981"), 0.45, QPointF(0.3, 0.3)}});
+                     (outdated ? palette::outdated : palette::success).color(), 0.45, QPointF(0.3, 0.3)}});
     return drawn.insert(key, icon.pixmap(QSize(36, 36))).value();
 }
 
@@ -84,12 +79,12 @@ void WHQLBadge::paintEvent(QPaintEvent*) {
     body.lineTo(4, h - 2);
     body.lineTo(1, h / 2);
     body.closeSubpath();
-    p.setPen(QPen(QColor("#2563A8"), 1));
-    p.setBrush(QColor("#142B49"));
+    p.setPen(QPen(palette::badge_blue_border.color(), 1));
+    p.setBrush(palette::badge_blue_fill.color());
     p.drawPath(body);
 
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor("#3B82F6"));
+    p.setBrush(palette::accent_light.color());
     p.drawEllipse(QPointF(15, 10), 7, 7);
     QPainterPath tails;
     tails.moveTo(10, 15);
@@ -100,7 +95,7 @@ void WHQLBadge::paintEvent(QPaintEvent*) {
     tails.closeSubpath();
     p.drawPath(tails);
 
-    p.setPen(QPen(QColor("#FFFFFF"), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(palette::white.color(), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawLine(QPointF(12, 10), QPointF(14, 12));
     p.drawLine(QPointF(14, 12), QPointF(18, 8));
@@ -108,7 +103,7 @@ void WHQLBadge::paintEvent(QPaintEvent*) {
     QFont font(QStringLiteral("Segoe UI"), 7);
     font.setBold(true);
     p.setFont(font);
-    p.setPen(QColor("#93C5FD"));
+    p.setPen(palette::badge_blue_text.color());
     p.drawText(QRectF(25, 2, w - 31, h - 4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("WHQL Certified"));
 }
 
@@ -124,15 +119,15 @@ void UptodateBadge::paintEvent(QPaintEvent*) {
     const double h = height();
     const double cx = 17;
     const double cy = h / 2;
-    p.setPen(QPen(QColor("#10B981"), 1.2));
-    p.setBrush(QColor("#073B32"));
+    p.setPen(QPen(palette::success.color(), 1.2));
+    p.setBrush(palette::badge_green_fill.color());
     p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), h / 2, h / 2);
 
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor("#10C99A"));
+    p.setBrush(palette::badge_green_mark.color());
     p.drawEllipse(QPointF(cx, cy), 9, 9);
 
-    p.setPen(QPen(QColor("#FFFFFF"), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(palette::white.color(), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawLine(QPointF(cx - 4, cy), QPointF(cx - 1, cy + 3));
     p.drawLine(QPointF(cx - 1, cy + 3), QPointF(cx + 4, cy - 4));
@@ -140,7 +135,7 @@ void UptodateBadge::paintEvent(QPaintEvent*) {
     QFont font(QStringLiteral("Segoe UI"), 9);
     font.setBold(true);
     p.setFont(font);
-    p.setPen(QColor("#42E8BE"));
+    p.setPen(palette::badge_green_text.color());
     p.drawText(QRectF(32, 0, w - 39, h), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Up to date"));
 }
 
@@ -186,7 +181,7 @@ DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_w
     row->addWidget(icon_label_);
 
     auto* info = new QVBoxLayout;
-    name_label_ = row_label(get_display_name(name), "DeviceName");
+    name_label_ = kit::plain_label(get_display_name(name), {.name = "DeviceName"});
     name_label_->setWordWrap(false);
     name_label_->setMinimumWidth(0);
     name_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -194,8 +189,9 @@ DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_w
     name_label_->setToolTip(name.isEmpty() ? QString() : Qt::convertFromPlainText(name, Qt::WhiteSpaceNormal));
     info->addWidget(name_label_);
     auto* version_line = new QHBoxLayout;
-    version_label_ = row_label(is_outdated ? QStringLiteral("Available:") : QStringLiteral("Current:"), "VersionLabel");
-    version_value_ = row_label(version_text, "VersionValue");
+    version_label_ = kit::plain_label(is_outdated ? QStringLiteral("Available:") : QStringLiteral("Current:"),
+                                      {.name = "VersionLabel"});
+    version_value_ = kit::plain_label(version_text, {.name = "VersionValue"});
     version_line->addWidget(version_label_);
     version_line->addWidget(version_value_);
     version_line->addStretch(1);

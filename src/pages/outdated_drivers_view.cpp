@@ -1,13 +1,17 @@
 #include "pages/outdated_drivers_view.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "base/assets.h"
 #include "base/text.h"
@@ -18,21 +22,17 @@
 #include "pages/scan_page.h"
 #include "ui/icons.h"
 #include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
 namespace {
 
+constexpr int ROW_HEIGHT = 76;
+
 QString text_of(const nlohmann::json& record, const char* name) {
     const auto it = record.find(name);
     return it != record.end() && it->is_string() ? to_qstring(it->get<std::string>()) : QString();
-}
-
-QLabel* named_label(const QString& text, const char* object_name) {
-    auto* label = new QLabel(text);
-    label->setObjectName(QLatin1String(object_name));
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 QPushButton* header_button(const QString& text, const char* object_name, const QString& glyph) {
@@ -55,10 +55,38 @@ QFrame* section_header() {
 
 }  // namespace
 
+// The rows of one section, stacked as a column layout with no spacing would
+// place them; it carries the row sheet once for all of them.
+class RowSection : public QWidget {
+public:
+    RowSection(OutdatedDriversView* view, int first, int count) : view_(view), first_(first) {
+        setFixedHeight(count * ROW_HEIGHT);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        for (QObject* child : children())
+            if (auto* row = qobject_cast<DriverItem*>(child)) row->resize(width(), ROW_HEIGHT);
+    }
+    bool focusNextPrevChild(bool next) override {
+        for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget())
+            if (auto* row = qobject_cast<DriverItem*>(w)) {
+                view_->reach_neighbour(first_ + row->y() / ROW_HEIGHT, next);
+                break;
+            }
+        return QWidget::focusNextPrevChild(next);
+    }
+
+private:
+    OutdatedDriversView* view_;
+    int first_;
+};
+
 OutdatedDriversView::OutdatedDriversView(ScanPage* parent_view_, Database* database_,
                                          std::optional<std::int64_t> scan_id_)
     : parent_view(parent_view_), database(database_), scan_id(scan_id_) {
-    // Painted once, when complete, not after each of possibly thousands of rows.
+    // Painted once, when complete.
     setUpdatesEnabled(false);
     try {
         _build_ui();
@@ -94,54 +122,58 @@ void OutdatedDriversView::_build_ui() {
             whql_map.insert(to_qstring(update.device_name.value_or("")), whql);
     }
 
-    std::vector<const nlohmann::json*> outdated, current;
-    for (const auto& drv : drivers) {
+    // Outdated rows first, each group in the stored order.
+    const auto outdated_of = [](const nlohmann::json& drv) {
         const auto flag = drv.find("is_outdated");
-        (flag != drv.end() && flag->is_boolean() && flag->get<bool>() ? outdated : current).push_back(&drv);
+        return flag != drv.end() && flag->is_boolean() && flag->get<bool>();
+    };
+    std::stable_partition(drivers.begin(), drivers.end(), outdated_of);
+    rows_.reserve(drivers.size());
+    for (auto& drv : drivers) {
+        const bool outdated = outdated_of(drv);
+        outdated_count_ += outdated;
+        const bool whql = whql_of(drv);
+        rows_.push_back({std::move(drv), outdated, whql});
     }
-    const int outdated_count = static_cast<int>(outdated.size());
+    const int current_count = row_count() - outdated_count_;
 
-    column->addWidget(_create_header(outdated_count));
+    column->addWidget(_create_header(outdated_count_));
 
     auto* container = new QFrame;
     container->setObjectName(QStringLiteral("ListContainer"));
     auto* container_layout = new QVBoxLayout(container);
     container_layout->setContentsMargins(0, 0, 0, 0);
     container_layout->setSpacing(0);
-    auto* scroll = new QScrollArea;
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
+    scroll_ = new QScrollArea;
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
     auto* content = new QWidget;
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
-    scroll->setWidget(content);
-    container_layout->addWidget(scroll);
+    scroll_->setWidget(content);
+    container_layout->addWidget(scroll_);
     column->addWidget(container);
 
-    if (parent_view) parent_view->outdated_checkboxes.clear();
-    rows_.reserve(drivers.size());
-    // Each section's rows share one holder that carries the row sheet once.
-    // The holder joins the list before its rows, and each row is made inside
-    // it: a widget that joins a styled tree later has the sheet applied again
-    // to itself and all it holds.
+    // Each section's rows share one holder that carries the row sheet once;
+    // a row made later inside it takes the sheet without a sheet of its own.
     const QString row_sheet = styles::driver_item_style();
-    auto add_rows = [&](const std::vector<const nlohmann::json*>& records, bool is_outdated) {
-        auto* holder = new QWidget;
+    auto add_section = [&](int first, int count) {
+        auto* holder = new RowSection(this, first, count);
         holder->setStyleSheet(row_sheet);
+        holder->installEventFilter(this);
         list->addWidget(holder);
-        auto* rows = new QVBoxLayout(holder);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
-        for (const nlohmann::json* drv : records) rows->addWidget(_create_driver_item(*drv, is_outdated, holder));
+        return holder;
     };
-    if (outdated_count > 0) {
-        list->addWidget(_create_outdated_section_header(outdated_count));
-        add_rows(outdated, true);
+    if (outdated_count_ > 0) {
+        list->addWidget(_create_outdated_section_header(outdated_count_));
+        outdated_holder_ = add_section(0, outdated_count_);
     }
-    list->addWidget(_create_updated_header(static_cast<int>(current.size())));
-    add_rows(current, false);
+    list->addWidget(_create_updated_header(current_count));
+    current_holder_ = add_section(outdated_count_, current_count);
     list->addStretch(1);
+    content->installEventFilter(this);
+    scroll_->viewport()->installEventFilter(this);
 }
 
 QFrame* OutdatedDriversView::_create_header(int outdated_count) {
@@ -161,19 +193,19 @@ QFrame* OutdatedDriversView::_create_header(int outdated_count) {
     row->addWidget(icon);
 
     auto* text = new QVBoxLayout;
-    text->addWidget(named_label(QStringLiteral("Scan Result"), "PageTitle"));
+    text->addWidget(kit::plain_label(QStringLiteral("Scan Result"), {.name = "PageTitle"}));
     if (outdated_count == 0)
-        text->addWidget(named_label(QStringLiteral("All drivers are up to date!"), "SummaryTextGreen"));
+        text->addWidget(kit::plain_label(QStringLiteral("All drivers are up to date!"), {.name = "SummaryTextGreen"}));
     else
-        text->addWidget(named_label(QStringLiteral("%1 outdated drivers found!").arg(outdated_count), "SummaryText"));
+        text->addWidget(kit::plain_label(QStringLiteral("%1 outdated drivers found!").arg(outdated_count),
+                                         {.name = "SummaryText"}));
     row->addLayout(text, 3);
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
     if (outdated_count > 0) {
-        QLabel* recommended = named_label(QStringLiteral("(Recommended)"), "RecommendedText");
-        recommended->setAlignment(Qt::AlignRight);
-        buttons->addWidget(recommended);
+        buttons->addWidget(kit::plain_label(QStringLiteral("(Recommended)"),
+                                            {.name = "RecommendedText", .alignment = Qt::AlignRight}));
     }
     auto* button_row = new QHBoxLayout;
     button_row->setSpacing(10);
@@ -200,12 +232,10 @@ QFrame* OutdatedDriversView::_create_outdated_section_header(int outdated_count)
     auto* row = static_cast<QHBoxLayout*>(frame->layout());
     auto* box = new QCheckBox;
     select_all_cb = box;
-    if (parent_view) {
-        parent_view->select_all_cb = box;
-        connect(box, &QCheckBox::stateChanged, parent_view.data(), &ScanPage::_toggle_select_all);
-    }
+    connect(box, &QCheckBox::stateChanged, this, [this](int state) { on_select_all(state == Qt::Checked); });
     row->addWidget(box);
-    row->addWidget(named_label(QStringLiteral("OUTDATED DRIVERS (%1)").arg(outdated_count), "SectionHeaderLabel"));
+    row->addWidget(
+        kit::plain_label(QStringLiteral("OUTDATED DRIVERS (%1)").arg(outdated_count), {.name = "SectionHeaderLabel"}));
     row->addStretch(1);
     return frame;
 }
@@ -213,7 +243,8 @@ QFrame* OutdatedDriversView::_create_outdated_section_header(int outdated_count)
 QFrame* OutdatedDriversView::_create_updated_header(int updated_count) {
     QFrame* frame = section_header();
     auto* row = static_cast<QHBoxLayout*>(frame->layout());
-    row->addWidget(named_label(QStringLiteral("UP TO DATE DRIVERS (%1)").arg(updated_count), "SectionHeaderLabel"));
+    row->addWidget(
+        kit::plain_label(QStringLiteral("UP TO DATE DRIVERS (%1)").arg(updated_count), {.name = "SectionHeaderLabel"}));
     row->addStretch(1);
     return frame;
 }
@@ -226,18 +257,104 @@ bool OutdatedDriversView::whql_of(const nlohmann::json& drv) const {
     return whql_map.value(text_of(drv, "device_name"), false);
 }
 
-DriverItem* OutdatedDriversView::_create_driver_item(const nlohmann::json& drv, bool outdated, QWidget* holder) {
-    auto* item = new DriverItem(drv, outdated, whql_of(drv), parent_view, holder, false);
-    if (outdated) {
-        if (parent_view) {
-            parent_view->outdated_checkboxes.emplace_back(item->checkbox);
-            connect(item->checkbox, &QCheckBox::stateChanged, parent_view.data(), &ScanPage::_update_select_all_state);
-        }
+QWidget* OutdatedDriversView::holder_of(int index, int& place) const {
+    const bool outdated = index < outdated_count_;
+    place = outdated ? index : index - outdated_count_;
+    return outdated ? outdated_holder_ : current_holder_;
+}
+
+DriverItem* OutdatedDriversView::_create_driver_item(int index) {
+    Row& entry = rows_[static_cast<std::size_t>(index)];
+    int place = 0;
+    QWidget* holder = holder_of(index, place);
+    auto* item = new DriverItem(entry.data, entry.outdated, entry.whql, parent_view, holder, false);
+    item->setGeometry(0, place * ROW_HEIGHT, holder->width(), ROW_HEIGHT);
+    if (entry.outdated) {
+        item->checkbox->setChecked(entry.checked);
+        connect(item->checkbox, &QCheckBox::stateChanged, this,
+                [this, index](int state) { on_row_box(index, state == Qt::Checked); });
+        // In the focus chain after the nearest earlier row that has a widget.
+        QWidget* before = select_all_cb;
+        for (int i = index - 1; i >= 0; --i)
+            if (const DriverItem* earlier = rows_[static_cast<std::size_t>(i)].widget) {
+                before = earlier->update_button();
+                break;
+            }
+        if (before) QWidget::setTabOrder(before, item->checkbox);
+        QWidget::setTabOrder(item->checkbox, item->update_button());
     } else {
         item->checkbox->setEnabled(false);
     }
-    rows_.push_back(item);
+    entry.widget = item;
+    if (holder->isVisible()) item->show();
     return item;
+}
+
+DriverItem* OutdatedDriversView::row(int index) {
+    if (index < 0 || index >= row_count()) return nullptr;
+    DriverItem* widget = rows_[static_cast<std::size_t>(index)].widget;
+    return widget ? widget : _create_driver_item(index);
+}
+
+std::vector<DriverItem*> OutdatedDriversView::rows() {
+    std::vector<DriverItem*> out;
+    out.reserve(rows_.size());
+    for (int i = 0; i < row_count(); ++i) out.push_back(row(i));
+    return out;
+}
+
+bool OutdatedDriversView::is_checked(int index) const {
+    return index >= 0 && index < row_count() && rows_[static_cast<std::size_t>(index)].checked;
+}
+
+void OutdatedDriversView::show_rows_in_view() {
+    QWidget* viewport = scroll_->viewport();
+    if (!viewport->isVisible()) return;
+    for (QWidget* holder : {outdated_holder_, current_holder_}) {
+        if (!holder || holder->height() == 0) continue;
+        const QRect seen = QRect(holder->mapFrom(viewport, QPoint(0, 0)), viewport->size()) & holder->rect();
+        if (seen.isEmpty()) continue;
+        const int first = holder == outdated_holder_ ? 0 : outdated_count_;
+        for (int place = seen.top() / ROW_HEIGHT; place <= seen.bottom() / ROW_HEIGHT; ++place) row(first + place);
+    }
+}
+
+void OutdatedDriversView::reach_neighbour(int index, bool next) {
+    const int neighbour = next ? index + 1 : index - 1;
+    // Only outdated rows take the focus.
+    if (neighbour >= 0 && neighbour < outdated_count_) row(neighbour);
+}
+
+bool OutdatedDriversView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            show_rows_in_view();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OutdatedDriversView::on_row_box(int index, bool ticked) {
+    rows_[static_cast<std::size_t>(index)].checked = ticked;
+    if (!select_all_cb) return;
+    const bool all =
+        std::all_of(rows_.begin(), rows_.begin() + outdated_count_, [](const Row& r) { return r.checked; });
+    const QSignalBlocker quiet(select_all_cb);
+    select_all_cb->setChecked(all);
+}
+
+void OutdatedDriversView::on_select_all(bool ticked) {
+    for (int i = 0; i < outdated_count_; ++i) {
+        Row& entry = rows_[static_cast<std::size_t>(i)];
+        entry.checked = ticked;
+        if (!entry.widget) continue;
+        const QSignalBlocker quiet(entry.widget->checkbox);
+        entry.widget->checkbox->setChecked(ticked);
+    }
 }
 
 void OutdatedDriversView::_on_update_all_clicked() {

@@ -386,20 +386,4 @@ void ScanPage::_go_to_overview() {
     if (Navigator* window = navigator()) window->switch_page(AppPages::OVERVIEW);
 }
 
-void ScanPage::_toggle_select_all(int state) {
-    for (const QPointer<QCheckBox>& box : outdated_checkboxes) {
-        if (!box) continue;
-        const QSignalBlocker quiet(box);
-        box->setChecked(state == Qt::Checked);
-    }
-}
-
-void ScanPage::_update_select_all_state() {
-    if (outdated_checkboxes.empty() || !select_all_cb) return;
-    const bool all = std::all_of(outdated_checkboxes.begin(), outdated_checkboxes.end(),
-                                 [](const QPointer<QCheckBox>& box) { return box && box->isChecked(); });
-    const QSignalBlocker quiet(select_all_cb);
-    select_all_cb->setChecked(all);
-}
-
 }  // namespace quorvane

@@ -73,10 +73,6 @@ public:
     void build_combined_drivers(const std::vector<UpdateRecord>& updates, const nlohmann::json& driver_list,
                                 std::int64_t scan_id);
 
-    // Selection of the results list's outdated rows.
-    void _toggle_select_all(int state);
-    void _update_select_all_state();
-
     // Update requests of the results list and its rows go to the update run
     // unless a test puts a hook in its place (null row: every update of the scan).
     using UpdateHook = std::function<void(ScanPage& page, const nlohmann::json* driver_row)>;
@@ -116,8 +112,6 @@ public:
     ConsoleLogWidget* persistent_console() const { return persistent_console_; }
 
     std::optional<std::int64_t> current_scan_id;
-    std::vector<QPointer<QCheckBox>> outdated_checkboxes;
-    QPointer<QCheckBox> select_all_cb;
     Timing timing = default_timing();
 
     View view() const { return view_; }

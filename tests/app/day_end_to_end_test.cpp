@@ -98,10 +98,14 @@ struct Screen {
             if ((text.empty() || w["text"] == text) && (cls.empty() || w["class"] == cls)) return &w;
         return nullptr;
     }
-    static std::vector<std::string> texts(const json& window, const std::string& name) {
-        std::vector<std::string> out;
+    // The texts of the widgets of that name from the top of the window down.
+    static std::vector<std::string> texts_down(const json& window, const std::string& name) {
+        std::vector<std::pair<int, std::string>> found;
         for (const json& w : window.value("widgets", json::array()))
-            if (w["name"] == name) out.push_back(w["text"]);
+            if (w["name"] == name) found.emplace_back(w["rect"][1].get<int>(), w["text"]);
+        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> out;
+        for (auto& [y, text] : found) out.push_back(std::move(text));
         return out;
     }
     bool shows_part(const std::string& part) const {
@@ -525,10 +529,34 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     click_text("OK", "modal");
     s = wait_screen([](const Screen& x) { return x.shows("Scan Result") && x.settled(); }, kRun, "the scan results");
     ASSERT_TRUE(s.shows("9 outdated drivers found!")) << s.summary();
-    const std::vector<std::string> outdated = Screen::texts(s.main(), "DeviceName");
-    const std::vector<std::string> versions = Screen::texts(s.main(), "VersionValue");
-    ASSERT_GE(outdated.size(), 9u);
     expect_selected_row(screenshot("scan-results.png"), 1, "scan");
+    // A row is made as it scrolls into view: the list is read as a user reads it,
+    // wheeling down to the up-to-date header and back to the top.
+    const auto header_shown = [](const Screen& x) {
+        for (const json& w : x.main().value("widgets", json::array()))
+            if (w["name"] == "SectionHeaderLabel" && w["text"].get<std::string>().starts_with("UP TO DATE DRIVERS"))
+                return w["shown"] == true;
+        return false;
+    };
+    for (int turn = 0; turn < 40 && !header_shown(s); ++turn) {
+        hand({{"op", "wheel"}, {"find", {{"name", "ListContainer"}}}, {"notches", -1}});
+        s = screen();
+    }
+    ASSERT_TRUE(header_shown(s)) << s.summary();
+    const std::vector<std::string> outdated = Screen::texts_down(s.main(), "DeviceName");
+    const std::vector<std::string> versions = Screen::texts_down(s.main(), "VersionValue");
+    ASSERT_GE(outdated.size(), 9u);
+    const auto top_shown = [](const Screen& x) {
+        for (const json& w : x.main().value("widgets", json::array()))
+            if (w["name"] == "SectionHeaderLabel" && w["text"].get<std::string>().starts_with("OUTDATED DRIVERS"))
+                return w["shown"] == true;
+        return false;
+    };
+    for (int turn = 0; turn < 40 && !top_shown(s); ++turn) {
+        hand({{"op", "wheel"}, {"find", {{"name", "ListContainer"}}}, {"notches", 1}});
+        s = screen();
+    }
+    ASSERT_TRUE(top_shown(s)) << s.summary();
 
     // One driver from its row's Update button, through the installation notice:
     // the result says that the other eight are still to do.

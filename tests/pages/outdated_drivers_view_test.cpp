@@ -6,6 +6,11 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <set>
 
 #include "app/window_fixture.h"
 #include "core/database/database.h"
@@ -50,6 +55,13 @@ std::vector<QString> label_texts(const QWidget& w, const char* object_name) {
     return out;
 }
 
+// Rows whose box takes part in the selection.
+int selectable_rows(OutdatedDriversView& list) {
+    int n = 0;
+    for (const DriverItem* item : list.rows()) n += item->is_outdated && item->checkbox->isEnabled();
+    return n;
+}
+
 TEST(ResultsList, HeaderAndSectionsSumTheScanUp) {
     struct Case {
         const char* name;
@@ -85,7 +97,7 @@ TEST(ResultsList, HeaderAndSectionsSumTheScanUp) {
         EXPECT_EQ(label_texts(list, "RecommendedText").size(), c.update_all ? 1u : 0u);
         EXPECT_EQ(list.select_all_cb != nullptr, c.update_all);
         EXPECT_EQ(list.rows().size(), c.rows.size());
-        EXPECT_EQ(page.outdated_checkboxes.size(), c.update_all ? 1u : 0u);
+        EXPECT_EQ(selectable_rows(list), c.update_all ? 1 : 0);
         EXPECT_EQ(list.rescan_button()->text(), "  Scan Again");
     }
 }
@@ -119,22 +131,92 @@ TEST(ResultsList, SelectAllAndTheRowBoxesKeepInStep) {
         json::array());
     ScanPage page(nullptr);
     OutdatedDriversView list(&page, &scan.store, scan.scan_id);
-    ASSERT_EQ(page.outdated_checkboxes.size(), 3u);
-    ASSERT_EQ(page.select_all_cb, list.select_all_cb);
+    ASSERT_NE(list.select_all_cb, nullptr);
+    // Only the second row has a widget yet; the others get theirs later.
+    DriverItem* second = list.row(1);
+    ASSERT_EQ(list.findChildren<DriverItem*>().size(), 1u);
     auto ticked = [&] {
         int n = 0;
-        for (const auto& box : page.outdated_checkboxes) n += box->isChecked();
+        for (int i = 0; i < list.row_count(); ++i) n += list.is_checked(i);
         return n;
     };
-    page.select_all_cb->setChecked(true);
+    list.select_all_cb->setChecked(true);
     EXPECT_EQ(ticked(), 3);
-    page.outdated_checkboxes[1]->setChecked(false);
-    EXPECT_FALSE(page.select_all_cb->isChecked());
+    EXPECT_TRUE(second->checkbox->isChecked());
+    second->checkbox->setChecked(false);
+    EXPECT_FALSE(list.select_all_cb->isChecked());
     EXPECT_EQ(ticked(), 2) << "the others stay ticked";
-    page.outdated_checkboxes[1]->setChecked(true);
-    EXPECT_TRUE(page.select_all_cb->isChecked());
+    EXPECT_TRUE(list.row(0)->checkbox->isChecked()) << "a row made after the tick shows it";
+    second->checkbox->setChecked(true);
+    EXPECT_TRUE(list.select_all_cb->isChecked());
     EXPECT_EQ(ticked(), 3);
-    EXPECT_FALSE(list.rows().back()->checkbox->isEnabled()) << "an up-to-date row takes no part";
+    list.row(2)->checkbox->setChecked(false);
+    EXPECT_FALSE(list.select_all_cb->isChecked());
+    EXPECT_EQ(ticked(), 2);
+    EXPECT_FALSE(list.row(3)->checkbox->isEnabled()) << "an up-to-date row takes no part";
+    EXPECT_FALSE(list.is_checked(3));
+}
+
+// Hundreds of rows: only those in view have widgets, each where a plain column
+// would put it, and Tab walks on into rows that had none.
+TEST(ResultsList, RowsAreMadeAsTheyComeIntoView) {
+    std::vector<json> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back(row("ID" + std::to_string(i), "n" + std::to_string(i), i < 200 ? "outdated" : "upto_date"));
+    StoredScan scan(rows, json::array());
+    OutdatedDriversView list(nullptr, &scan.store, scan.scan_id);
+    EXPECT_TRUE(list.findChildren<DriverItem*>().empty()) << "nothing made before it is shown";
+    list.resize(900, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    auto* area = list.findChild<QScrollArea*>();
+    QWidget* viewport = area->viewport();
+    // Every made row sits at its place; the rows in view all have widgets.
+    auto check_made = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const auto made = list.findChildren<DriverItem*>();
+        EXPECT_LT(made.size(), 40u) << "not the whole list";
+        std::set<int> in_view;
+        for (const DriverItem* item : made) {
+            const int index = std::stoi(item->driver_data["device_id"].get<std::string>().substr(2));
+            EXPECT_EQ(item->geometry(), QRect(0, (index < 200 ? index : index - 200) * 76, viewport->width(), 76))
+                << index;
+            EXPECT_EQ(item->is_outdated, index < 200);
+            EXPECT_TRUE(item->isVisible());
+            const QRect on_view(item->mapTo(viewport, QPoint(0, 0)), item->size());
+            if (on_view.intersects(viewport->rect())) in_view.insert(index);
+        }
+        return in_view;
+    };
+    EXPECT_EQ(*check_made("at the top").begin(), 0);
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const std::set<int> middle = check_made("halfway");
+    ASSERT_FALSE(middle.empty());
+    const int below = *middle.rbegin();
+    EXPECT_GT(below, 100);
+    EXPECT_EQ(static_cast<int>(middle.size()), below - *middle.begin() + 1) << "no gap";
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(*check_made("at the end").rbegin(), 299);
+
+    bar->setValue(0);
+    const int last_seen = *check_made("back at the top").rbegin();
+    ASSERT_LT(last_seen, 199);
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    DriverItem* last = list.row(last_seen);
+    last->update_button()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), last->update_button());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    DriverItem* next = list.row(last_seen + 1);
+    EXPECT_EQ(QApplication::focusWidget(), next->checkbox) << "on to the row below";
+    EXPECT_TRUE(viewport->rect().contains(QRect(next->checkbox->mapTo(viewport, QPoint(0, 0)), next->checkbox->size())))
+        << "scrolled into view";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next->update_button());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), last->update_button()) << "and back";
 }
 
 TEST(ResultsList, UpdateAllAsksFirstAndThenUpdatesEverything) {

@@ -44,6 +44,9 @@ TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
          {std::pair{"-current.png", "scan-results-current"}, std::pair{"-selected.png", "scan-results-selected"},
           std::pair{"-failed.png", "scan-failed"}, std::pair{"-scanning.png", "scan-scanning"}})
         test::expect_look(png + suffix, look);
+    // Rows made as they scroll into view, under the pointer, held down, from the keys, all ticked.
+    for (const char* state : {"end", "hover", "press", "keys", "all"})
+        test::expect_look(png + "-" + state + ".png", std::string("scan-results-") + state);
     ASSERT_FALSE(shot.isNull());
     ASSERT_EQ(shot.size(), QSize(1100, 640));
     const auto at = [&](QPoint p) { return shot.pixelColor(p); };

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -107,7 +108,11 @@ TEST(ScanPageEndToEnd, SampleMachineRowsFollowTheCatalogueOutdatedFirst) {
         EXPECT_EQ(item->whql_badge() != nullptr, item->is_outdated && whql) << item->driver_data["device_name"];
         EXPECT_EQ(item->update_button() != nullptr, item->is_outdated);
     }
-    EXPECT_EQ(page->outdated_checkboxes.size(), static_cast<std::size_t>(outdated));
+    const std::vector<DriverItem*> items = list->rows();
+    EXPECT_EQ(
+        std::count_if(items.begin(), items.end(), [](const DriverItem* item) { return item->checkbox->isEnabled(); }),
+        outdated)
+        << "every outdated row takes part in the selection";
     ASSERT_NE(list->update_all_button(), nullptr);
     EXPECT_TRUE(watch.seen.boxes.empty());
 }

@@ -22,6 +22,7 @@
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -39,6 +40,7 @@
 #include <QSpinBox>
 #include <QDateTimeEdit>
 #include <QPointer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QMovie>
 #include <QPlainTextEdit>
@@ -167,7 +169,7 @@ private:
             answer(reply);
             const std::string message = command.value("message", "");
             QTimer::singleShot(0, this, [message] { throw std::runtime_error(message); });
-        } else if (op == "click" || op == "key" || op == "click_item") {
+        } else if (op == "click" || op == "key" || op == "click_item" || op == "wheel") {
             int matches = 0;
             QWidget* target = find(command.value("find", json::object()), matches);
             if (!target && op == "key" && !command.contains("find")) target = QApplication::focusWidget();
@@ -245,6 +247,25 @@ private:
             const QPoint in_window = target->mapTo(target->window(), at);
             QTest::mouseMove(window, in_window);
             QTest::mouseClick(window, Qt::LeftButton, {}, in_window);
+        } else if (op == "wheel") {
+            // Notches of the wheel over the target, downwards for a negative count. A
+            // wheel event sent, not delivered, climbs no parents: it goes to the viewport
+            // of the scroll area under the pointer, where the window system's would end.
+            const QPoint at = command.contains("at") ? QPoint(command["at"][0].get<int>(), command["at"][1].get<int>())
+                                                     : target->rect().center();
+            const QPoint in_window = target->mapTo(target->window(), at);
+            QWidget* under = target->window()->childAt(in_window);
+            for (QWidget* w = under; w; w = w->parentWidget())
+                if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w) {
+                    under = w;
+                    break;
+                }
+            if (!under) under = target->window();
+            QTest::mouseMove(window, in_window);
+            const QPoint angle(0, 120 * command.value("notches", -1));
+            QWheelEvent wheel(under->mapFrom(target->window(), in_window), target->window()->mapToGlobal(in_window),
+                              QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(under, &wheel);
         } else {
             static const std::map<std::string, Qt::Key> keys{
                 {"Return", Qt::Key_Return}, {"Escape", Qt::Key_Escape}, {"Space", Qt::Key_Space}};

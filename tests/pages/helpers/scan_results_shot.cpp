@@ -6,10 +6,16 @@
 // scan that failed, and "-scanning.png" a new scan while the backend, held by
 // the test, is asked for updates. Prints the window-relative rectangles of its
 // parts ("name x y w h").
+// Before those, the states a user brings about in the list, each with its
+// suffix added: "-end.png" scrolled to the end, "-hover.png" the pointer on a
+// row's Update button, "-press.png" that button held down, "-keys.png" the row
+// ticked with Space and Tab on to the next row, "-all.png" all ticked by
+// select-all; then all are unticked again.
 
 #include <QCheckBox>
 #include <QCursor>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -27,6 +33,63 @@
 #include "ui/resources.h"
 
 using namespace quorvane;
+
+namespace {
+
+bool save_state(Vantrelle& window, const std::string& base, const char* suffix) {
+    return test::settle_window(window) && test::save_window_grab(window, (base + suffix).c_str());
+}
+
+// The row whose widget lies under this point of the window, if any.
+DriverItem* row_at(Vantrelle& window, QPoint at) {
+    for (QWidget* w = window.childAt(at); w; w = w->parentWidget())
+        if (auto* row = qobject_cast<DriverItem*>(w)) return row;
+    return nullptr;
+}
+
+bool shoot_states(Vantrelle& window, OutdatedDriversView* list, const std::string& base) {
+    // Nothing opens: a press shows its look only.
+    DriverItem::set_detail_opener({[](QWidget*, const nlohmann::json&, bool, ScanPage*) -> QWidget* { return nullptr; },
+                                   [](QWidget*) { return false; }});
+    QScrollBar* bar = list->findChild<QScrollArea*>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    if (!save_state(window, base, "-end.png")) return false;
+
+    bar->setValue(120);
+    if (!test::settle_window(window)) return false;
+    DriverItem* row = nullptr;
+    for (int y = 300; y < 600 && !row; y += 20)
+        if (DriverItem* at = row_at(window, QPoint(600, y)); at && at->is_outdated) row = at;
+    if (!row) {
+        std::fprintf(stderr, "no outdated row in view\n");
+        return false;
+    }
+    QPushButton* update = row->update_button();
+    QCursor::setPos(update->mapToGlobal(update->rect().center()));
+    if (!test::wait_or_say([&] { return update->underMouse(); }, 5000, "the pointer on Update")) return false;
+    if (!save_state(window, base, "-hover.png")) return false;
+    QTest::mousePress(update, Qt::LeftButton);
+    if (!save_state(window, base, "-press.png")) return false;
+    QTest::mouseRelease(update, Qt::LeftButton, {}, QPoint(-5, -5));  // let go off the button: no click
+
+    QCursor::setPos(window.mapToGlobal(QPoint(300, 625)));
+    if (!test::wait_or_say([&] { return !row->underMouse(); }, 5000, "the pointer off the row")) return false;
+    row->checkbox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row->checkbox, Qt::Key_Space);
+    for (int i = 0; i < 2; ++i) QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+    if (!save_state(window, base, "-keys.png")) return false;
+
+    bar->setValue(0);
+    list->select_all_cb->click();
+    bar->setValue(300);
+    if (!save_state(window, base, "-all.png")) return false;
+    list->select_all_cb->click();
+    bar->setValue(0);
+    if (QWidget* focused = window.focusWidget()) focused->clearFocus();
+    return test::settle_window(window);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     ui::load_resources();
@@ -49,7 +112,7 @@ int main(int argc, char** argv) {
     // The pointer rests on the status line, so no row shows its hover colour.
     QCursor::setPos(window.mapToGlobal(QPoint(300, 625)));
     const auto none_hovered = [&] {
-        for (const DriverItem* row : list->rows())
+        for (const DriverItem* row : list->findChildren<DriverItem*>())
             if (row->underMouse()) return false;
         return true;
     };
@@ -57,7 +120,9 @@ int main(int argc, char** argv) {
     const DriverItem* outdated = nullptr;
     const DriverItem* whql = nullptr;
     const DriverItem* current = nullptr;
-    for (const DriverItem* row : list->rows()) {
+    // Rows are made as they are asked for: only up to the first up-to-date one.
+    for (int i = 0; i < list->row_count() && !current; ++i) {
+        const DriverItem* row = list->row(i);
         if (row->is_outdated && !outdated) outdated = row;
         if (row->whql_badge() && !whql) whql = row;
         if (!row->is_outdated && !current) current = row;
@@ -80,6 +145,7 @@ int main(int argc, char** argv) {
     test::print_rect("current_row", current, &window);
     test::print_rect("uptodate_badge", current->uptodate_badge(), &window);
     if (!test::save_window_grab(window, (std::string(argv[1]) + "-current.png").c_str())) return 1;
+    if (!shoot_states(window, list, argv[1])) return 1;
 
     // Back at the top, the first row ticked and the pointer on the second, as a user choosing updates sees them.
     auto* scroll = list->findChild<QScrollArea*>();
