@@ -120,3 +120,18 @@ TEST(Icons, GlyphFontIsNotCopiedOntoTheHeap) {
     EXPECT_GT(ink(render(get_qta_icon("mdi6.harddisk"))).first, 0);
     EXPECT_LT(heap() - before, font.size() / 2);
 }
+
+// The glyph names are looked up in the resource's own lines: kept as a hash of
+// strings, the table took several times the size of the names themselves.
+TEST(Icons, GlyphNamesCostLittleOnTheHeap) {
+    test::ui_app();
+    const QResource names(QStringLiteral(":/mdi/glyphs.tsv"));
+    ASSERT_GT(names.uncompressedSize(), 100000);
+    const auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<long long>(info.uordblks + info.hblkhd);
+    };
+    const long long before = heap();
+    EXPECT_EQ(ui::icon_glyph_codepoint("mdi6.help-circle"), 0xF02D7U);
+    EXPECT_LT(heap() - before, names.uncompressedSize() / 2);
+}
