@@ -21,7 +21,7 @@ constexpr auto kPrefix = QLatin1String("mdi6.");
 constexpr auto kDefaultGlyph = QLatin1String("mdi6.help-circle");
 
 // The glyph names, "name<TAB>hex code point" lines, read where the resource
-// holds them; only each line's offset and code point are kept, sorted by name
+// holds them; only each line's offset, name length and code point are kept, by name
 // (a hash of the names as strings took about 650 KB).
 class GlyphTable {
 public:
@@ -42,12 +42,16 @@ public:
             const QByteArrayView line = all.sliced(at, end - at);
             const qsizetype tab = line.indexOf('\t');
             bool ok = false;
-            const uint code = tab > 0 ? line.sliced(tab + 1).toUInt(&ok, 16) : 0;
-            if (ok) entries_.push_back({static_cast<std::uint32_t>(at), static_cast<char32_t>(code)});
+            const uint code = tab > 0 && tab <= MAX_NAME ? line.sliced(tab + 1).toUInt(&ok, 16) : 0;
+            if (ok && at <= MAX_OFFSET)
+                entries_.push_back(
+                    {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(tab), static_cast<char32_t>(code)});
             at = end + 1;
         }
-        std::sort(entries_.begin(), entries_.end(),
-                  [this](const Entry& a, const Entry& b) { return name_of(a) < name_of(b); });
+        const auto by_name = [this](const Entry& a, const Entry& b) { return name_of(a) < name_of(b); };
+        // The generator writes them in order; sorting is only the fallback.
+        if (!std::is_sorted(entries_.begin(), entries_.end(), by_name))
+            std::sort(entries_.begin(), entries_.end(), by_name);
     }
 
     char32_t find(QByteArrayView name) const {
@@ -57,14 +61,14 @@ public:
     }
 
 private:
+    static constexpr qsizetype MAX_NAME = 0xff;
+    static constexpr qsizetype MAX_OFFSET = 0xffffff;
     struct Entry {
-        std::uint32_t offset;
+        std::uint32_t offset : 24;
+        std::uint32_t length : 8;
         char32_t code;
     };
-    QByteArrayView name_of(const Entry& e) const {
-        const QByteArrayView rest = QByteArrayView(bytes_).sliced(e.offset);
-        return rest.first(rest.indexOf('\t'));
-    }
+    QByteArrayView name_of(const Entry& e) const { return QByteArrayView(bytes_).sliced(e.offset, e.length); }
 
     QByteArray bytes_;
     std::vector<Entry> entries_;
