@@ -1,9 +1,12 @@
 // Resident and private (unique: Private_Clean + Private_Dirty) set size of
 // the idle main window after its start-up (its heavy load done and a moment of
 // quiet), against the two bare windows of the start-up benchmark, measured in
-// turn in one run. The private figure is what the program alone costs: the
-// proportional one shifts with whatever else on the machine maps the same
-// libraries. Goal: within 2 times the empty window idle, and within 2.2 times
+// turn in one run. The private figure counts the pages no other process maps:
+// the proportional one shifts with whatever else on the machine maps the same
+// libraries. Both still count the code and fonts mapped from files, which on a
+// shared machine another program may map at the same moment; the anonymous
+// figure (heap, stacks, pixel buffers) is what the program allocated itself,
+// which no other process moves. Goal: within 2 times the empty window idle, and within 2.2 times
 // once the store holds a scan (the Scan page then shows its results). Where
 // the build has the reference backend, the main program reaches it with a
 // store past its first start, so the idle window is the one a user sees, not
@@ -36,6 +39,9 @@ constexpr int SCANNED_DRIVERS = 200;
 struct Memory {
     double rss_mb = -1;
     double uss_mb = -1;
+    // Resident anonymous pages (heap, stacks, pixel buffers): what the program
+    // allocated itself, beside the code and fonts it maps from files.
+    double anon_mb = -1;
 };
 
 Memory memory_of(pid_t pid) {
@@ -48,6 +54,8 @@ Memory memory_of(pid_t pid) {
     int private_lines = 0;
     while (in >> name) {
         if (name == "Rss:" && in >> kb >> unit) m.rss_mb = kb / 1024;
+        else if (name == "Anonymous:" && in >> kb >> unit)
+            m.anon_mb = kb / 1024;
         else if ((name == "Private_Clean:" || name == "Private_Dirty:") && in >> kb >> unit) {
             private_kb += kb;
             ++private_lines;
@@ -119,7 +127,7 @@ double median(std::vector<double> values) {
 }
 
 void report(benchmark::State& state, const std::string& side) {
-    std::vector<double> rss, uss;
+    std::vector<double> rss, uss, anon;
     const auto found = samples().find(side);
     if (found == samples().end()) {
         state.SkipWithError(("no run for " + side).c_str());
@@ -132,10 +140,12 @@ void report(benchmark::State& state, const std::string& side) {
         }
         rss.push_back(m.rss_mb);
         uss.push_back(m.uss_mb);
+        anon.push_back(m.anon_mb);
     }
     for (auto _ : state) state.SetIterationTime(1);
     state.counters["RSS_MB"] = median(rss);
     state.counters["USS_MB"] = median(uss);
+    state.counters["ANON_MB"] = median(anon);
 }
 
 void BM_BareWindowMemory(benchmark::State& state) { report(state, "bare"); }

@@ -1,14 +1,15 @@
 #include "ui/icons.h"
 
-#include <QFile>
 #include <QFontDatabase>
-#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QResource>
 
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstdint>
 
 #include "ui/resources.h"
 
@@ -19,31 +20,63 @@ namespace {
 constexpr auto kPrefix = QLatin1String("mdi6.");
 constexpr auto kDefaultGlyph = QLatin1String("mdi6.help-circle");
 
-const QHash<QString, char32_t>& glyph_map() {
-    static const QHash<QString, char32_t> map = [] {
+// The glyph names, "name<TAB>hex code point" lines, read where the resource
+// holds them; only each line's offset, name length and code point are kept, by name
+// (a hash of the names as strings took about 650 KB).
+class GlyphTable {
+public:
+    GlyphTable() {
         ui::load_resources();
-        QHash<QString, char32_t> m;
-        QFile file(QStringLiteral(":/mdi/glyphs.tsv"));
-        if (!file.open(QIODevice::ReadOnly)) {
+        const QResource resource(QStringLiteral(":/mdi/glyphs.tsv"));
+        if (!resource.isValid()) {
             spdlog::error("Icon glyph map missing from the resources");
-            return m;
+            return;
         }
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        m.reserve(lines.size());
-        for (const QByteArray& line : lines) {
+        bytes_ = resource.compressionAlgorithm() == QResource::NoCompression
+                     ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+                     : resource.uncompressedData();
+        const QByteArrayView all(bytes_);
+        for (qsizetype at = 0; at < all.size();) {
+            qsizetype end = all.indexOf('\n', at);
+            if (end < 0) end = all.size();
+            const QByteArrayView line = all.sliced(at, end - at);
             const qsizetype tab = line.indexOf('\t');
-            if (tab <= 0) {
-                continue;
-            }
             bool ok = false;
-            const uint code = line.mid(tab + 1).toUInt(&ok, 16);
-            if (ok) {
-                m.insert(QString::fromLatin1(line.left(tab)), static_cast<char32_t>(code));
-            }
+            const uint code = tab > 0 && tab <= MAX_NAME ? line.sliced(tab + 1).toUInt(&ok, 16) : 0;
+            if (ok && at <= MAX_OFFSET)
+                entries_.push_back(
+                    {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(tab), static_cast<char32_t>(code)});
+            at = end + 1;
         }
-        return m;
-    }();
-    return map;
+        const auto by_name = [this](const Entry& a, const Entry& b) { return name_of(a) < name_of(b); };
+        // The generator writes them in order; sorting is only the fallback.
+        if (!std::is_sorted(entries_.begin(), entries_.end(), by_name))
+            std::sort(entries_.begin(), entries_.end(), by_name);
+    }
+
+    char32_t find(QByteArrayView name) const {
+        const auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                         [this](const Entry& e, QByteArrayView n) { return name_of(e) < n; });
+        return it != entries_.end() && name_of(*it) == name ? it->code : 0;
+    }
+
+private:
+    static constexpr qsizetype MAX_NAME = 0xff;
+    static constexpr qsizetype MAX_OFFSET = 0xffffff;
+    struct Entry {
+        std::uint32_t offset : 24;
+        std::uint32_t length : 8;
+        char32_t code;
+    };
+    QByteArrayView name_of(const Entry& e) const { return QByteArrayView(bytes_).sliced(e.offset, e.length); }
+
+    QByteArray bytes_;
+    std::vector<Entry> entries_;
+};
+
+const GlyphTable& glyph_table() {
+    static const GlyphTable table;
+    return table;
 }
 
 struct ResolvedLayer {
@@ -105,7 +138,10 @@ char32_t icon_glyph_codepoint(const QString& name) {
     } else {
         return 0;
     }
-    return glyph_map().value(glyph, 0);
+    // Glyph names are plain ASCII; anything else is no glyph.
+    for (const QChar c : glyph)
+        if (c.unicode() > 0x7f) return 0;
+    return glyph_table().find(glyph.toLatin1());
 }
 
 QString icon_font_family() {

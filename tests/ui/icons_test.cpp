@@ -31,6 +31,13 @@ std::pair<int, bool> ink(const QImage& image) {
     return {count, white};
 }
 
+// Bytes allocated now: blocks this large are mapped on their own (hblkhd),
+// smaller ones come from the arena.
+long long heap_in_use() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
 }  // namespace
 
 TEST(Icons, GlyphMapResolvesNamesFromTheFontsCss) {
@@ -107,16 +114,22 @@ TEST(Icons, GlyphFontIsNotCopiedOntoTheHeap) {
     test::ui_app();
     const QResource font(QStringLiteral(":/mdi/materialdesignicons-webfont.ttf"));
     ASSERT_GT(font.size(), 500000);
-    // Blocks this large are mapped on their own (hblkhd), smaller ones come from the arena.
-    const auto heap = [] {
-        const struct mallinfo2 info = mallinfo2();
-        return static_cast<long long>(info.uordblks + info.hblkhd);
-    };
     // What any first text drawing and the glyph names take comes first.
     ASSERT_NE(ui::icon_glyph_codepoint("mdi6.harddisk"), 0U);
     QImage text(64, 32, QImage::Format_ARGB32);
     QPainter(&text).drawText(text.rect(), QStringLiteral("Quorvane"));
-    const long long before = heap();
+    const long long before = heap_in_use();
     EXPECT_GT(ink(render(get_qta_icon("mdi6.harddisk"))).first, 0);
-    EXPECT_LT(heap() - before, font.size() / 2);
+    EXPECT_LT(heap_in_use() - before, font.size() / 2);
+}
+
+// The glyph names are looked up in the resource's own lines: kept as a hash of
+// strings, the table took several times the size of the names themselves.
+TEST(Icons, GlyphNamesCostLittleOnTheHeap) {
+    test::ui_app();
+    const QResource names(QStringLiteral(":/mdi/glyphs.tsv"));
+    ASSERT_GT(names.uncompressedSize(), 100000);
+    const long long before = heap_in_use();
+    EXPECT_EQ(ui::icon_glyph_codepoint("mdi6.help-circle"), 0xF02D7U);
+    EXPECT_LT(heap_in_use() - before, names.uncompressedSize() / 2);
 }
