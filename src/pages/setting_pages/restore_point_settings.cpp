@@ -63,7 +63,9 @@ void RestorePointSettings::_create_header() {
 void RestorePointSettings::_create_table() {
     auto* frame = new QFrame(this);
     main_layout->addWidget(frame);
-    frame->setStyleSheet(styles::table_container_style());
+    // The table's rules ride on the frame's sheet, set while the frame is
+    // empty: a sheet set on the built table would re-style its every part.
+    frame->setStyleSheet(styles::restore_table_frame_style());
     auto* frame_layout = new QVBoxLayout(frame);
     frame_layout->setContentsMargins(1, 1, 1, 1);
     table = new QTableWidget(0, 3, frame);
@@ -80,7 +82,6 @@ void RestorePointSettings::_create_table() {
     table->setMinimumHeight(300);
     table->verticalHeader()->setDefaultSectionSize(42);
     table->horizontalHeader()->setFixedHeight(38);
-    table->setStyleSheet(styles::restore_table_style());
     connect(table, &QTableWidget::itemSelectionChanged, this, &RestorePointSettings::on_selection_changed);
 }
 

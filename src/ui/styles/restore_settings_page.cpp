@@ -68,10 +68,13 @@ QHeaderView::section {
 )");
 }
 
-QString restore_table_style() {
-    // Alternate rows in the table's own dark tone: the palette's light one
-    // would leave every second row's pale text unreadable.
-    return table_style() + palette::sheet("QTableWidget { alternate-background-color: @table_alternate_row; }");
+QString restore_table_frame_style() {
+    // The table's rules come last: where they and the frame rule both reach
+    // the table, they win as its own sheet did. Alternate rows in the table's
+    // own dark tone: the palette's light one would leave every second row's
+    // pale text unreadable.
+    return table_container_style() + table_style() +
+           palette::sheet("QTableWidget { alternate-background-color: @table_alternate_row; }");
 }
 
 QString restore_btn_style() {
