@@ -15,17 +15,17 @@ namespace quorvane {
 
 IgnoreDriversSettings::IgnoreDriversSettings(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SettingsContent"));
-    setStyleSheet(styles::ignore_list_style());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 20, 30, 20);
     layout->setSpacing(15);
     layout->setAlignment(Qt::AlignTop);
 
-    auto* title = kit::plain_label(QStringLiteral("Ignore List"),
-                                   {.name = "IgnoreTitle", .font = QFont(QStringLiteral("Segoe UI"), 18, QFont::Bold)});
+    auto* title = kit::plain_label(
+        QStringLiteral("Ignore List"),
+        {.sheet = styles::ignore_title_style(), .font = QFont(QStringLiteral("Segoe UI"), 18, QFont::Bold)});
     auto* description =
         kit::plain_label(QStringLiteral("View and manage outdated drivers to be excluded from the future scans"),
-                         {.name = "IgnoreDescription", .word_wrap = true});
+                         {.sheet = styles::ignore_description_style(), .word_wrap = true});
 
     auto* frame = new QFrame;
     frame->setStyleSheet(styles::ignore_table_frame_style());

@@ -24,17 +24,9 @@ QPushButton:hover {
 
 QString drv_setting_tab_style() { return settings_text_style() + smll_line_edit_style() + drv_setting_pg_style(); }
 
-QString ignore_list_style() {
-    return palette::sheet(R"(
-QLabel#IgnoreTitle {
-    color: white;
-}
-QLabel#IgnoreDescription {
-    color: @settings_text_muted;
-    font-size: 13px;
-}
-)");
-}
+QString ignore_title_style() { return QStringLiteral("color: white;"); }
+
+QString ignore_description_style() { return palette::sheet("color: @settings_text_muted; font-size: 13px;"); }
 
 QString ignore_table_frame_style() {
     return palette::sheet(

@@ -12,9 +12,10 @@ QString smll_line_edit_style();
 // rules, the folder fields' rules and the tab sheet, in that order.
 QString drv_setting_tab_style();
 
-// The Ignore list tab: its labels (on the tab), the table's frame, the table
-// and the Remove button.
-QString ignore_list_style();
+// The Ignore list tab: its title and description, the table's frame, the
+// table and the Remove button, each on its own widget.
+QString ignore_title_style();
+QString ignore_description_style();
 QString ignore_table_frame_style();
 QString ignore_table_style();
 QString ignore_remove_btn_style();
