@@ -15,16 +15,7 @@ set(QRVN_STYLE_TEXT_STILL_TO_CLEAN
   pages/driver_cards.cpp
   pages/driver_item.cpp
   pages/scan_page.cpp
-  pages/update_views.cpp
-  pages/setting_pages/about_settings.cpp
-  pages/setting_pages/drivers_settings.cpp
-  pages/setting_pages/general_settings.cpp
-  pages/setting_pages/ignore_drivers_settings.cpp
-  pages/setting_pages/restore_point_settings.cpp
-  pages/setting_pages/schedule_settings.cpp
-  pages/setting_pages/settings_form.cpp
-  pages/setting_pages/settings_form.h
-  pages/setting_pages/toggle_switch.cpp)
+  pages/update_views.cpp)
 
 set(QRVN_SHEET_PROPERTY_REGEX
     "(color|background|border|font-size|font-weight|font-family|padding|margin|letter-spacing|text-align|min-width|max-height|min-height|max-width|spacing)")

@@ -9,7 +9,6 @@
 #include "base/config.h"
 #include "core/qt_text.h"
 #include "pages/setting_pages/settings_form.h"
-#include "ui/palette.h"
 #include "ui/styles/styles.h"
 #include "ui/widget_kit.h"
 
@@ -48,9 +47,8 @@ AboutSettings::AboutSettings(QWidget* parent) : QWidget(parent) {
                                      {.name = "SettingsCaption", .font = face(10)});
 
     const QString email = to_qstring(WebLinks::SUPPORT_EMAIL).toHtmlEscaped();
-    support_label = rich_label(QStringLiteral("<b>Support email:</b> <a href=\"mailto:%1\" style=\"color: %2;\">%1</a>")
-                                   .arg(email, palette::white.css()),
-                               "AboutSupport");
+    support_label =
+        rich_label(QStringLiteral("<b>Support email:</b> ") + styles::about_mail_link(email), "AboutSupport");
     support_label->setFont(face(10));
     support_label->setTextInteractionFlags(Qt::TextBrowserInteraction);
     // Links go through the opener, not straight to the desktop.

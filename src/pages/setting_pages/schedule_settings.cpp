@@ -25,8 +25,7 @@
 #include "core/database/database.h"
 #include "core/qt_text.h"
 #include "ui/message_box.h"
-#include "ui/palette.h"
-#include "ui/styles/scheduler_settings_page.h"
+#include "ui/styles/styles.h"
 
 namespace quorvane {
 namespace {
@@ -372,8 +371,7 @@ void ScheduleSettings::update_next_run_label(const QString& next_run, bool is_va
 
 void ScheduleSettings::set_next_run_text(const QString& run_time, const QString& label) {
     const QString text = run_time.isEmpty() ? QString("Not Scheduled Yet") : run_time;
-    next_run_label->setText(label.toHtmlEscaped() + " Scheduled Run: <span style='color:" + palette::accent.css() +
-                            "'>" + text.toHtmlEscaped() + "</span>");
+    next_run_label->setText(label.toHtmlEscaped() + " Scheduled Run: " + styles::next_run_time_html(text));
 }
 
 }  // namespace quorvane

@@ -36,6 +36,11 @@ QLabel#AboutWarning {
 )");
 }
 
+QString about_mail_link(const QString& escaped_address) {
+    return QStringLiteral("<a href=\"mailto:%1\" style=\"color: %2;\">%1</a>")
+        .arg(escaped_address, palette::white.css());
+}
+
 QString gen_setting_tab_style() {
     return gen_setting_pg_style() + settings_text_style() + palette::sheet(R"(
 QLabel#LanguageCaption {

@@ -16,5 +16,8 @@ QString settings_text_style();
 QString gen_setting_tab_style();
 // The About tab's own sheet: the shared text rules, the support line and the warning.
 QString about_tab_style();
+// The About tab's support address as a mail link in the link colour; the
+// address comes HTML-escaped.
+QString about_mail_link(const QString& escaped_address);
 
 }  // namespace quorvane::styles

@@ -209,6 +209,11 @@ QTimeEdit::down-button {
 )") + calendar_rules();
 }
 
+QString next_run_time_html(const QString& run_text) {
+    return QStringLiteral("<span style='color:") + palette::accent.css() + QStringLiteral("'>") +
+           run_text.toHtmlEscaped() + QStringLiteral("</span>");
+}
+
 // The rules of the widgets that carry no sheet of their own, each scoped to the
 // names the tab gives them, so one sheet is read and polished once for the tab.
 QString schedule_tab_style() {

@@ -14,6 +14,8 @@ QString checkbox_style();
 QString frame_card_style();
 QString card_header_style();
 QString next_run_lbl_style();
+// The next run's time as the label's rich text shows it: escaped, in the accent colour.
+QString next_run_time_html(const QString& run_text);
 // The edit sheet of the start-date and start-time editors.
 QString get_edit_style();
 // The tab's own sheet: every rule above but the editors', keyed on the names
