@@ -1,5 +1,7 @@
 #include "app/page_table.h"
 
+#include <QStackedWidget>
+
 #include <algorithm>
 
 #include "base/app_state.h"
@@ -67,8 +69,9 @@ std::vector<PageEntry> make_table() {
         {.slot = AppPages::SETTINGS,
          .label = "Settings",
          .icon = assets::SETTINGS_ICON_24,
-         .page = [](Database* db, BottomRibbon* ribbon, APIClient*, const PageOptions&) -> Page* {
-             return new SettingsPage(db, ribbon);
+         // Built in the stack: moved there once built, its five tabs would be polished again.
+         .page = [](Database* db, BottomRibbon* ribbon, APIClient*, const PageOptions& o) -> Page* {
+             return new SettingsPage(db, ribbon, o.parent);
          },
          .menu_routes = {{"Settings", AppSettingsTabs::GENERAL}, {"About Us", AppSettingsTabs::ABOUT}},
          .tray_actions = {IpcProtocol::TRAY_ACTION_SETTINGS}},
@@ -93,7 +96,7 @@ Page* build_slot(const PageEntry& entry, const SlotServices& s) {
     if (intro && entry.intro_config) {
         return new PreScreen(s.stack, entry.intro_config(), s.database, s.bottom_ribbon, s.api_client);
     }
-    return entry.page(s.database, s.bottom_ribbon, s.api_client, {});
+    return entry.page(s.database, s.bottom_ribbon, s.api_client, {.parent = s.stack});
 }
 
 void register_shell_pages() {

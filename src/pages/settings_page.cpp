@@ -1,5 +1,6 @@
 #include "pages/settings_page.h"
 
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -32,15 +33,19 @@ SettingsPage::SettingsPage(Database* store, BottomRibbon* status_line, QWidget* 
     // bright rule over the unselected tabs.
     tabs->tabBar()->setDrawBase(false);
 
-    restore_tab = new RestorePointSettings(database);
-    connect(restore_tab, &RestorePointSettings::busy_changed, this, &Page::busy_changed);
-    general_tab = new GeneralSettings(database);
-    tabs->addTab(general_tab, QStringLiteral("General"));
-    tabs->addTab(new DriversSettings(database), QStringLiteral("Drivers"));
-    tabs->addTab(restore_tab, QStringLiteral("Restore Point"));
-    tabs->addTab(new ScheduleSettings(database), QStringLiteral("Schedule"));
-    tabs->addTab(new AboutSettings, QStringLiteral("About"));
     layout->addWidget(tabs);
+
+    // Each tab is built straight in the tab widget's own page stack: a tab
+    // moved there once built would have every widget polished again.
+    QWidget* holder = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    general_tab = new GeneralSettings(database, holder);
+    tabs->addTab(general_tab, QStringLiteral("General"));
+    tabs->addTab(new DriversSettings(database, holder), QStringLiteral("Drivers"));
+    restore_tab = new RestorePointSettings(database, holder);
+    connect(restore_tab, &RestorePointSettings::busy_changed, this, &Page::busy_changed);
+    tabs->addTab(restore_tab, QStringLiteral("Restore Point"));
+    tabs->addTab(new ScheduleSettings(database, holder), QStringLiteral("Schedule"));
+    tabs->addTab(new AboutSettings(holder), QStringLiteral("About"));
 
     // Connected only now: the first tab becoming current while they were added starts nothing.
     connect(tabs, &QTabWidget::currentChanged, this, &SettingsPage::on_tab_changed);

@@ -88,6 +88,17 @@ std::vector<Sheet> view_sheets() {
         {"card_header_style", card_header_style},
         {"next_run_lbl_style", next_run_lbl_style},
         {"get_edit_style", get_edit_style},
+        {"settings_text_style", settings_text_style},
+        {"gen_setting_tab_style", gen_setting_tab_style},
+        {"about_tab_style", about_tab_style},
+        {"drv_setting_tab_style", drv_setting_tab_style},
+        {"ignore_title_style", ignore_title_style},
+        {"ignore_description_style", ignore_description_style},
+        {"ignore_table_frame_style", ignore_table_frame_style},
+        {"ignore_table_style", ignore_table_style},
+        {"ignore_remove_btn_style", ignore_remove_btn_style},
+        {"restore_table_frame_style", restore_table_frame_style},
+        {"schedule_tab_style", schedule_tab_style},
     };
 }
 

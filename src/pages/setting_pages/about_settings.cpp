@@ -9,17 +9,20 @@
 #include "base/config.h"
 #include "core/qt_text.h"
 #include "pages/setting_pages/settings_form.h"
+#include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
 namespace {
 
-QLabel* text_label(const QString& text, int points, const QString& colour, bool bold = false) {
+QFont face(int points, bool bold = false) { return QFont(QStringLiteral("Segoe UI"), points, bold ? QFont::Bold : -1); }
+
+// A label of the About tab whose text may be markup: the support link and the warning.
+QLabel* rich_label(const QString& text, const char* name) {
     auto* label = new QLabel(text);
-    QFont font(QStringLiteral("Segoe UI"), points);
-    font.setBold(bold);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::RichText);
     return label;
 }
 
@@ -27,47 +30,44 @@ QLabel* text_label(const QString& text, int points, const QString& colour, bool 
 
 AboutSettings::AboutSettings(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ContentArea"));
+    // One sheet for the tab, set before any child exists.
+    setStyleSheet(styles::about_tab_style());
     const QString name = to_qstring(Config::APP_NAME);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 20, 30, 20);
     layout->setSpacing(15);
     layout->setAlignment(Qt::AlignTop);
 
-    auto* heading = text_label(name, 20, QStringLiteral("white"), true);
-    heading->setTextFormat(Qt::PlainText);
-    auto* description = text_label(name + QStringLiteral(" improves system performance by updating outdated system "
-                                                         "drivers which may lead to crashes, data & performance loss."),
-                                   10, QStringLiteral("#d6dbe6"));
-    description->setTextFormat(Qt::PlainText);
-    description->setWordWrap(true);
-    auto* version = text_label(QStringLiteral("Current version: ") + to_qstring(Config::APP_VERSION), 10,
-                               QStringLiteral("#aab4c8"));
-    version->setTextFormat(Qt::PlainText);
+    auto* heading = kit::plain_label(name, {.name = "SettingsTitle", .font = face(20, true)});
+    auto* description = kit::plain_label(name + QStringLiteral(" improves system performance by updating outdated "
+                                                               "system drivers which may lead to crashes, data & "
+                                                               "performance loss."),
+                                         {.name = "SettingsDescription", .font = face(10), .word_wrap = true});
+    auto* version = kit::plain_label(QStringLiteral("Current version: ") + to_qstring(Config::APP_VERSION),
+                                     {.name = "SettingsCaption", .font = face(10)});
 
     const QString email = to_qstring(WebLinks::SUPPORT_EMAIL).toHtmlEscaped();
-    support_label = text_label(
-        QStringLiteral("<b>Support email:</b> <a href=\"mailto:%1\" style=\"color: #ffffff;\">%1</a>").arg(email), 10,
-        QStringLiteral("#ffffff"));
-    support_label->setTextFormat(Qt::RichText);
+    support_label =
+        rich_label(QStringLiteral("<b>Support email:</b> ") + styles::about_mail_link(email), "AboutSupport");
+    support_label->setFont(face(10));
     support_label->setTextInteractionFlags(Qt::TextBrowserInteraction);
     // Links go through the opener, not straight to the desktop.
     support_label->setOpenExternalLinks(false);
     connect(support_label, &QLabel::linkActivated, this, [this](const QString& link) { open_url(link.toStdString()); });
 
-    auto* warning = text_label(
+    auto* warning = rich_label(
         QStringLiteral("<b>Warning:</b> This computer program is protected by copyright law and international "
                        "treaties. Unauthorized reproduction or distribution of this program, or any portion of it, "
                        "may result in severe civil and criminal penalties, and will be prosecuted to the maximum "
                        "extent possible under the law."),
-        9, QStringLiteral("#ff8c00"));
-    warning->setTextFormat(Qt::RichText);
+        "AboutWarning");
+    warning->setFont(face(9));
     warning->setWordWrap(true);
     // The year of the start: a program that runs over the new year keeps it.
-    rights_label = text_label(QStringLiteral("\u00A9 %1 %2. All rights reserved.")
-                                  .arg(QDate::currentDate().year())
-                                  .arg(to_qstring(Config::APP_COMPANY)),
-                              9, QStringLiteral("#aab4c8"));
-    rights_label->setTextFormat(Qt::PlainText);
+    rights_label = kit::plain_label(QStringLiteral("\u00A9 %1 %2. All rights reserved.")
+                                        .arg(QDate::currentDate().year())
+                                        .arg(to_qstring(Config::APP_COMPANY)),
+                                    {.name = "SettingsCaption", .font = face(9)});
 
     layout->addWidget(heading);
     layout->addWidget(description);
@@ -87,9 +87,7 @@ AboutSettings::AboutSettings(QWidget* parent) : QWidget(parent) {
         button->setObjectName(QStringLiteral("MenuButton"));
         button->setMinimumWidth(min_width);
         button->setMinimumHeight(35);
-        QFont font(QStringLiteral("Segoe UI"), 9);
-        font.setBold(true);
-        button->setFont(font);
+        button->setFont(face(9, true));
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [this, url] { open_url(url); });
         buttons->addWidget(button);

@@ -16,18 +16,15 @@
 #include "pages/setting_pages/toggle_switch.h"
 #include "ui/message_box.h"
 #include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
 namespace {
 
 QLabel* section_title(const QString& text) {
-    auto* label = new QLabel(text);
-    QFont font(QStringLiteral("Segoe UI"), 10);
-    font.setBold(true);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: white;"));
-    return label;
+    return kit::plain_label(text,
+                            {.name = "SettingsTitle", .font = QFont(QStringLiteral("Segoe UI"), 10, QFont::Bold)});
 }
 
 QString shown(const std::optional<std::string>& path) { return path ? to_qstring(*path) : QString(); }
@@ -51,6 +48,9 @@ QString DriversSettings::choose_folder(QWidget* parent, const QString& title) {
 
 DriversSettings::DriversSettings(Database* database, QWidget* parent) : QWidget(parent), database_(database) {
     setObjectName(QStringLiteral("ContentArea"));
+    // One sheet for the tab, set before any child exists: each child is
+    // polished once where it is built instead of once per sheet it joins.
+    setStyleSheet(styles::drv_setting_tab_style());
     if (database_) {
         DownPath = database_->get_setting(AppDbSettings::DOWNLOAD_PATH);
         BackPath = database_->get_setting(AppDbSettings::BACKUP_PATH);
@@ -83,8 +83,8 @@ DriversSettings::DriversSettings(Database* database, QWidget* parent) : QWidget(
     restore_toggle = new ToggleSwitch;
     restore_caption = new SwitchCaption(
         QStringLiteral("Automatically create a Restore Point before a driver is installed."), restore_toggle);
+    restore_caption->setObjectName(QStringLiteral("SettingsCaption"));
     restore_caption->setFont(QFont(QStringLiteral("Segoe UI"), 10));
-    restore_caption->setStyleSheet(QStringLiteral("color: #aab4c8;"));
     switch_row->addWidget(restore_toggle, 0, Qt::AlignVCenter);
     switch_row->addWidget(restore_caption);
     switch_row->addStretch();
@@ -105,7 +105,6 @@ DriversSettings::DriversSettings(Database* database, QWidget* parent) : QWidget(
     buttons->addSpacing(10);
     buttons->addWidget(save_btn);
     layout->addLayout(buttons);
-    setStyleSheet(styles::drv_setting_pg_style());
 }
 
 QWidget* DriversSettings::create_field(const QString& caption, const QString& placeholder, QLineEdit*& input,
@@ -114,9 +113,7 @@ QWidget* DriversSettings::create_field(const QString& caption, const QString& pl
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* label = new QLabel(caption);
-    label->setFont(QFont(QStringLiteral("Segoe UI"), 9));
-    label->setStyleSheet(QStringLiteral("color: #aab4c8;"));
+    auto* label = kit::plain_label(caption, {.name = "SettingsCaption", .font = QFont(QStringLiteral("Segoe UI"), 9)});
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     input = new QLineEdit;
@@ -124,7 +121,6 @@ QWidget* DriversSettings::create_field(const QString& caption, const QString& pl
     input->setReadOnly(true);
     input->setFont(QFont(QStringLiteral("Segoe UI"), 9));
     input->setFixedHeight(28);
-    input->setStyleSheet(styles::smll_line_edit_style());
     browse = new QPushButton(QStringLiteral("Browse"));
     browse->setFixedHeight(28);
     browse->setCursor(Qt::PointingHandCursor);

@@ -23,6 +23,7 @@
 #include "platform/registry.h"
 #include "ui/message_box.h"
 #include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
@@ -46,7 +47,8 @@ GeneralSettings::GeneralSettings(Database* database, QWidget* parent) : QWidget(
     load_settings();
 }
 
-void GeneralSettings::apply_styles() { setStyleSheet(styles::gen_setting_pg_style()); }
+// Set before any child exists: each child is polished once where it is built.
+void GeneralSettings::apply_styles() { setStyleSheet(styles::gen_setting_tab_style()); }
 
 void GeneralSettings::build_ui() {
     main_layout = new QVBoxLayout(this);
@@ -85,8 +87,7 @@ QWidget* GeneralSettings::build_language_section() {
     layout->setSpacing(15);
 
     auto* language = new QHBoxLayout;
-    auto* caption = new QLabel(QStringLiteral("Select Language"));
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #cbd5e1;"));
+    auto* caption = kit::plain_label(QStringLiteral("Select Language"), {.name = "LanguageCaption"});
     lang_combo = new QComboBox;
     lang_combo->addItem(QStringLiteral("English"));
     lang_combo->setCursor(Qt::PointingHandCursor);

@@ -13,7 +13,8 @@
 #include "base/text.h"
 #include "core/qt_text.h"
 #include "ui/message_box.h"
-#include "ui/styles/restore_settings_page.h"
+#include "pages/setting_pages/settings_form.h"
+#include "ui/styles/styles.h"
 
 namespace quorvane {
 
@@ -34,6 +35,8 @@ RestorePointSettings::RestorePointSettings(Database* database_, QWidget* parent)
     : QWidget(parent), database(database_) {
     qRegisterMetaType<RestorePointList>();
     setObjectName("SettingsContent");
+    // Set before any child exists, so each child is polished once where it is built.
+    setStyleSheet(styles::settings_text_style());
     setup_ui();
 }
 
@@ -51,29 +54,22 @@ void RestorePointSettings::setup_ui() {
 }
 
 void RestorePointSettings::_create_header() {
-    auto* header = new QVBoxLayout();
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(4);
-    auto* title = new QLabel("System Restore Point");
-    title->setFont(QFont("Segoe UI", 16, QFont::Bold));
-    title->setStyleSheet("color: white;");
-    auto* description = new QLabel(
+    main_layout->addLayout(settings_form::header(
+        "System Restore Point",
         "Backup drivers easily rollback the unwanted changes due to driver updates or restore the entire system once "
-        "anything unexpected happens.");
-    description->setWordWrap(true);
-    description->setFont(QFont("Segoe UI", 10));
-    description->setStyleSheet("color: #d6dbe6;");
-    header->addWidget(title);
-    header->addWidget(description);
-    main_layout->addLayout(header);
+        "anything unexpected happens."));
 }
 
 void RestorePointSettings::_create_table() {
-    auto* frame = new QFrame();
-    frame->setStyleSheet(styles::table_container_style());
+    auto* frame = new QFrame(this);
+    main_layout->addWidget(frame);
+    // The table's rules ride on the frame's sheet, set while the frame is
+    // empty: a sheet set on the built table would re-style its every part.
+    frame->setStyleSheet(styles::restore_table_frame_style());
     auto* frame_layout = new QVBoxLayout(frame);
     frame_layout->setContentsMargins(1, 1, 1, 1);
-    table = new QTableWidget(0, 3);
+    table = new QTableWidget(0, 3, frame);
+    frame_layout->addWidget(table);
     table->setHorizontalHeaderLabels({"Date & Time", "Description", "Type"});
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -86,19 +82,15 @@ void RestorePointSettings::_create_table() {
     table->setMinimumHeight(300);
     table->verticalHeader()->setDefaultSectionSize(42);
     table->horizontalHeader()->setFixedHeight(38);
-    // Alternate rows in the table's own dark tone: the palette's light one
-    // would leave every second row's pale text unreadable.
-    table->setStyleSheet(styles::table_style() + "QTableWidget { alternate-background-color: #1e2338; }");
-    frame_layout->addWidget(table);
-    main_layout->addWidget(frame);
     connect(table, &QTableWidget::itemSelectionChanged, this, &RestorePointSettings::on_selection_changed);
 }
 
 void RestorePointSettings::_create_buttons() {
     auto* row = new QHBoxLayout();
+    main_layout->addLayout(row);
     row->addStretch();
-    remove_btn = new QPushButton("Remove");
-    restore_btn = new QPushButton("Restore");
+    remove_btn = new QPushButton("Remove", this);
+    restore_btn = new QPushButton("Restore", this);
     for (QPushButton* button : {remove_btn, restore_btn}) {
         button->setMinimumSize(112, 34);
         button->setFont(QFont("Segoe UI", 9));
@@ -107,7 +99,6 @@ void RestorePointSettings::_create_buttons() {
     row->addWidget(remove_btn);
     row->addSpacing(10);
     row->addWidget(restore_btn);
-    main_layout->addLayout(row);
     set_buttons_enabled(true);
     connect(remove_btn, &QPushButton::clicked, this, &RestorePointSettings::on_remove_clicked);
     connect(restore_btn, &QPushButton::clicked, this, &RestorePointSettings::on_restore_clicked);

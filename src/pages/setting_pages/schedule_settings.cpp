@@ -25,8 +25,7 @@
 #include "core/database/database.h"
 #include "core/qt_text.h"
 #include "ui/message_box.h"
-#include "ui/styles/common.h"
-#include "ui/styles/scheduler_settings_page.h"
+#include "ui/styles/styles.h"
 
 namespace quorvane {
 namespace {
@@ -91,27 +90,29 @@ bool enabled_record(const json& schedule) {
 ScheduleSettings::ScheduleSettings(Database* database_, QWidget* parent)
     : QWidget(parent), database(database_), scheduler_(database_) {
     setObjectName("SettingsContent");
-    setStyleSheet("QWidget#SettingsContent { background-color: #151b2b; }");
+    // One sheet for the tab, set before any child exists: each child is
+    // polished once where it is built instead of once per sheet it joins.
+    setStyleSheet(styles::schedule_tab_style());
     setAttribute(Qt::WA_StyledBackground, true);
     _build_ui();
     load_settings();
 }
 
-ScheduleCard ScheduleSettings::create_card(const QString& title_text) {
+ScheduleCard ScheduleSettings::create_card(const QString& title_text, QBoxLayout* column) {
     ScheduleCard card;
-    card.frame = new QFrame();
+    card.frame = new QFrame(this);
     card.frame->setObjectName("CardFrame");
-    card.frame->setStyleSheet(styles::frame_card_style());
+    column->addWidget(card.frame);
     auto* layout = new QVBoxLayout(card.frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (!title_text.isEmpty()) {
-        auto* header = new QLabel(title_text);
-        header->setStyleSheet(styles::card_header_style());
+        auto* header = new QLabel(title_text, card.frame);
+        header->setObjectName("ScheduleCardHeader");
         layout->addWidget(header);
     }
-    card.content = new QWidget();
-    card.content->setStyleSheet(styles::transparent_bg_no_border());
+    card.content = new QWidget(card.frame);
+    card.content->setObjectName("ScheduleCardContent");
     layout->addWidget(card.content);
     return card;
 }
@@ -122,30 +123,33 @@ void ScheduleSettings::_build_ui() {
     root->setSpacing(10);
     root->setAlignment(Qt::AlignTop);
 
-    auto* header = new QWidget();
-    header->setStyleSheet(styles::transparent_bg());
+    auto* header = new QWidget(this);
+    header->setObjectName("ScheduleHeading");
+    root->addWidget(header);
     auto* header_layout = new QVBoxLayout(header);
     header_layout->setContentsMargins(0, 0, 0, 0);
     header_layout->setSpacing(4);
-    auto* title = new QLabel("Scheduler");
+    auto* title = new QLabel("Scheduler", header);
+    title->setObjectName("ScheduleTitle");
     title->setFont(QFont("Segoe UI", 16, QFont::Bold));
-    title->setStyleSheet("color: white; background: transparent;");
-    auto* description = new QLabel("Set schedule for automatic scan.");
+    auto* description = new QLabel("Set schedule for automatic scan.", header);
+    description->setObjectName("ScheduleDescription");
     description->setWordWrap(true);
     description->setFont(QFont("Segoe UI", 10));
-    description->setStyleSheet("color: #d6dbe6; background: transparent;");
     header_layout->addWidget(title);
     header_layout->addWidget(description);
-    root->addWidget(header);
 
     auto* columns = new QHBoxLayout();
     columns->setSpacing(20);
+    root->addLayout(columns);
     auto* left = new QVBoxLayout();
     left->setSpacing(15);
+    columns->addLayout(left);
     auto* right = new QVBoxLayout();
     right->setSpacing(10);
+    columns->addLayout(right);
 
-    type_frame = create_card("Schedule Type");
+    type_frame = create_card("Schedule Type", left);
     auto* type_layout = new QVBoxLayout(type_frame.content);
     type_layout->setContentsMargins(20, 10, 10, 18);
     type_layout->setSpacing(10);
@@ -153,78 +157,68 @@ void ScheduleSettings::_build_ui() {
     type_group->setExclusive(true);
     QRadioButton** radios[] = {&radio_once, &radio_daily, &radio_weekly, &radio_never};
     for (std::size_t i = 0; i < std::size(TYPES); ++i) {
-        *radios[i] = new QRadioButton(TYPES[i].text);
-        (*radios[i])->setStyleSheet(styles::radio_button_style());
+        *radios[i] = new QRadioButton(TYPES[i].text, type_frame.content);
         type_layout->addWidget(*radios[i]);
     }
     radio_never->setChecked(true);
     for (QRadioButton** radio : radios) type_group->addButton(*radio);
-    left->addWidget(type_frame.frame);
 
-    next_run_frame = create_card("Scheduled Run");
+    next_run_frame = create_card("Scheduled Run", left);
     auto* run_layout = new QHBoxLayout(next_run_frame.content);
     run_layout->setContentsMargins(15, 18, 10, 10);
     run_layout->setSpacing(10);
-    clock_label = new QLabel();
+    clock_label = new QLabel(next_run_frame.content);
     clock_label->setFixedSize(20, 20);
     const QPixmap clock(to_qstring(assets::CLOCK_WHITE));
     if (!clock.isNull()) clock_label->setPixmap(clock.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    next_run_label = new QLabel();
+    next_run_label = new QLabel(next_run_frame.content);
+    next_run_label->setObjectName("ScheduleNextRun");
     next_run_label->setTextFormat(Qt::RichText);
-    next_run_label->setStyleSheet(styles::next_run_lbl_style());
     run_layout->addWidget(clock_label);
     run_layout->addWidget(next_run_label);
     run_layout->addStretch();
-    left->addWidget(next_run_frame.frame);
 
-    days_frame = create_card("Select Day(s)");
+    days_frame = create_card("Select Day(s)", right);
     auto* days_grid = new QGridLayout(days_frame.content);
     days_grid->setContentsMargins(20, 10, 10, 10);
     days_grid->setSpacing(10);
     for (std::size_t i = 0; i < std::size(DAYS); ++i) {
-        auto* box = new QCheckBox(DAYS[i].first);
-        box->setStyleSheet(styles::checkbox_style());
+        auto* box = new QCheckBox(DAYS[i].first, days_frame.content);
         days_grid->addWidget(box, static_cast<int>(i % 4), static_cast<int>(i / 4));
         day_checkboxes.emplace_back(DAYS[i].first, box);
     }
-    right->addWidget(days_frame.frame);
 
-    dt_frame = create_card("Select Date and Time");
+    dt_frame = create_card("Select Date and Time", right);
     auto* dt_layout = new QHBoxLayout(dt_frame.content);
     dt_layout->setContentsMargins(20, 10, 10, 10);
     dt_layout->setSpacing(10);
-    auto* date_label = new QLabel("Start date:");
-    auto* time_label = new QLabel("Start time:");
-    for (QLabel* label : {date_label, time_label}) label->setStyleSheet("color: #d6dbe6; font-size: 11px;");
-    date_edit = new QDateEdit(QDate::currentDate());
+    auto* date_label = new QLabel("Start date:", dt_frame.content);
+    auto* time_label = new QLabel("Start time:", dt_frame.content);
+    for (QLabel* label : {date_label, time_label}) label->setObjectName("ScheduleFieldLabel");
+    date_edit = new QDateEdit(QDate::currentDate(), dt_frame.content);
     date_edit->setCalendarPopup(true);
-    time_edit = new QTimeEdit(QTime::currentTime());
-    for (QWidget* editor : std::initializer_list<QWidget*>{date_edit, time_edit}) {
-        editor->setFixedSize(150, 32);
-        editor->setStyleSheet(styles::get_edit_style());
-    }
+    time_edit = new QTimeEdit(QTime::currentTime(), dt_frame.content);
+    for (QWidget* editor : std::initializer_list<QWidget*>{date_edit, time_edit}) editor->setFixedSize(150, 32);
+    // The time editor keeps the edit sheet; the date editor's state sheet
+    // (set below with its state) replaces it at once, so it never carries it.
+    time_edit->setStyleSheet(styles::get_edit_style());
     dt_layout->addWidget(date_label);
     dt_layout->addWidget(date_edit);
     dt_layout->addWidget(time_label);
     dt_layout->addWidget(time_edit);
     dt_layout->addStretch();
-    right->addWidget(dt_frame.frame);
 
-    columns->addLayout(left);
-    columns->addLayout(right);
-    root->addLayout(columns);
     root->addStretch();
 
     auto* footer = new QHBoxLayout();
     footer->setContentsMargins(0, 10, 0, 0);
+    root->addLayout(footer);
     footer->addStretch();
-    apply_btn = new QPushButton("Save Settings");
+    apply_btn = new QPushButton("Save Settings", this);
     apply_btn->setMinimumSize(112, 34);
     apply_btn->setFont(QFont("Segoe UI", 9));
     apply_btn->setCursor(Qt::PointingHandCursor);
-    apply_btn->setStyleSheet(styles::push_btn_style());
     footer->addWidget(apply_btn);
-    root->addLayout(footer);
 
     connect(type_group, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool) { _update_ui_states(); });
     connect(apply_btn, &QPushButton::clicked, this, &ScheduleSettings::save_settings);
@@ -377,8 +371,7 @@ void ScheduleSettings::update_next_run_label(const QString& next_run, bool is_va
 
 void ScheduleSettings::set_next_run_text(const QString& run_time, const QString& label) {
     const QString text = run_time.isEmpty() ? QString("Not Scheduled Yet") : run_time;
-    next_run_label->setText(label.toHtmlEscaped() + " Scheduled Run: <span style='color:#2b7cff'>" +
-                            text.toHtmlEscaped() + "</span>");
+    next_run_label->setText(label.toHtmlEscaped() + " Scheduled Run: " + styles::next_run_time_html(text));
 }
 
 }  // namespace quorvane

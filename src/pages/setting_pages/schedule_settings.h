@@ -15,6 +15,7 @@
 
 #include "engine/scheduled_scan_task.h"
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
@@ -68,7 +69,8 @@ public:
 
 private:
     void _build_ui();
-    ScheduleCard create_card(const QString& title_text);
+    // A card added to `column`.
+    ScheduleCard create_card(const QString& title_text, QBoxLayout* column);
     void _update_ui_states();
     QString checked_type_text() const;
 

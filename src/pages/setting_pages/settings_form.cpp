@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane::settings_form {
 
@@ -13,17 +14,11 @@ QVBoxLayout* header(const QString& title, const QString& description) {
     auto* block = new QVBoxLayout;
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(4);
-    auto* title_label = new QLabel(title);
-    QFont title_font(QStringLiteral("Segoe UI"), 16);
-    title_font.setBold(true);
-    title_label->setFont(title_font);
-    title_label->setStyleSheet(QStringLiteral("color: white;"));
-    auto* text = new QLabel(description);
-    text->setFont(QFont(QStringLiteral("Segoe UI"), 10));
-    text->setStyleSheet(QStringLiteral("color: #d6dbe6;"));
-    text->setWordWrap(true);
-    block->addWidget(title_label);
-    block->addWidget(text);
+    block->addWidget(
+        kit::plain_label(title, {.name = "SettingsTitle", .font = QFont(QStringLiteral("Segoe UI"), 16, QFont::Bold)}));
+    block->addWidget(kit::plain_label(
+        description,
+        {.name = "SettingsDescription", .font = QFont(QStringLiteral("Segoe UI"), 10), .word_wrap = true}));
     return block;
 }
 
@@ -31,9 +26,10 @@ QFrame* divider() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    // Painted as a 1-px fill: under a style sheet the sunken shadow would draw in light tones.
+    // Painted as a 1-px fill by the tab's sheet: under a style sheet the
+    // sunken shadow would draw in light tones.
+    line->setObjectName(QStringLiteral("SettingsDivider"));
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #3a3a3a; border: none;"));
     return line;
 }
 

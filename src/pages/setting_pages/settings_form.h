@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the settings tabs share: the tab header, section cards, the divider
-// line and the standard button.
+// line and the standard button. The labels and the line carry names that
+// `settings_text_style` keys on; the tab's own sheet holds it.
 
 #include <QString>
 
@@ -12,9 +13,10 @@ class QWidget;
 
 namespace quorvane::settings_form {
 
-// A title (16 pt bold white) over a wrapped description (10 pt #d6dbe6).
+// A title (16 pt bold, "SettingsTitle") over a wrapped description (10 pt,
+// "SettingsDescription").
 QVBoxLayout* header(const QString& title, const QString& description);
-// A horizontal line in #3a3a3a.
+// A horizontal line ("SettingsDivider").
 QFrame* divider();
 // A card named SectionCard: its title named SectionTitle over `content`,
 // which gets margins of 20 left and right and 10 top and bottom.

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/palette.h"
+
 namespace quorvane {
 
 ToggleSwitch::ToggleSwitch(QWidget* parent) : QCheckBox(parent) {
@@ -38,7 +40,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(isChecked() ? "#2b7cff" : "#3a3f55"));
+    painter.setBrush((isChecked() ? palette::accent : palette::toggle_off).color());
     painter.drawRoundedRect(QRect(0, 0, WIDTH, HEIGHT), HEIGHT / 2, HEIGHT / 2);
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRect(offset_, MARGIN, CIRCLE, CIRCLE));
