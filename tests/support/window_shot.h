@@ -3,16 +3,23 @@
 // and print the window-relative rectangle of a part as "name x y w h".
 
 #include <QImage>
+#include <QLabel>
+#include <QMovie>
 #include <QPixmap>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QString>
 #include <QTest>
+#include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <cstdio>
 #include <functional>
 
 #include "support/qt_wait.h"
+#include "ui/busy_overlay.h"
+#include "ui/pre_screen.h"
 
 namespace quorvane::test {
 
@@ -46,8 +53,41 @@ inline bool show_and_settle(QWidget& window) {
     return settle_window(window);
 }
 
-// What the display shows of the window.
+// Stops what moves on its own below `window` at its first frame, so a grab shows
+// the same picture in every run: the animated pictures, the start buttons'
+// ripple, the pulses and spinners, the busy text's dots.
+inline void hold_still(QWidget& window) {
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (QMovie* movie = label->movie()) {
+            movie->stop();
+            movie->jumpToFrame(0);
+        }
+    }
+    for (PulseFrameScanButton* button : window.findChildren<PulseFrameScanButton*>()) {
+        button->timer->stop();
+        button->progress = 0;
+        button->gradient_shift = 0;
+    }
+    // The endless pulses and spinners; the slides and fades (property animations) have ended at rest.
+    for (QVariantAnimation* motion : window.findChildren<QVariantAnimation*>()) {
+        if (qobject_cast<QPropertyAnimation*>(motion) || motion->state() != QAbstractAnimation::Running) continue;
+        motion->pause();
+        motion->setCurrentTime(0);
+    }
+    // The busy text's dots count on from the last time it showed: back to one.
+    for (BusyOverlay* overlay : window.findChildren<BusyOverlay*>()) {
+        if (!overlay->isVisible()) continue;
+        for (QTimer* dots : overlay->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+            dots->stop();
+            for (int tick = 0; tick < 3 && overlay->dot_count() != 1; ++tick)
+                QMetaObject::invokeMethod(dots, "timeout");
+        }
+    }
+}
+
+// What the display shows of the window, held still.
 inline QImage grab_window(QWidget& window) {
+    hold_still(window);
     window.repaint();  // painted and sent to the display before it is read back
     return window.screen()->grabWindow(window.winId()).toImage();
 }
