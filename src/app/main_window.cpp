@@ -139,6 +139,8 @@ void Vantrelle::closeEvent(QCloseEvent* event) {
 Vantrelle::~Vantrelle() {
     stop_all_worker_threads();
     stop_threads();
+    // A page built by a load that stopped before the stack took it.
+    if (joining_page_ && !joining_page_->parent()) delete joining_page_;
     delete takeCentralWidget();
     delete telemetry_dialog_;
     for (QDialog* dialog : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) delete dialog;
@@ -265,10 +267,10 @@ void Vantrelle::load_heavy_components() {
     QTimer::singleShot(0, this, &Vantrelle::build_next_slot);
 }
 
-// Each slot takes its turns: its page is built hidden inside the stack, then
-// polished and laid out at the stack's size, then it joins the stack. What the
-// page queued as it was built, and its first paint when it is the one shown,
-// get a turn of their own before the next step.
+// Each slot takes its turns: its page is built, then it becomes the stack's
+// hidden child and is styled there, then it is laid out at the stack's size,
+// then it joins the stack. What the page queued as it was built, and its
+// first paint when it is the one shown, get a turn of their own.
 void Vantrelle::build_next_slot() {
     if (load_stopped_) return;
     const std::vector<PageEntry>& table = page_table();
@@ -284,6 +286,13 @@ void Vantrelle::build_next_slot() {
                 slot_step_ = SlotStep::Built;
                 break;
             case SlotStep::Built:
+                slot_step_ = SlotStep::Adopt;
+                break;
+            case SlotStep::Adopt:
+                if (joining_page_) {
+                    joining_page_->setParent(stack);
+                    joining_page_->ensurePolished();
+                }
                 slot_step_ = SlotStep::Prepare;
                 break;
             case SlotStep::Prepare:

@@ -187,7 +187,7 @@ private:
     bool heavy_load_started_ = false;
     bool first_frame_painted_ = false;
     // The pages are built in slot order, a step a turn; a close or an error stops the load.
-    enum class SlotStep { Build, Built, Prepare, Join, Joined };
+    enum class SlotStep { Build, Built, Adopt, Prepare, Join, Joined };
     size_t next_slot_ = 0;
     SlotStep slot_step_ = SlotStep::Build;
     QPointer<Page> joining_page_;

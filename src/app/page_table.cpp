@@ -1,7 +1,5 @@
 #include "app/page_table.h"
 
-#include <QStackedWidget>
-
 #include <algorithm>
 
 #include "base/app_state.h"
@@ -23,8 +21,8 @@ namespace {
 // A page built from the three services; named arguments go to pages that take them.
 template <class P>
 PageConstructor construct() {
-    return [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions& o) -> Page* {
-        return new P(db, ribbon, client, o.parent);
+    return [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
+        return new P(db, ribbon, client);
     };
 }
 
@@ -38,7 +36,7 @@ std::vector<PageEntry> make_table() {
          .label = "Scan",
          .icon = assets::SCAN_ICON_24,
          .page = [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions& o) -> Page* {
-             return new ScanPage(db, ribbon, client, o.auto_start, o.parent);
+             return new ScanPage(db, ribbon, client, o.auto_start);
          },
          .intro = SlotIntro::UntilFirstScan,
          .intro_config = SCAN_CONFIG,
@@ -62,17 +60,15 @@ std::vector<PageEntry> make_table() {
         {.slot = AppPages::CLEANER,
          .label = "Cleaner",
          .icon = assets::CLEANER_ICON_24,
-         .page = [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions& o) -> Page* {
-             return new CleanerPage(db, ribbon, client, {}, o.parent);
-         },
+         .page = construct<CleanerPage>(),
          .intro = SlotIntro::Always,
          .intro_config = CLEANER_CONFIG,
          .tool = ToolPage::Cleaner},
         {.slot = AppPages::SETTINGS,
          .label = "Settings",
          .icon = assets::SETTINGS_ICON_24,
-         .page = [](Database* db, BottomRibbon* ribbon, APIClient*, const PageOptions& o) -> Page* {
-             return new SettingsPage(db, ribbon, o.parent);
+         .page = [](Database* db, BottomRibbon* ribbon, APIClient*, const PageOptions&) -> Page* {
+             return new SettingsPage(db, ribbon);
          },
          .menu_routes = {{"Settings", AppSettingsTabs::GENERAL}, {"About Us", AppSettingsTabs::ABOUT}},
          .tray_actions = {IpcProtocol::TRAY_ACTION_SETTINGS}},
@@ -94,15 +90,10 @@ const std::vector<PageEntry>& page_table() {
 Page* build_slot(const PageEntry& entry, const SlotServices& s) {
     const bool intro = entry.intro == SlotIntro::Always ||
                        (entry.intro == SlotIntro::UntilFirstScan && !(s.database && s.database->get_latest_scan_id()));
-    Page* page = nullptr;
     if (intro && entry.intro_config) {
-        page = new PreScreen(s.stack, entry.intro_config(), s.database, s.bottom_ribbon, s.api_client);
-    } else {
-        page = entry.page(s.database, s.bottom_ribbon, s.api_client, {.parent = s.stack});
+        return new PreScreen(s.stack, entry.intro_config(), s.database, s.bottom_ribbon, s.api_client);
     }
-    // Owned by the stack from here on, hidden until it joins.
-    if (s.stack && page->parentWidget() != s.stack) page->setParent(s.stack);
-    return page;
+    return entry.page(s.database, s.bottom_ribbon, s.api_client, {});
 }
 
 void register_shell_pages() {

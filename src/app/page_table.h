@@ -50,8 +50,7 @@ struct PageEntry {
 // In slot order.
 const std::vector<PageEntry>& page_table();
 
-// The slot's widget: the page itself or its tool's intro screen, a hidden
-// child of the stack when there is one.
+// The slot's widget: the page itself or its tool's intro screen.
 Page* build_slot(const PageEntry& entry, const SlotServices& services);
 
 // Registers the tool pages that intro screens build; safe to call more than once.

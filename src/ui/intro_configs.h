@@ -5,8 +5,6 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
-
 namespace quorvane {
 
 class Page;
@@ -17,8 +15,6 @@ class BottomRibbon;
 // Named arguments a page constructor may take beyond the three positional ones.
 struct PageOptions {
     bool auto_start = false;
-    // Built inside its final parent, a page is styled once rather than again when it joins.
-    QWidget* parent = nullptr;
 };
 
 // A page constructor: (database, bottom_ribbon, api_client, named arguments) -> a new page.
