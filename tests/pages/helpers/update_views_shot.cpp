@@ -1,7 +1,8 @@
-// Opens the main window on a stored scan on a real X server, then saves three
+// Opens the main window on a stored scan on a real X server, then saves these
 // grabs: the outdated driver's card over the window (argv[1]) and an up-to-date
-// one's (argv[1]-current.png), the Scan page's
-// install step above the activity log (argv[2]) and the result view with the
+// one's (argv[1]-current.png), the Scan page's backup and download steps as a
+// run enters them (argv[2]-backup.png, argv[2]-download.png), its install step
+// above the activity log (argv[2]) and the result view with the
 // restart offer (argv[3]), also under the busy overlay (argv[3]-busy.png).
 // Prints the window-relative rectangles of their parts ("name x y w h"), "cut
 // <text>" for every text that does not fit and "layout <finding>" for every
@@ -132,6 +133,14 @@ int main(int argc, char** argv) {
         return new IdleWorker(db, std::move(drivers), client, scan_id);
     };
     page->start_update_driver(parse_update_records(UPDATES));
+    // The backup and the download step as the run enters them, then the install step under way.
+    if (!test::settle_window(window) ||
+        !test::save_and_check_grab(window, page, (std::string(argv[2]) + "-backup.png").c_str()))
+        return 1;
+    page->switch_to_download_ui({});
+    if (!test::settle_window(window) ||
+        !test::save_and_check_grab(window, page, (std::string(argv[2]) + "-download.png").c_str()))
+        return 1;
     page->switch_to_install_ui({});
     UpdateStepView* step = page->current_step_view();
     step->update_total_progress(1, 3);
