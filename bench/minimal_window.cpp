@@ -1,11 +1,11 @@
 // The baselines of the start-up and memory benchmarks: a bare Qt Widgets
-// program that shows an empty 1100 x 640 window and ends at its first frame.
+// program that shows an empty 1100 x 640 window and ends once its first frame
+// is flushed to the screen (the main program's marker fires at the same point).
 //   --label  the window shows one text label in the main program's face
 //            (the same family substitutions), so font set-up is counted too
 //   --stay   it keeps running after the first frame (for the memory benchmark)
 
 #include <QApplication>
-#include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,24 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-class FirstFrame : public QObject {
-public:
-    explicit FirstFrame(bool stay) : stay_(stay) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            std::fputs("first-frame\n", stderr);
-            std::fflush(stderr);
-            watched->removeEventFilter(this);
-            if (!stay_) QApplication::exit(0);
-        }
-        return false;
-    }
-
-private:
-    bool stay_;
-};
-}  // namespace
+#include "ui/first_frame_watch.h"
 
 int main(int argc, char* argv[]) {
     bool label = false;
@@ -47,8 +30,11 @@ int main(int argc, char* argv[]) {
         text->setFont(QFont("Segoe UI", 11));
         (new QVBoxLayout(&window))->addWidget(text);
     }
-    FirstFrame watch(stay);
-    window.installEventFilter(&watch);
+    quorvane::ui::FirstFrameWatch watch(&window, [stay] {
+        std::fputs("first-frame\n", stderr);
+        std::fflush(stderr);
+        if (!stay) QApplication::exit(0);
+    });
     window.resize(1100, 640);
     window.show();
     return app.exec();

@@ -31,6 +31,7 @@
 #include "platform/private_temp_folder.h"
 #include "base/assets.h"
 #include "base/config.h"
+#include "ui/first_frame_watch.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
 #include "ui/styles/styles.h"
@@ -69,25 +70,23 @@ private:
     long long longest_us_ = 0;
 };
 
-// Runs its actions once, just after the window's first frame is painted:
-// work the first frame does not need waits until the user sees the window.
-// With QRVN_STARTUP_TRACE set, the first frame and the end of the heavy load
-// are announced on stderr, for the start-up benchmark.
-class AfterFirstPaint : public QObject {
+// Runs its actions once, in the turn after the window's first frame is on
+// the screen: work the first frame does not need waits until the user sees
+// the window. With QRVN_STARTUP_TRACE set, the first frame and the end of the
+// heavy load are announced on stderr, for the start-up benchmark.
+class AfterFirstFrame : public QObject {
 public:
     void add(std::function<void()> action) { actions_.push_back(std::move(action)); }
-    // Started once the first frame is painted, before the actions run.
+    // Started as the first frame is out, before the actions run.
     void watch_stalls(StallProbe* probe) { probe_ = probe; }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
+    void watch(QWidget* window) {
+        watch_ = std::make_unique<quorvane::ui::FirstFrameWatch>(window, [this] {
             if (std::getenv("QRVN_STARTUP_TRACE")) announce("first-frame");
+            if (probe_) probe_->start();
             QTimer::singleShot(0, this, [this] {
-                if (probe_) probe_->start();
                 for (auto& action : std::exchange(actions_, {})) action();
             });
-        }
-        return false;
+        });
     }
 
     static void announce(const char* line) {
@@ -98,6 +97,7 @@ public:
 private:
     std::vector<std::function<void()>> actions_;
     StallProbe* probe_ = nullptr;
+    std::unique_ptr<quorvane::ui::FirstFrameWatch> watch_;
 };
 
 }  // namespace
@@ -113,9 +113,18 @@ int main(int argc, char* argv[]) {
     configure_ipc_argtypes();
     const std::filesystem::path app_dir = get_app_dir();
     const auto notifier = std::make_shared<const VerifiedExecutable>(verify_companions(app_dir));
-    AfterFirstPaint after_first_paint;
+    AfterFirstFrame after_first_frame;
     StallProbe stall_probe;
-    after_first_paint.add([notifier] { start_notifier_if_absent(*notifier); });
+    // Starting the tray program checks for its window and starts a process,
+    // milliseconds the shown window would freeze for: a thread does it.
+    std::future<void> notifier_start;
+    after_first_frame.add([notifier, &notifier_start] {
+        try {
+            notifier_start = std::async(std::launch::async, [notifier] { start_notifier_if_absent(*notifier); });
+        } catch (const std::system_error&) {
+            start_notifier_if_absent(*notifier);  // no thread to spare
+        }
+    });
 
     install_uncaught_exception_handler();
     set_main_window_provider([] { return _main_window_reference; });
@@ -151,7 +160,11 @@ int main(int argc, char* argv[]) {
     app.setWindowIcon(QIcon(QString::fromUtf8(assets::APP_ICON.data(), assets::APP_ICON.size())));
     ui::install_font_substitutions();
     ui::preload_font_database();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { notify_tray_on_exit(_main_window_reference); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&notifier_start] {
+        // The closing notice goes to a tray program whose start is over.
+        if (notifier_start.valid()) notifier_start.wait();
+        notify_tray_on_exit(_main_window_reference);
+    });
     quit_on_session_end([] { return _main_window_reference; });
 
     std::unique_ptr<TrayMessageFilter> filter;
@@ -166,12 +179,11 @@ int main(int argc, char* argv[]) {
     window.keep_tray_message_filter(std::move(filter));
     window.center_window();
     styles::apply_dark_theme(&window);
-    window.installEventFilter(&after_first_paint);
     if (std::getenv("QRVN_STARTUP_TRACE")) {
-        after_first_paint.watch_stalls(&stall_probe);
+        after_first_frame.watch_stalls(&stall_probe);
         QObject::connect(&window, &Vantrelle::heavy_components_loaded, [&stall_probe] {
             stall_probe.finish();
-            AfterFirstPaint::announce("loaded");
+            AfterFirstFrame::announce("loaded");
         });
     }
     // Test hook: a slot that throws once the window has loaded, so tests can follow
@@ -181,6 +193,7 @@ int main(int argc, char* argv[]) {
         QObject::connect(&window, &Vantrelle::heavy_components_loaded, &window,
                          [message] { QTimer::singleShot(0, [message] { throw std::runtime_error(message); }); });
     }
+    after_first_frame.watch(&window);
     window.show();
     // The overlay comes up at once; the chain itself waits for the heavy load.
     window.run_startup_checks();

@@ -139,6 +139,8 @@ void Vantrelle::closeEvent(QCloseEvent* event) {
 Vantrelle::~Vantrelle() {
     stop_all_worker_threads();
     stop_threads();
+    // A page built by a load that stopped before the stack took it.
+    if (joining_page_ && !joining_page_->parent()) delete joining_page_;
     delete takeCentralWidget();
     delete telemetry_dialog_;
     for (QDialog* dialog : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) delete dialog;
@@ -250,29 +252,70 @@ void Vantrelle::load_heavy_components() {
     bottom_ribbon_ = new BottomRibbon;
     bottom_layout_->addWidget(bottom_ribbon_);
 
-    // One page a turn of the event loop: the whole set at once froze the shown
-    // frame for tens of milliseconds.
+    // The GUI thread's own connection opens in this light turn rather than in
+    // the Overview's first refresh; a failure is left to the first reader, as before.
+    try {
+        (void)database->connection();
+    } catch (const std::exception& e) {
+        spdlog::warn("The window's store connection did not open yet: {}", e.what());
+    }
+
+    // The pages follow, a step a turn of the event loop: the whole set at once
+    // froze the shown frame for tens of milliseconds.
     next_slot_ = 0;
-    build_next_slot();
+    slot_step_ = SlotStep::Build;
+    QTimer::singleShot(0, this, &Vantrelle::build_next_slot);
 }
 
+// Each slot takes its turns: its page is built, then it becomes the stack's
+// hidden child and is styled there, then it is laid out at the stack's size,
+// then it joins the stack. What the page queued as it was built, and its
+// first paint when it is the one shown, get a turn of their own.
 void Vantrelle::build_next_slot() {
     if (load_stopped_) return;
     const std::vector<PageEntry>& table = page_table();
-    if (next_slot_ < table.size()) {
-        run_load_step([this, &table] {
-            const SlotServices services{stack, database, bottom_ribbon_, api_client};
-            add_page(build_slot(table[next_slot_++], services));
-            if (!overview_page) {
-                overview_page = qobject_cast<OverviewPage*>(stack->widget(AppPages::OVERVIEW));
-                // The system information may have come before its page.
-                if (overview_page && sys_info_) overview_page->update_system_info_display(sys_info_);
-            }
-        });
-        if (!load_stopped_) QTimer::singleShot(0, this, &Vantrelle::build_next_slot);
+    if (next_slot_ >= table.size() && slot_step_ == SlotStep::Build) {
+        run_load_step([this] { finish_heavy_load(); });
         return;
     }
-    run_load_step([this] { finish_heavy_load(); });
+    run_load_step([this, &table] {
+        switch (slot_step_) {
+            case SlotStep::Build:
+                joining_page_ =
+                    build_slot(table[next_slot_], SlotServices{stack, database, bottom_ribbon_, api_client});
+                slot_step_ = SlotStep::Built;
+                break;
+            case SlotStep::Built:
+                slot_step_ = SlotStep::Adopt;
+                break;
+            case SlotStep::Adopt:
+                if (joining_page_) {
+                    joining_page_->setParent(stack);
+                    joining_page_->ensurePolished();
+                }
+                slot_step_ = SlotStep::Prepare;
+                break;
+            case SlotStep::Prepare:
+                if (joining_page_) joining_page_->prepare_to_join(stack->size());
+                slot_step_ = SlotStep::Join;
+                break;
+            case SlotStep::Join:
+                if (joining_page_) add_page(joining_page_);
+                joining_page_ = nullptr;
+                ++next_slot_;
+                slot_step_ = SlotStep::Joined;
+                if (!overview_page) {
+                    overview_page = qobject_cast<OverviewPage*>(stack->widget(AppPages::OVERVIEW));
+                    // The system information may have come before its page.
+                    if (overview_page && sys_info_) overview_page->update_system_info_display(sys_info_);
+                }
+                break;
+            case SlotStep::Joined:
+                slot_step_ = SlotStep::Build;
+                break;
+        }
+    });
+    if (!load_stopped_) QTimer::singleShot(0, this, &Vantrelle::build_next_slot);
 }
 
 void Vantrelle::finish_heavy_load() {

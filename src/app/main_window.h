@@ -186,8 +186,11 @@ private:
     bool heavy_load_due_ = false;
     bool heavy_load_started_ = false;
     bool first_frame_painted_ = false;
-    // The pages are built one a turn, in slot order; a close or an error stops the load.
+    // The pages are built in slot order, a step a turn; a close or an error stops the load.
+    enum class SlotStep { Build, Built, Adopt, Prepare, Join, Joined };
     size_t next_slot_ = 0;
+    SlotStep slot_step_ = SlotStep::Build;
+    QPointer<Page> joining_page_;
     bool load_stopped_ = false;
     std::optional<int> held_tray_action_;
 };

@@ -19,6 +19,13 @@ void Page::set_bottom_status(const StatusMessage& message) {
     if (bottom_ribbon) bottom_ribbon->set_status(to_qstring(message.text), to_qstring(message.state));
 }
 
+void Page::prepare_to_join(const QSize& size) {
+    ensurePolished();
+    resize(size);
+    // Sizes every child, which loads the fonts they use.
+    if (QLayout* own = layout()) own->activate();
+}
+
 void Page::clear_layout(QLayout* layout) {
     if (!layout) return;
     while (QLayoutItem* item = layout->takeAt(0)) {

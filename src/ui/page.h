@@ -58,6 +58,10 @@ public:
 
     Navigator* navigator() const { return navigator_of(this); }
 
+    // Polishes the hidden page and lays it out at `size`, the size it will
+    // have in the stack: joining the shown stack then costs the frame little.
+    void prepare_to_join(const QSize& size);
+
     // Empties a page's layout for its next view: widgets are hidden and deleted
     // later (one of them may be running the click that led here), nested layouts
     // emptied and dropped, spacings dropped.

@@ -340,15 +340,14 @@ TEST_F(MainWindowTest, SlotPagesReachTheWindowThroughTheirSignals) {
     EXPECT_EQ(navigator_of(window->overview_page), static_cast<Navigator*>(window.get()));
 }
 
-// Runs a step the first time a page joins the stack, while the load is on.
+// Runs a step the first time a page joins the stack (it becomes the one
+// shown), while the load is on. A page is the stack's child before it joins.
 class OnFirstPage : public QObject {
 public:
     OnFirstPage(QStackedWidget* stack, std::function<void()> step) : step_(std::move(step)) {
-        stack->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ChildAdded && step_) std::exchange(step_, nullptr)();
-        return QObject::eventFilter(watched, event);
+        connect(stack, &QStackedWidget::currentChanged, this, [this] {
+            if (step_) std::exchange(step_, nullptr)();
+        });
     }
 
 private:
