@@ -290,7 +290,8 @@ void Vantrelle::build_next_slot() {
                 break;
             case SlotStep::Adopt:
                 if (joining_page_) {
-                    joining_page_->setParent(stack);
+                    // A page the table built in place is the stack's child already.
+                    if (joining_page_->parentWidget() != stack) joining_page_->setParent(stack);
                     joining_page_->ensurePolished();
                 }
                 slot_step_ = SlotStep::Prepare;
