@@ -27,9 +27,15 @@ std::string kind_of(const std::exception& e) {
 
 }  // namespace
 
-DriverUpdateWorker::DriverUpdateWorker(Database* database_, json drivers_, APIClient* api_client_,
+QVariantMap update_request_map(const std::vector<UpdateRecord>& updates) {
+    json request{{"status", "success"}, {"updates", json::array()}};
+    for (const UpdateRecord& update : updates) request["updates"].push_back(update.to_json());
+    return to_variant_map(request);
+}
+
+DriverUpdateWorker::DriverUpdateWorker(Database* database_, std::vector<UpdateRecord> updates_, APIClient* api_client_,
                                        std::int64_t scan_id_, QObject* parent)
-    : Worker(parent), drivers(std::move(drivers_)), api_client(api_client_), database(database_), scan_id(scan_id_) {
+    : Worker(parent), updates(std::move(updates_)), api_client(api_client_), database(database_), scan_id(scan_id_) {
     controller = std::make_unique<UpdateController>(
         database, api_client,
         [this](const std::string& message, const std::string& level) { log_update(message, level); });
@@ -62,13 +68,9 @@ void DriverUpdateWorker::work() {
     int total = 0;
     try {
         log_update("Initializing Driver Update Engine Pipeline...", "info");
-        if (!drivers.is_object() || !drivers.contains("updates") || !drivers["updates"].is_array())
-            throw std::invalid_argument("the update request holds no 'updates' list");
-        total = static_cast<int>(drivers["updates"].size());
-        // Checked before anything is backed up or fetched: one malformed entry stops the run.
-        const std::vector<UpdateRecord> updates = parse_update_records(drivers["updates"]);
+        total = static_cast<int>(updates.size());
         const UpdateProgress progress = emitters();
-        const QVariantMap drivers_map = to_variant_map(drivers);
+        const QVariantMap drivers_map = update_request_map(updates);
 
         if (controller->backup_phase(updates, progress))
             log_update("System backup successfully archived. Moving to download step.", "success");

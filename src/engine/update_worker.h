@@ -10,29 +10,31 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/worker.h"
 #include "engine/update_controller.h"
+#include "engine/update_record.h"
 
 namespace quorvane {
 
 class APIClient;
 class Database;
 
+// The run's request as the step views read it: the status and the entries as sent.
+QVariantMap update_request_map(const std::vector<UpdateRecord>& updates);
+
 class DriverUpdateWorker : public Worker {
     Q_OBJECT
 public:
     // Runs on the creating thread; reading the settings or creating the
-    // download folder may throw.
-    DriverUpdateWorker(Database* database, nlohmann::json drivers, APIClient* api_client, std::int64_t scan_id,
-                       QObject* parent = nullptr);
+    // download folder may throw. The entries come checked from their parse.
+    DriverUpdateWorker(Database* database, std::vector<UpdateRecord> updates, APIClient* api_client,
+                       std::int64_t scan_id, QObject* parent = nullptr);
 
     void log_update(const std::string& message, const std::string& level = "info");
     // The run log as stored: the lines joined by line feeds.
     std::string run_log_text() const;
 
-    nlohmann::json drivers;
+    std::vector<UpdateRecord> updates;
     APIClient* api_client;
     Database* database;
     std::int64_t scan_id;

@@ -108,7 +108,7 @@ public:
 
     // Makes the run's worker; tests put a quicker or a stand-in one in its place.
     using UpdateWorkerFactory =
-        std::function<DriverUpdateWorker*(Database*, nlohmann::json drivers, APIClient*, std::int64_t scan_id)>;
+        std::function<DriverUpdateWorker*(Database*, std::vector<UpdateRecord>, APIClient*, std::int64_t scan_id)>;
     UpdateWorkerFactory make_update_worker;
     DriverUpdateWorker* worker() const;
     bool update_running() const { return update_thread_.is_running(); }

@@ -188,16 +188,14 @@ void ScanPage::start_update_driver(const std::vector<UpdateRecord>& updates) {
         return;
     }
     DriverUpdateWorker* run = nullptr;
-    json drivers{{"status", "success"}, {"updates", json::array()}};
-    for (const UpdateRecord& update : updates) drivers["updates"].push_back(update.to_json());
     try {
         const std::int64_t scan_id = current_scan_id.value_or(AppState::CURRENT_SCAN_ID.load());
         // Counted before the run: the installs mark rows up to date as they go.
         run_total_updates_ =
             outstanding_packages(stored_updates(database, current_scan_id),
                                  database ? database->get_drivers_for_view(scan_id) : std::vector<json>{}, updates);
-        run = make_update_worker ? make_update_worker(database, drivers, api_client, scan_id)
-                                 : new DriverUpdateWorker(database, drivers, api_client, scan_id);
+        run = make_update_worker ? make_update_worker(database, updates, api_client, scan_id)
+                                 : new DriverUpdateWorker(database, updates, api_client, scan_id);
         if (!run) throw std::runtime_error("no update worker");
     } catch (const std::exception& e) {
         // Nothing has changed yet: the results list stays.
@@ -215,7 +213,7 @@ void ScanPage::start_update_driver(const std::vector<UpdateRecord>& updates) {
     main_layout_->addWidget(persistent_console_);
     run_finished_ = false;
 
-    show_step_view(new BackupDriversView(to_variant_map(drivers)));
+    show_step_view(new BackupDriversView(update_request_map(updates)));
     // Progress reaches the page in the order the run sent it, switches included,
     // so each report goes to the view of its own step: a view connected only at
     // its switch would miss what the run sent between the switch and that moment.

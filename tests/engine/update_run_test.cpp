@@ -122,10 +122,11 @@ protected:
         return out;
     }
 
-    std::unique_ptr<RunOutcome> run(const json& drivers,
+    // Runs the entries of an update answer, parsed as the Scan page parses them.
+    std::unique_ptr<RunOutcome> run(const json& updates,
                                     const std::function<void(DriverUpdateWorker&)>& adjust = nullptr) {
         auto out = std::make_unique<RunOutcome>();
-        DriverUpdateWorker worker(&parts.store, drivers, &parts.client, 7);
+        DriverUpdateWorker worker(&parts.store, parse_update_records(updates), &parts.client, 7);
         if (adjust) adjust(worker);
         worker.pause_after_backup = worker.pause_before_download = worker.pause_before_install = 0;
         out->record(&worker, &DriverUpdateWorker::finished_signal, "finished");
@@ -166,7 +167,7 @@ TEST_F(UpdateRun, OutdatedDriversAreUpToDateAfterTheRun) {
     }
     parts.store.bulk_upsert_drivers(drivers, 7);
 
-    const auto out = run({{"status", "success"}, {"updates", before}});
+    const auto out = run(before);
     ASSERT_EQ(out->count("finished"), 1);
     const QVariantMap s = out->summary();
     EXPECT_EQ(s["total"].toInt(), 4);
@@ -217,7 +218,7 @@ TEST_F(UpdateRun, OutdatedDriversAreUpToDateAfterTheRun) {
 TEST_F(UpdateRun, NoDownloadedPackageEndsTheRunBeforeAnyInstall) {
     json updates = check_updates();
     for (auto& u : updates) u["sha256"] = std::string(64, '0');
-    const auto out = run({{"status", "success"}, {"updates", updates}});
+    const auto out = run(updates);
     ASSERT_EQ(out->count("finished"), 1);
     EXPECT_EQ(out->summary()["download_failed"].toInt(), 4);
     EXPECT_EQ(out->summary()["downloaded"].toInt(), 0);
@@ -237,8 +238,8 @@ TEST_F(UpdateRun, AFailedInstallIsCountedAndNamedInTheSummary) {
     ASSERT_EQ(updates.size(), 2u);
     // The bare INF's pnputil outlives its time-out; the setup program waits for its own.
     parts.sim.set_knob("add_driver", {{"delay_ms", 1500}});
-    const auto out = run({{"status", "success"}, {"updates", updates}},
-                         [](DriverUpdateWorker& worker) { worker.controller->installer->pnputil_timeout = 0.3; });
+    const auto out =
+        run(updates, [](DriverUpdateWorker& worker) { worker.controller->installer->pnputil_timeout = 0.3; });
     ASSERT_EQ(out->count("finished"), 1);
     const QVariantMap s = out->summary();
     EXPECT_EQ(s["downloaded"].toInt(), 2);
@@ -262,7 +263,7 @@ TEST_F(UpdateRun, AFailedSummaryWriteStillReportsWhatWasInstalled) {
     ASSERT_EQ(updates.size(), 1u);
     parts.store.connection().exec(
         "CREATE TRIGGER refuse_summary BEFORE INSERT ON system_update_logs BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    const auto out = run({{"status", "success"}, {"updates", updates}});
+    const auto out = run(updates);
     ASSERT_EQ(out->count("finished"), 1);
     EXPECT_EQ(out->summary()["installed"].toInt(), 1);
     EXPECT_TRUE(out->summary()["failed_details"].toList().isEmpty());
@@ -291,11 +292,11 @@ TEST_F(UpdateRun, TheArchiveOfARunAfterAnEarlierUpdateOfADeviceRestoresItsDriver
         return out;
     };
 
-    run({{"status", "success"}, {"updates", single}});
+    run(single);
     const auto before = archives();
     ASSERT_EQ(before.size(), 1u);
     ASSERT_NE(device_named(parts.sim.machine(), names[0])["inf_name"], original[names[0]]["inf_name"]);
-    run({{"status", "success"}, {"updates", all}});
+    run(all);
     fs::path archive;
     for (const auto& path : archives())
         if (!before.count(path)) archive = path;
@@ -317,41 +318,6 @@ TEST_F(UpdateRun, TheArchiveOfARunAfterAnEarlierUpdateOfADeviceRestoresItsDriver
         // The same package added back keeps its published name.
         EXPECT_EQ(now["inf_name"], original[name]["inf_name"]) << name;
     }
-}
-
-TEST_F(UpdateRun, ARequestWithoutUpdatesTakesTheCrashPath) {
-    const auto out = run({{"status", "success"}});
-    ASSERT_EQ(out->count("finished"), 1);
-    EXPECT_EQ(out->summary()["total"].toInt(), 0);
-    const auto details = out->summary()["failed_details"].toList();
-    ASSERT_EQ(details.size(), 1);
-    EXPECT_EQ(details[0].toMap()["device_name"].toString(), "N/A");
-    EXPECT_TRUE(update_rows().empty());
-    const auto events = parts.store.fetch_pending_logs({"log_level", "context"}, TABLE_SYSTEM_LOGS);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(events[0][std::string_view("log_level")]), "CRITICAL");
-    EXPECT_TRUE(std::get<std::string>(events[0][std::string_view("context")])
-                    .starts_with("DriverUpdateWorker.run -> error_type="));
-}
-
-// The request is checked before the backup: a malformed entry among good ones
-// changes nothing on the machine and is named in the summary.
-TEST_F(UpdateRun, AMalformedEntryStopsTheRunBeforeAnythingChanges) {
-    json updates = check_updates();
-    ASSERT_FALSE(updates.empty());
-    updates.push_back({{"device_id", "PCI\\X"}, {"device_name", "Broken"}, {"sha256", 42}});
-    const auto out = run({{"status", "success"}, {"updates", updates}});
-    ASSERT_EQ(out->count("finished"), 1);
-    EXPECT_EQ(out->count("to download"), 0);
-    EXPECT_EQ(out->summary()["total"].toInt(), static_cast<int>(updates.size()));
-    EXPECT_EQ(out->summary()["installed"].toInt(), 0);
-    const auto details = out->summary()["failed_details"].toList();
-    ASSERT_EQ(details.size(), 1);
-    EXPECT_EQ(details[0].toMap()["reason"].toString().toStdString(),
-              "update entry " + std::to_string(updates.size()) + " refused: 'sha256' is not text");
-    for (const char* folder : {"Backup", "Download"})
-        EXPECT_TRUE(!fs::exists(folders / folder) || fs::is_empty(folders / folder)) << folder;
-    EXPECT_TRUE(parts.store.connection().query("SELECT status FROM driver_update_logs").empty());
 }
 
 }  // namespace

@@ -82,8 +82,9 @@ struct Broadcasts {
 // A run with short pauses; the page shows its result soon after.
 void make_quick(ScanPage& page) {
     page.timing.success_delay_ms = 20;
-    page.make_update_worker = [](Database* db, json drivers, APIClient* client, std::int64_t scan_id) {
-        auto* w = new DriverUpdateWorker(db, std::move(drivers), client, scan_id);
+    page.make_update_worker = [](Database* db, std::vector<UpdateRecord> updates, APIClient* client,
+                                 std::int64_t scan_id) {
+        auto* w = new DriverUpdateWorker(db, std::move(updates), client, scan_id);
         w->pause_after_backup = w->pause_before_download = w->pause_before_install = 0.05;
         return w;
     };
@@ -356,7 +357,7 @@ TEST(ScanPageUpdates, AMalformedStoredEntryStopsUpdateAllBeforeItStarts) {
     stored.push_back({{"device_id", "PCI\\X"}, {"device_name", "Broken"}, {"sha256", 42}});
     machine.store->connection().execute("UPDATE system_scans SET scan_response = ?", {stored.dump()});
     bool built = false;
-    page->make_update_worker = [&](Database*, json, APIClient*, std::int64_t) {
+    page->make_update_worker = [&](Database*, std::vector<UpdateRecord>, APIClient*, std::int64_t) {
         built = true;
         return nullptr;
     };
@@ -367,8 +368,11 @@ TEST(ScanPageUpdates, AMalformedStoredEntryStopsUpdateAllBeforeItStarts) {
     EXPECT_TRUE(broadcasts.paired());
     ASSERT_EQ(broadcasts.errors.size(), 1u);
     EXPECT_EQ(broadcasts.errors[0]["title"], "Driver Update Error");
-    EXPECT_TRUE(broadcasts.errors[0]["message"].toString().contains("refused: 'sha256' is not text"))
+    const std::string entry = "update entry " + std::to_string(stored.size()) + " refused: 'sha256' is not text";
+    EXPECT_TRUE(broadcasts.errors[0]["message"].toString().contains(QString::fromStdString(entry)))
         << broadcasts.errors[0]["message"].toString().toStdString();
+    EXPECT_TRUE(machine.store->connection().query("SELECT status FROM driver_update_logs").empty());
+    EXPECT_TRUE(machine.store->connection().query("SELECT scan_id FROM system_update_logs").empty());
 }
 
 TEST(ScanPageUpdates, QuickUpdateOnTheCardGoesToThePageOnceAndClosesTheCard) {
@@ -403,7 +407,7 @@ public:
 
 protected:
     void work() override {
-        const QVariantMap request = to_variant_map(drivers);
+        const QVariantMap request = update_request_map(updates);
         emit log_signal("backing up <b>A</b>", "info");
         emit total_progress_signal(0, 2);
         emit current_driver_signal("Exporting: A");
@@ -478,8 +482,9 @@ TEST(ScanPageUpdates, AStandInWorkerDrivesEachStepViewToItsEndAndLateProgressSta
     ASSERT_TRUE(ScanMachine::settles(*page));
     page->timing.success_delay_ms = 20;
     StandInWorker* stand_in = nullptr;
-    page->make_update_worker = [&](Database* db, json drivers, APIClient* client, std::int64_t scan_id) {
-        return stand_in = new StandInWorker(db, std::move(drivers), client, scan_id);
+    page->make_update_worker = [&](Database* db, std::vector<UpdateRecord> updates, APIClient* client,
+                                   std::int64_t scan_id) {
+        return stand_in = new StandInWorker(db, std::move(updates), client, scan_id);
     };
     Broadcasts broadcasts;
     page->start_update_driver({});

@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
     if (!test::save_and_check_grab(window, secure, (std::string(argv[1]) + "-current.png").c_str())) return 1;
     secure->close_modal();
 
-    page->make_update_worker = [](Database* db, json drivers, APIClient* client, std::int64_t scan_id) {
-        return new IdleWorker(db, std::move(drivers), client, scan_id);
+    page->make_update_worker = [](Database* db, std::vector<UpdateRecord> updates, APIClient* client,
+                                  std::int64_t scan_id) {
+        return new IdleWorker(db, std::move(updates), client, scan_id);
     };
     page->start_update_driver(parse_update_records(UPDATES));
     page->switch_to_install_ui({});
