@@ -19,9 +19,6 @@ namespace quorvane {
 class APIClient;
 class Database;
 
-// The run's request as the step views read it: the status and the entries as sent.
-QVariantMap update_request_map(const std::vector<UpdateRecord>& updates);
-
 class DriverUpdateWorker : public Worker {
     Q_OBJECT
 public:
@@ -50,9 +47,9 @@ signals:
     void current_driver_signal(const QString& text);
     void current_progress_signal(int percent);
     void total_progress_signal(int done, int total);
-    void switch_to_install_signal(const QVariantMap& drivers);
-    void switch_to_download_signal(const QVariantMap& drivers);
-    void finished_signal(const QVariantMap& summary);
+    void switch_to_install_signal(const std::vector<quorvane::UpdateRecord>& updates);
+    void switch_to_download_signal(const std::vector<quorvane::UpdateRecord>& updates);
+    void finished_signal(const quorvane::UpdateSummary& summary);
     void log_signal(const QString& message, const QString& level);
 
 
@@ -68,3 +65,6 @@ private:
 };
 
 }  // namespace quorvane
+
+Q_DECLARE_METATYPE(std::vector<quorvane::UpdateRecord>)
+Q_DECLARE_METATYPE(quorvane::UpdateSummary)

@@ -88,10 +88,10 @@ public:
     // installed by one worker; its steps, log and result are shown here.
     // Starts a run over these records; the worker gets them as the update request.
     void start_update_driver(const std::vector<UpdateRecord>& updates);
-    void switch_to_download_ui(const QVariantMap& drivers);
-    void switch_to_install_ui(const QVariantMap& drivers);
-    void show_success_page(const QVariantMap& summary);
-    void _render_success_page(const QVariantMap& summary);
+    void switch_to_download_ui(const std::vector<UpdateRecord>& updates);
+    void switch_to_install_ui(const std::vector<UpdateRecord>& updates);
+    void show_success_page(const UpdateSummary& summary);
+    void _render_success_page(const UpdateSummary& summary);
     void execute_system_reboot();
     void return_to_main_scan();
     // The update entry of a driver row among the scan's stored updates: the one

@@ -13,7 +13,6 @@
 #include "core/database/store_event_logger.h"
 #include "core/global_signals.h"
 #include "core/qt_text.h"
-#include "engine/json_variant.h"
 #include "engine/update_worker.h"
 #include "pages/scan_page.h"
 #include "pages/update_views.h"
@@ -213,7 +212,7 @@ void ScanPage::start_update_driver(const std::vector<UpdateRecord>& updates) {
     main_layout_->addWidget(persistent_console_);
     run_finished_ = false;
 
-    show_step_view(new BackupDriversView(update_request_map(updates)));
+    show_step_view(new BackupDriversView(updates));
     // Progress reaches the page in the order the run sent it, switches included,
     // so each report goes to the view of its own step: a view connected only at
     // its switch would miss what the run sent between the switch and that moment.
@@ -233,15 +232,7 @@ void ScanPage::start_update_driver(const std::vector<UpdateRecord>& updates) {
     // A run that ends without its summary still ends the busy state.
     connect(run, &Worker::run_ended, this, [this, run] {
         if (worker() != run || run_finished_) return;
-        show_success_page(
-            {{QStringLiteral("total"), 0},
-             {QStringLiteral("downloaded"), 0},
-             {QStringLiteral("download_failed"), 0},
-             {QStringLiteral("installed"), 0},
-             {QStringLiteral("install_failed"), 0},
-             {QStringLiteral("failed_details"),
-              QVariantList{QVariantMap{{QStringLiteral("device_name"), QStringLiteral("N/A")},
-                                       {QStringLiteral("reason"), QStringLiteral("the update run ended early")}}}}});
+        show_success_page(UpdateSummary::stopped(0, "the update run ended early"));
     });
     set_view(View::Updating);
     update_thread_.start(run, QStringLiteral("DriverUpdateThread"));
@@ -256,15 +247,15 @@ void ScanPage::show_step_view(UpdateStepView* view) {
     current_step_view_ = view;
 }
 
-void ScanPage::switch_to_download_ui(const QVariantMap& drivers) {
-    if (view_ == View::Updating) show_step_view(new DownloadDriversView(drivers));
+void ScanPage::switch_to_download_ui(const std::vector<UpdateRecord>& updates) {
+    if (view_ == View::Updating) show_step_view(new DownloadDriversView(updates));
 }
 
-void ScanPage::switch_to_install_ui(const QVariantMap& drivers) {
-    if (view_ == View::Updating) show_step_view(new InstallDriversView(drivers));
+void ScanPage::switch_to_install_ui(const std::vector<UpdateRecord>& updates) {
+    if (view_ == View::Updating) show_step_view(new InstallDriversView(updates));
 }
 
-void ScanPage::show_success_page(const QVariantMap& summary) {
+void ScanPage::show_success_page(const UpdateSummary& summary) {
     if (run_finished_) return;
     run_finished_ = true;
     DriverUpdateWorker* run = worker();
@@ -273,7 +264,7 @@ void ScanPage::show_success_page(const QVariantMap& summary) {
     });
 }
 
-void ScanPage::_render_success_page(const QVariantMap& summary) {
+void ScanPage::_render_success_page(const UpdateSummary& summary) {
     _clear_layout(main_layout_);
     set_busy(false);
     DriverUpdateWorker* run = worker();

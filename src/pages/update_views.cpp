@@ -82,8 +82,6 @@ const StepViewLook INSTALL_LOOK{styles::install_view_style,
                                 "Installing: ",
                                 true};
 
-int count_of(const QVariantMap& summary, const char* key) { return summary.value(QLatin1String(key)).toInt(); }
-
 QString drivers_line(const char* mark, int count, const char* what) {
     return QString::fromUtf8(mark) + QString::number(count) + QStringLiteral(" driver") +
            (count == 1 ? QString() : QStringLiteral("s")) + QLatin1String(what);
@@ -91,18 +89,15 @@ QString drivers_line(const char* mark, int count, const char* what) {
 
 // The reason of a run that stopped on an unexpected error: no user folders,
 // no query strings of addresses (they can carry tokens), one line, bounded.
-QString stopped_reason(const QVariantMap& summary) {
-    for (const QVariant& entry : summary.value(QStringLiteral("failed_details")).toList()) {
-        const QVariantMap detail = entry.toMap();
-        if (detail.value(QStringLiteral("device_name")).toString() != QLatin1String("N/A")) continue;
-        QString reason = to_qstring(_sanitize(detail.value(QStringLiteral("reason")).toString().toStdString()));
-        static const QRegularExpression query(QStringLiteral("(https?://[^\\s?#]*)[?#]\\S*"));
-        reason.replace(query, QStringLiteral("\\1"));
-        reason = one_line(reason).simplified();
-        if (reason.size() > 160) reason = reason.left(157) + QStringLiteral("...");
-        return reason.isEmpty() ? QStringLiteral("unknown error") : reason;
-    }
-    return {};
+QString stopped_reason(const UpdateSummary& summary) {
+    const std::optional<std::string> stopped = summary.stop_reason();
+    if (!stopped) return {};
+    QString reason = to_qstring(_sanitize(*stopped));
+    static const QRegularExpression query(QStringLiteral("(https?://[^\\s?#]*)[?#]\\S*"));
+    reason.replace(query, QStringLiteral("\\1"));
+    reason = one_line(reason).simplified();
+    if (reason.size() > 160) reason = reason.left(157) + QStringLiteral("...");
+    return reason.isEmpty() ? QStringLiteral("unknown error") : reason;
 }
 
 }  // namespace
@@ -115,7 +110,7 @@ int UpdateStepView::total_percent(int current, int total) {
     return static_cast<int>(std::clamp<long long>(percent, 0, 100));
 }
 
-UpdateStepView::UpdateStepView(const StepViewLook& look, const QVariantMap&) : look_(look) {
+UpdateStepView::UpdateStepView(const StepViewLook& look, const std::vector<UpdateRecord>&) : look_(look) {
     setStyleSheet(look.view_style());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(40, 10, 40, 50);
@@ -195,9 +190,11 @@ void UpdateStepView::reset_progress() {
     task_percent_label->setText(QStringLiteral("0%"));
 }
 
-BackupDriversView::BackupDriversView(const QVariantMap& drivers) : UpdateStepView(BACKUP_LOOK, drivers) {}
-DownloadDriversView::DownloadDriversView(const QVariantMap& drivers) : UpdateStepView(DOWNLOAD_LOOK, drivers) {}
-InstallDriversView::InstallDriversView(const QVariantMap& drivers) : UpdateStepView(INSTALL_LOOK, drivers) {}
+BackupDriversView::BackupDriversView(const std::vector<UpdateRecord>& updates) : UpdateStepView(BACKUP_LOOK, updates) {}
+DownloadDriversView::DownloadDriversView(const std::vector<UpdateRecord>& updates)
+    : UpdateStepView(DOWNLOAD_LOOK, updates) {}
+InstallDriversView::InstallDriversView(const std::vector<UpdateRecord>& updates)
+    : UpdateStepView(INSTALL_LOOK, updates) {}
 
 // ---- Console --------------------------------------------------------------------
 
@@ -240,20 +237,18 @@ void ConsoleLogWidget::log(const QString& message, const QString& level) {
 
 // ---- Result view ----------------------------------------------------------------
 
-QString InstallSuccessView::summary_text(const QVariantMap& summary) {
-    QStringList lines{drivers_line("\u2705 ", count_of(summary, "installed"), " installed succesfully")};
-    if (const int failed = count_of(summary, "install_failed"))
-        lines << drivers_line("\u26a0\ufe0f ", failed, " failed to install");
-    if (const int failed = count_of(summary, "download_failed"))
-        lines << drivers_line("\u26d4 ", failed, " failed to download");
+QString InstallSuccessView::summary_text(const UpdateSummary& summary) {
+    QStringList lines{drivers_line("\u2705 ", summary.installed, " installed succesfully")};
+    if (const int failed = summary.install_failed) lines << drivers_line("\u26a0\ufe0f ", failed, " failed to install");
+    if (const int failed = summary.download_failed) lines << drivers_line("\u26d4 ", failed, " failed to download");
     if (const QString reason = stopped_reason(summary); !reason.isEmpty())
         lines << QStringLiteral("\u26d4 The update stopped: ") + reason;
     return lines.join(QLatin1Char('\n'));
 }
 
-InstallSuccessView::InstallSuccessView(const QVariantMap& summary, int total_updates, bool reboot_required_)
+InstallSuccessView::InstallSuccessView(const UpdateSummary& summary, int total_updates, bool reboot_required_)
     : reboot_required(reboot_required_) {
-    const int installed = count_of(summary, "installed");
+    const int installed = summary.installed;
     const bool all_updated = installed == total_updates;
 
     auto* column = new QVBoxLayout(this);

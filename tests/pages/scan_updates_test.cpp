@@ -407,7 +407,6 @@ public:
 
 protected:
     void work() override {
-        const QVariantMap request = update_request_map(updates);
         emit log_signal("backing up <b>A</b>", "info");
         emit total_progress_signal(0, 2);
         emit current_driver_signal("Exporting: A");
@@ -420,7 +419,7 @@ protected:
         gates[0].acquire();
         emit current_driver_signal("late backup text");
         emit total_progress_signal(7, 7);
-        emit switch_to_download_signal(request);
+        emit switch_to_download_signal(updates);
         emit total_progress_signal(0, 3);
         emit current_driver_signal("2 drivers: A, B");
         emit current_progress_signal(47);
@@ -428,7 +427,7 @@ protected:
         emit current_driver_signal("B");
         gates[1].acquire();
         emit log_signal("downloads done", "success");
-        emit switch_to_install_signal(request);
+        emit switch_to_install_signal(updates);
         emit total_progress_signal(0, 2);
         emit current_driver_signal("Creating System Restore Point...");
         emit current_progress_signal(5);
@@ -442,12 +441,7 @@ protected:
         emit total_progress_signal(2, 2);
         emit log_signal("B failed", "error");
         gates[2].acquire();
-        emit finished_signal(QVariantMap{{"total", 2},
-                                         {"downloaded", 2},
-                                         {"download_failed", 0},
-                                         {"installed", 1},
-                                         {"install_failed", 1},
-                                         {"failed_details", QVariantList{}}});
+        emit finished_signal(UpdateSummary{2, 2, 0, 1, 1, std::vector<FailedUpdate>{}});
     }
 };
 

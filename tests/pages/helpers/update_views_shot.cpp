@@ -157,12 +157,7 @@ int main(int argc, char** argv) {
     if (!test::save_and_check_grab(window, page, argv[2])) return 1;
 
     page->worker()->controller->restart_manager->reboot_required = true;
-    page->_render_success_page({{"total", 2},
-                                {"downloaded", 2},
-                                {"download_failed", 1},
-                                {"installed", 1},
-                                {"install_failed", 1},
-                                {"failed_details", QVariantList{}}});
+    page->_render_success_page(UpdateSummary{2, 2, 1, 1, 1, std::vector<FailedUpdate>{}});
     if (!test::settle_window(window)) return 1;
     auto* result = page->findChild<InstallSuccessView*>();
     if (!result) {
