@@ -9,13 +9,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "base/assets.h"
 #include "base/text.h"
 #include "core/database/database.h"
 #include "core/qt_text.h"
 #include "engine/update_record.h"
 #include "pages/driver_item.h"
-#include "pages/scan_page.h"
 #include "ui/icons.h"
 #include "ui/styles/styles.h"
 
@@ -55,9 +56,8 @@ QFrame* section_header() {
 
 }  // namespace
 
-OutdatedDriversView::OutdatedDriversView(ScanPage* parent_view_, Database* database_,
-                                         std::optional<std::int64_t> scan_id_)
-    : parent_view(parent_view_), database(database_), scan_id(scan_id_) {
+OutdatedDriversView::OutdatedDriversView(Database* database_, std::optional<std::int64_t> scan_id_, QWidget* parent)
+    : QWidget(parent), database(database_), scan_id(scan_id_) {
     // Painted once, when complete, not after each of possibly thousands of rows.
     setUpdatesEnabled(false);
     try {
@@ -119,7 +119,7 @@ void OutdatedDriversView::_build_ui() {
     container_layout->addWidget(scroll);
     column->addWidget(container);
 
-    if (parent_view) parent_view->outdated_checkboxes.clear();
+    outdated_checkboxes.clear();
     rows_.reserve(drivers.size());
     // Each section's rows share one holder that carries the row sheet once.
     // The holder joins the list before its rows, and each row is made inside
@@ -178,15 +178,13 @@ QFrame* OutdatedDriversView::_create_header(int outdated_count) {
     auto* button_row = new QHBoxLayout;
     button_row->setSpacing(10);
     rescan_button_ = header_button(QStringLiteral("  Scan Again"), "RescanBtn", QStringLiteral("mdi6.magnify-scan"));
-    connect(rescan_button_, &QPushButton::clicked, this, [this] {
-        if (parent_view) parent_view->_show_scan_ui(parent_view->api_client);
-    });
+    connect(rescan_button_, &QPushButton::clicked, this, &OutdatedDriversView::rescan_requested);
     button_row->addWidget(rescan_button_);
     if (outdated_count > 0) {
         update_all_button_ =
             header_button(QStringLiteral("  Update All"), "UpdateAllBtn", QStringLiteral("mdi6.arrow-up-bold-circle"));
         update_all_button_->setStyleSheet(styles::update_all_btn_style());
-        connect(update_all_button_, &QPushButton::clicked, this, &OutdatedDriversView::_on_update_all_clicked);
+        connect(update_all_button_, &QPushButton::clicked, this, &OutdatedDriversView::update_all_clicked);
         button_row->addWidget(update_all_button_);
     }
     buttons->addLayout(button_row);
@@ -200,10 +198,7 @@ QFrame* OutdatedDriversView::_create_outdated_section_header(int outdated_count)
     auto* row = static_cast<QHBoxLayout*>(frame->layout());
     auto* box = new QCheckBox;
     select_all_cb = box;
-    if (parent_view) {
-        parent_view->select_all_cb = box;
-        connect(box, &QCheckBox::stateChanged, parent_view.data(), &ScanPage::_toggle_select_all);
-    }
+    connect(box, &QCheckBox::stateChanged, this, &OutdatedDriversView::_toggle_select_all);
     row->addWidget(box);
     row->addWidget(named_label(QStringLiteral("OUTDATED DRIVERS (%1)").arg(outdated_count), "SectionHeaderLabel"));
     row->addStretch(1);
@@ -227,12 +222,12 @@ bool OutdatedDriversView::whql_of(const nlohmann::json& drv) const {
 }
 
 DriverItem* OutdatedDriversView::_create_driver_item(const nlohmann::json& drv, bool outdated, QWidget* holder) {
-    auto* item = new DriverItem(drv, outdated, whql_of(drv), parent_view, holder, false);
+    auto* item = new DriverItem(drv, outdated, whql_of(drv), holder, false);
+    connect(item, &DriverItem::update_clicked, this, &OutdatedDriversView::update_clicked);
+    connect(item, &DriverItem::update_requested, this, &OutdatedDriversView::update_requested);
     if (outdated) {
-        if (parent_view) {
-            parent_view->outdated_checkboxes.emplace_back(item->checkbox);
-            connect(item->checkbox, &QCheckBox::stateChanged, parent_view.data(), &ScanPage::_update_select_all_state);
-        }
+        outdated_checkboxes.emplace_back(item->checkbox);
+        connect(item->checkbox, &QCheckBox::stateChanged, this, &OutdatedDriversView::_update_select_all_state);
     } else {
         item->checkbox->setEnabled(false);
     }
@@ -240,12 +235,20 @@ DriverItem* OutdatedDriversView::_create_driver_item(const nlohmann::json& drv, 
     return item;
 }
 
-void OutdatedDriversView::_on_update_all_clicked() {
-    // The notice runs its own event loop, in which this list may be replaced.
-    const QPointer<ScanPage> page = parent_view;
-    const auto& install_notice = DriverItem::detail_opener().install_notice;
-    const bool accepted = install_notice && install_notice(window());
-    if (accepted && page) page->start_update_all();
+void OutdatedDriversView::_toggle_select_all(int state) {
+    for (const QPointer<QCheckBox>& box : outdated_checkboxes) {
+        if (!box) continue;
+        const QSignalBlocker quiet(box);
+        box->setChecked(state == Qt::Checked);
+    }
+}
+
+void OutdatedDriversView::_update_select_all_state() {
+    if (outdated_checkboxes.empty() || !select_all_cb) return;
+    const bool all = std::all_of(outdated_checkboxes.begin(), outdated_checkboxes.end(),
+                                 [](const QPointer<QCheckBox>& box) { return box && box->isChecked(); });
+    const QSignalBlocker quiet(select_all_cb);
+    select_all_cb->setChecked(all);
 }
 
 }  // namespace quorvane

@@ -325,11 +325,18 @@ void ScanPage::_build_results_ui(bool reload) {
     setStyleSheet(styles::scan_page_style());
     OutdatedDriversView* list = nullptr;
     try {
-        list = new OutdatedDriversView(this, database, current_scan_id);
+        list = new OutdatedDriversView(database, current_scan_id);
     } catch (const std::exception& e) {
         fail_results("Reading the scan results failed: ", e);
         return;
     }
+    connect(list, &OutdatedDriversView::rescan_requested, this, [this] { _show_scan_ui(api_client); });
+    connect(list, &OutdatedDriversView::update_all_clicked, this, [this] { ask_then_update(std::nullopt); });
+    // Copied as they arrive: the list and its rows may go before the update starts.
+    connect(list, &OutdatedDriversView::update_clicked, this,
+            [this](nlohmann::json driver_row) { ask_then_update(std::move(driver_row)); });
+    connect(list, &OutdatedDriversView::update_requested, this,
+            [this](nlohmann::json driver_row) { start_update_single(driver_row); });
     auto* box = new QVBoxLayout;
     box->setContentsMargins(8, 4, 8, 4);
     box->setSpacing(16);
@@ -384,22 +391,6 @@ void ScanPage::_show_scan_failed_ui() {
 
 void ScanPage::_go_to_overview() {
     if (Navigator* window = navigator()) window->switch_page(AppPages::OVERVIEW);
-}
-
-void ScanPage::_toggle_select_all(int state) {
-    for (const QPointer<QCheckBox>& box : outdated_checkboxes) {
-        if (!box) continue;
-        const QSignalBlocker quiet(box);
-        box->setChecked(state == Qt::Checked);
-    }
-}
-
-void ScanPage::_update_select_all_state() {
-    if (outdated_checkboxes.empty() || !select_all_cb) return;
-    const bool all = std::all_of(outdated_checkboxes.begin(), outdated_checkboxes.end(),
-                                 [](const QPointer<QCheckBox>& box) { return box && box->isChecked(); });
-    const QSignalBlocker quiet(select_all_cb);
-    select_all_cb->setChecked(all);
 }
 
 }  // namespace quorvane

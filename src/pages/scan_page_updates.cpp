@@ -5,15 +5,14 @@
 #include <QVBoxLayout>
 #include <spdlog/spdlog.h>
 
-#include <map>
-#include <set>
-
 #include "core/crash_hook.h"
 #include "core/database/database.h"
 #include "core/database/store_event_logger.h"
 #include "core/global_signals.h"
 #include "core/qt_text.h"
+#include "engine/update_selection.h"
 #include "engine/update_worker.h"
+#include "pages/driver_item.h"
 #include "pages/scan_page.h"
 #include "pages/update_views.h"
 
@@ -53,74 +52,15 @@ void ScanPage::set_busy(bool busy) {
     emit global_signals().show_app_busy(busy);
 }
 
-std::optional<UpdateRecord> ScanPage::find_update_entry(const std::vector<UpdateRecord>& updates, const json& row) {
-    const std::string device_id = text_of(row, "device_id");
-    if (!device_id.empty())
-        for (const UpdateRecord& entry : updates)
-            if (entry.device_id.value_or("") == device_id) return entry;
-    // An entry that names another device is that device's package, whatever its name.
-    const std::string name = text_of(row, "device_name");
-    for (const UpdateRecord& entry : updates)
-        if (entry.device_id.value_or("").empty() && entry.device_name == name) return entry;
-    return std::nullopt;
-}
-
-namespace {
-
-bool has_package_id(const UpdateRecord& entry) { return entry.driver_id && !entry.driver_id->empty(); }
-
-// The package an entry installs; an entry without a package id is its device's own.
-std::string package_key(const UpdateRecord& entry) {
-    if (has_package_id(entry)) return "package:" + *entry.driver_id;
-    const std::string device = entry.device_id.value_or("");
-    return "device:" + (device.empty() ? entry.device_name.value_or("") : device);
-}
-
-}  // namespace
-
-int ScanPage::outstanding_packages(const std::vector<UpdateRecord>& stored, const std::vector<json>& rows,
-                                   const std::vector<UpdateRecord>& request) {
-    std::map<std::string, std::string> status_of;
-    for (const json& row : rows)
-        if (row.is_object()) status_of[text_of(row, "driver_id")] = text_of(row, "update_status");
-    std::set<std::string> packages;
-    for (const UpdateRecord& entry : stored) {
-        // The row of the entry's device, as an installation marks it.
-        const auto row = status_of.find(entry.target_id());
-        if (row != status_of.end() && row->second != DriverStatus::OUTDATED) continue;
-        packages.insert(package_key(entry));
-    }
-    for (const UpdateRecord& entry : request) packages.insert(package_key(entry));
-    return static_cast<int>(packages.size());
-}
-
-std::vector<UpdateRecord> ScanPage::merge_updates_by_package(const std::vector<UpdateRecord>& updates) {
-    std::vector<UpdateRecord> groups;
-    std::map<std::string, std::size_t> group_of;
-    for (const UpdateRecord& entry : updates) {
-        // Entries without a package id are never merged into one another.
-        const bool keyed = has_package_id(entry);
-        if (keyed) {
-            if (const auto found = group_of.find(*entry.driver_id); found != group_of.end()) {
-                groups[found->second].affected_devices->push_back(entry.device_name);
-                groups[found->second].affected_device_ids->push_back(entry.device_id);
-                continue;
-            }
-            group_of.emplace(*entry.driver_id, groups.size());
-        }
-        UpdateRecord group = entry;
-        group.affected_devices = std::vector<OptText>{entry.device_name};
-        // The install marks each of these devices' rows, not only the first.
-        group.affected_device_ids = std::vector<OptText>{entry.device_id};
-        groups.push_back(std::move(group));
-    }
-    for (UpdateRecord& group : groups) {
-        const std::size_t devices = group.affected_devices->size();
-        if (devices < 2) continue;
-        group.device_name = group.affected_devices->front().value_or("") + " (+" + std::to_string(devices - 1) +
-                            " related components)";
-    }
-    return groups;
+void ScanPage::ask_then_update(std::optional<json> driver_row) {
+    // The notice runs its own event loop, in which the results list or this page may go.
+    const QPointer<ScanPage> self(this);
+    const auto install_notice = DriverItem::detail_opener().install_notice;
+    const bool accepted = install_notice && install_notice(window());
+    if (!accepted || !self) return;
+    if (driver_row) start_update_single(*driver_row);
+    else
+        start_update_all();
 }
 
 void ScanPage::start_update_single(const json& driver_row) {
@@ -129,7 +69,8 @@ void ScanPage::start_update_single(const json& driver_row) {
     single_update_name_ = text_of(driver_row, "device_name");
     try {
         const std::vector<UpdateRecord> updates = stored_updates(database, current_scan_id);
-        std::optional<UpdateRecord> entry = find_update_entry(updates, driver_row);
+        const std::optional<UpdateRecord> entry =
+            find_update_entry(updates, text_of(driver_row, "device_id"), single_update_name_);
         if (!entry) {
             set_busy(false);
             record_store_event(
@@ -137,18 +78,9 @@ void ScanPage::start_update_single(const json& driver_row) {
                 "WARNING", "Brellon Single");
             return;
         }
+        // The package to back up is the one installed on this device now.
         const std::optional<json> payload = database->get_scan_payload(current_scan_id);
-        if (payload && payload->is_object() && payload->contains("drivers") && (*payload)["drivers"].is_array()) {
-            const std::string device_id = entry->device_id.value_or("");
-            for (const json& driver : (*payload)["drivers"]) {
-                if (!driver.is_object() || text_of(driver, "device_id") != device_id) continue;
-                // The package to back up is the one installed on this device now.
-                const std::string inf_name = text_of(driver, "inf_name");
-                entry->inf_name = inf_name.empty() ? OptText() : OptText(inf_name);
-                break;
-            }
-        }
-        start_update_driver({*entry});
+        start_update_driver({payload ? with_installed_package(*entry, *payload) : *entry});
     } catch (const std::exception& e) {
         fail_update_start(e.what());
     }

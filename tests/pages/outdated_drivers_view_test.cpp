@@ -10,7 +10,6 @@
 #include "app/window_fixture.h"
 #include "core/database/database.h"
 #include "pages/driver_item.h"
-#include "pages/scan_page.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -76,8 +75,7 @@ TEST(ResultsList, HeaderAndSectionsSumTheScanUp) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StoredScan scan(c.rows, json::array());
-        ScanPage page(nullptr);
-        OutdatedDriversView list(&page, &scan.store, scan.scan_id);
+        OutdatedDriversView list(&scan.store, scan.scan_id);
         EXPECT_EQ(label_texts(list, "PageTitle"), std::vector<QString>{"Scan Result"});
         EXPECT_EQ(label_texts(list, c.summary_name), std::vector<QString>{c.summary});
         EXPECT_EQ(label_texts(list, "SectionHeaderLabel"), c.sections);
@@ -85,7 +83,7 @@ TEST(ResultsList, HeaderAndSectionsSumTheScanUp) {
         EXPECT_EQ(label_texts(list, "RecommendedText").size(), c.update_all ? 1u : 0u);
         EXPECT_EQ(list.select_all_cb != nullptr, c.update_all);
         EXPECT_EQ(list.rows().size(), c.rows.size());
-        EXPECT_EQ(page.outdated_checkboxes.size(), c.update_all ? 1u : 0u);
+        EXPECT_EQ(list.outdated_checkboxes.size(), c.update_all ? 1u : 0u);
         EXPECT_EQ(list.rescan_button()->text(), "  Scan Again");
     }
 }
@@ -102,7 +100,7 @@ TEST(ResultsList, CertificationFollowsTheDeviceIdNotTheSharedName) {
     updates.push_back({{"device_name", "Nameless match"}, {"is_whql", true}});  // no id: matched by its name
     rows.push_back(row("PCI\\OTHER", "Nameless match", "outdated"));
     StoredScan scan(rows, updates);
-    OutdatedDriversView list(nullptr, &scan.store, scan.scan_id);
+    OutdatedDriversView list(&scan.store, scan.scan_id);
     int certified = 0;
     for (const DriverItem* item : list.rows()) {
         if (!item->whql_badge()) continue;
@@ -117,46 +115,38 @@ TEST(ResultsList, SelectAllAndTheRowBoxesKeepInStep) {
     StoredScan scan(
         {row("A", "a", "outdated"), row("B", "b", "outdated"), row("C", "c", "outdated"), row("D", "d", "upto_date")},
         json::array());
-    ScanPage page(nullptr);
-    OutdatedDriversView list(&page, &scan.store, scan.scan_id);
-    ASSERT_EQ(page.outdated_checkboxes.size(), 3u);
-    ASSERT_EQ(page.select_all_cb, list.select_all_cb);
+    OutdatedDriversView list(&scan.store, scan.scan_id);
+    ASSERT_EQ(list.outdated_checkboxes.size(), 3u);
+    ASSERT_NE(list.select_all_cb, nullptr);
     auto ticked = [&] {
         int n = 0;
-        for (const auto& box : page.outdated_checkboxes) n += box->isChecked();
+        for (const auto& box : list.outdated_checkboxes) n += box->isChecked();
         return n;
     };
-    page.select_all_cb->setChecked(true);
+    list.select_all_cb->setChecked(true);
     EXPECT_EQ(ticked(), 3);
-    page.outdated_checkboxes[1]->setChecked(false);
-    EXPECT_FALSE(page.select_all_cb->isChecked());
+    list.outdated_checkboxes[1]->setChecked(false);
+    EXPECT_FALSE(list.select_all_cb->isChecked());
     EXPECT_EQ(ticked(), 2) << "the others stay ticked";
-    page.outdated_checkboxes[1]->setChecked(true);
-    EXPECT_TRUE(page.select_all_cb->isChecked());
+    list.outdated_checkboxes[1]->setChecked(true);
+    EXPECT_TRUE(list.select_all_cb->isChecked());
     EXPECT_EQ(ticked(), 3);
     EXPECT_FALSE(list.rows().back()->checkbox->isEnabled()) << "an up-to-date row takes no part";
 }
 
-TEST(ResultsList, UpdateAllAsksFirstAndThenUpdatesEverything) {
+// What the user asks for leaves the list as its signals: the notice is the page's.
+TEST(ResultsList, ScanAgainUpdateAllAndARowsUpdateAreSignalled) {
     StoredScan scan({row("A", "a", "outdated")}, json::array());
-    ScanPage page(nullptr);
-    OutdatedDriversView list(&page, &scan.store, scan.scan_id);
-    int notices = 0, all_updates = 0;
-    bool accept = false;
-    DriverItem::set_detail_opener({nullptr, [&](QWidget*) {
-                                       ++notices;
-                                       return accept;
-                                   }});
-    ScanPage::set_update_hook([&](ScanPage&, const json* one) { all_updates += one == nullptr; });
+    OutdatedDriversView list(&scan.store, scan.scan_id);
+    std::vector<std::string> asked;
+    QObject::connect(&list, &OutdatedDriversView::rescan_requested, [&] { asked.push_back("rescan"); });
+    QObject::connect(&list, &OutdatedDriversView::update_all_clicked, [&] { asked.push_back("all"); });
+    QObject::connect(&list, &OutdatedDriversView::update_clicked,
+                     [&](const json& driver) { asked.push_back("row " + driver["driver_id"].get<std::string>()); });
     list.update_all_button()->click();
-    EXPECT_EQ(notices, 1);
-    EXPECT_EQ(all_updates, 0) << "declined";
-    accept = true;
-    list.update_all_button()->click();
-    EXPECT_EQ(notices, 2) << "a new notice each time";
-    EXPECT_EQ(all_updates, 1);
-    DriverItem::set_detail_opener({});
-    ScanPage::set_update_hook({});
+    list.rescan_button()->click();
+    list.rows().front()->update_button()->click();
+    EXPECT_EQ(asked, (std::vector<std::string>{"all", "rescan", "row A"}));
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(ScanPageEndToEnd, SampleMachineRowsFollowTheCatalogueOutdatedFirst) {
         EXPECT_EQ(item->whql_badge() != nullptr, item->is_outdated && whql) << item->driver_data["device_name"];
         EXPECT_EQ(item->update_button() != nullptr, item->is_outdated);
     }
-    EXPECT_EQ(page->outdated_checkboxes.size(), static_cast<std::size_t>(outdated));
+    EXPECT_EQ(list->outdated_checkboxes.size(), static_cast<std::size_t>(outdated));
     ASSERT_NE(list->update_all_button(), nullptr);
     EXPECT_TRUE(watch.seen.boxes.empty());
 }
@@ -266,7 +266,7 @@ TEST(ScanPageLifetime, ANestedLoopFromARowCannotLeaveItsCallerOnDeletedWidgets) 
     struct Case {
         const char* name;
         bool delete_page;
-    } cases[] = {{"the list is rebuilt meanwhile", false}, {"the page goes meanwhile", true}};
+    } cases[] = {{"the list is replaced meanwhile", false}, {"the page goes meanwhile", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         updates_asked.clear();
@@ -282,7 +282,7 @@ TEST(ScanPageLifetime, ANestedLoopFromARowCannotLeaveItsCallerOnDeletedWidgets) 
                                            QEventLoop nested;
                                            if (c.delete_page) page.reset();
                                            else
-                                               page->_transition_to_results(true);
+                                               page->start_scan();
                                            QTimer::singleShot(50, &nested, &QEventLoop::quit);
                                            nested.exec();
                                            return true;

@@ -3,6 +3,7 @@
 // row's Update button or Update All to the result view and back.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -382,18 +383,50 @@ TEST(ScanPageUpdates, QuickUpdateOnTheCardGoesToThePageOnceAndClosesTheCard) {
     auto page = machine.page();
     ASSERT_TRUE(ScanMachine::settles(*page));
     test::clear_quit_request();
-    QWidget window;
-    window.resize(1100, 640);
+    page->resize(1100, 640);
     DriverItem* row = results_of(*page)->rows().front();
-    DriverInfoModal card(&window, &row->driver_data, page.get());
-    QTimer::singleShot(0, &window, [] {
+    ASSERT_TRUE(row->is_outdated);
+    QTest::mouseClick(row->name_label(), Qt::LeftButton);
+    auto* card = qobject_cast<DriverInfoModal*>(row->popup.data());
+    ASSERT_NE(card, nullptr);
+    QTimer::singleShot(0, card, [] {
         ASSERT_TRUE(wait_until([] { return QApplication::activeModalWidget() != nullptr; }));
         QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
     });
-    card.quick_update_btn->click();
+    card->quick_update_btn->click();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], row->driver_data);
-    EXPECT_FALSE(card.isVisible());
+    EXPECT_FALSE(card->isVisible());
+    delete card;
+    ScanPage::set_update_hook({});
+}
+
+// Update All and a row's Update ask the notice each time and go on only once it is accepted.
+TEST(ScanPageUpdates, UpdateAllAndARowsUpdateAskTheNoticeFirst) {
+    ScanMachine machine;
+    std::vector<json> asked;
+    ScanPage::set_update_hook([&](ScanPage&, const json* row) { asked.push_back(row ? *row : json()); });
+    int notices = 0;
+    bool accept = false;
+    DriverItem::set_detail_opener({nullptr, [&](QWidget*) {
+                                       ++notices;
+                                       return accept;
+                                   }});
+    auto page = machine.page();
+    ASSERT_TRUE(ScanMachine::settles(*page));
+    OutdatedDriversView* list = results_of(*page);
+    DriverItem* row = list->rows().front();
+    ASSERT_TRUE(row->is_outdated);
+    list->update_all_button()->click();
+    row->update_button()->click();
+    EXPECT_EQ(notices, 2);
+    EXPECT_TRUE(asked.empty()) << "declined";
+    accept = true;
+    list->update_all_button()->click();
+    row->update_button()->click();
+    EXPECT_EQ(notices, 4) << "a new notice each time";
+    EXPECT_EQ(asked, (std::vector<json>{json(), row->driver_data}));
+    DriverItem::set_detail_opener({});
     ScanPage::set_update_hook({});
 }
 
@@ -503,51 +536,6 @@ TEST(ScanPageUpdates, AStandInWorkerDrivesEachStepViewToItsEndAndLateProgressSta
     EXPECT_EQ(result->finish_btn->text(), "Back to Scan Results");
     EXPECT_EQ(result->restart_btn, nullptr);
     EXPECT_TRUE(broadcasts.busy.empty()) << "no overlay was asked for here, so none is taken off";
-}
-
-TEST(ScanPageUpdates, TheSingleUpdateFindsItsEntryByDeviceAndUpdateAllMergesByPackage) {
-    const std::vector<UpdateRecord> updates = parse_update_records(json::array({
-        {{"device_id", "A0"}, {"device_name", "Core"}, {"driver_id", "cpu"}},
-        {{"device_id", "A1"}, {"device_name", "Core"}, {"driver_id", "cpu"}},
-        {{"device_id", "A2"}, {"device_name", "Core"}, {"driver_id", "cpu"}},
-        {{"device_name", "Loose"}, {"driver_id", "x"}},
-        {{"device_id", "N"}, {"device_name", "Net"}, {"driver_id", nullptr}},
-        {{"device_id", "M"}, {"device_name", "Mouse"}},
-    }));
-    const struct {
-        const char* name;
-        json row;
-        const char* found;  // device_id or name of the entry, null for none
-    } cases[] = {
-        {"by device", {{"device_id", "A2"}, {"device_name", "Core"}}, "A2"},
-        {"a device beats its name", {{"device_id", "N"}, {"device_name", "Core"}}, "N"},
-        {"a name never takes another device's entry", {{"device_id", "Z"}, {"device_name", "Core"}}, nullptr},
-        {"the name of an entry without a device", {{"device_id", "Z"}, {"device_name", "Loose"}}, "Loose"},
-        {"letter case counts", {{"device_name", "loose"}}, nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto entry = ScanPage::find_update_entry(updates, c.row);
-        if (!c.found) {
-            EXPECT_FALSE(entry);
-            continue;
-        }
-        ASSERT_TRUE(entry);
-        EXPECT_TRUE(entry->device_id == c.found || entry->device_name == c.found);
-    }
-
-    std::vector<json> merged;
-    for (const UpdateRecord& group : ScanPage::merge_updates_by_package(updates)) merged.push_back(group.to_json());
-    ASSERT_EQ(merged.size(), 4u);
-    EXPECT_EQ(merged[0]["device_name"], "Core (+2 related components)");
-    EXPECT_EQ(merged[0]["device_id"], "A0");
-    EXPECT_EQ(merged[0]["affected_devices"], json::array({"Core", "Core", "Core"}));
-    EXPECT_EQ(merged[0]["affected_device_ids"], json::array({"A0", "A1", "A2"}));
-    EXPECT_EQ(merged[1]["device_name"], "Loose");
-    EXPECT_EQ(merged[1]["affected_devices"], json::array({"Loose"}));
-    // Entries without a package id are not merged into one another.
-    EXPECT_EQ(merged[2]["device_name"], "Net");
-    EXPECT_EQ(merged[3]["device_name"], "Mouse");
 }
 
 // The restore point an update run makes is the newest one the Restore Point tab lists.

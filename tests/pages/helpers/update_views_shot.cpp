@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     auto* list = page->findChild<OutdatedDriversView*>();
     DriverItem* row = list->rows().front();
 
-    auto* card = new DriverInfoModal(&window, &row->driver_data, page);
+    auto* card = new DriverInfoModal(&window, &row->driver_data);
     if (!test::settle_window(window)) return 1;
     test::print_rect("card", card->card, &window);
     test::print_rect("card_name", card->name_label, &window);
