@@ -1,0 +1,33 @@
+#include "ui/widget_kit.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace quorvane::kit {
+
+QLabel* plain_label(const QString& text, const LabelSpec& spec) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    if (spec.name) label->setObjectName(QLatin1String(spec.name));
+    if (spec.alignment) label->setAlignment(spec.alignment);
+    if (spec.font) label->setFont(*spec.font);
+    if (spec.word_wrap) label->setWordWrap(true);
+    if (!spec.sheet.isEmpty()) label->setStyleSheet(spec.sheet);
+    return label;
+}
+
+void add_page_heading(QBoxLayout* layout, const QString& title, const QString& subtitle) {
+    layout->addWidget(plain_label(title, {.name = "PageTitle"}));
+    if (!subtitle.isEmpty()) layout->addWidget(plain_label(subtitle, {.name = "PageSubtitle"}));
+}
+
+QPushButton* page_button(const QString& text, const char* object_name, int width) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QLatin1String(object_name));
+    button->setFont(QFont(QStringLiteral("Segoe UI"), 10, QFont::Bold));
+    button->setFixedSize(width, 40);
+    return button;
+}
+
+}  // namespace quorvane::kit
