@@ -15,6 +15,7 @@
 
 #include "engine/system_cleaner.h"
 #include "support/backend_fixture.h"
+#include "support/fixed_host.h"
 #include "support/screenshot_checks.h"
 #include "support/simulated_user.h"
 #include "support/temp_dir.h"
@@ -29,7 +30,8 @@ using test::write_file;
 class CleanerEndToEnd : public ::testing::Test {
 protected:
     std::map<std::string, std::string> env() const {
-        std::map<std::string, std::string> vars{{"HOME", user.profile.string()}};
+        std::map<std::string, std::string> vars = host.env();
+        vars["HOME"] = user.profile.string();
         for (const char* name :
              {"QRVN_SIM_ROOT", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "TEMP", "TMP", "SystemRoot"})
             vars[name] = std::getenv(name);
@@ -52,6 +54,7 @@ protected:
     // Made before the user's TEMP points into the simulated machine.
     test::TempDir outside;
     test::TempDir out;
+    test::FixedHost host;
     test::BackendProcess backend;
     test::SimulatedUser user;
 };
@@ -125,6 +128,10 @@ TEST_F(CleanerEndToEnd, TwoTickedItemsAreEmptiedAndNothingElse) {
         ASSERT_TRUE(rects.count(part)) << part << " in:\n" << result.out;
     for (const char* png : {"results.png", "done.png"}) {
         test::keep_for_docs((out / png).string(), std::string("cleaner-") + png);
+        std::vector<test::LookMask> masks;
+        if (png == std::string("results.png"))
+            masks.push_back({rects.at("ring"), "the ring's Start caption pulses with the wall clock"});
+        test::expect_look((out / png).string(), "cleaner-" + fs::path(png).stem().string(), masks);
         QImage shot(QString::fromStdString((out / png).string()));
         ASSERT_FALSE(shot.isNull()) << png;
         ASSERT_EQ(shot.size(), QSize(1100, 640)) << png;

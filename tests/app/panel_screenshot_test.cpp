@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "support/fixed_host.h"
 #include "support/screenshot_checks.h"
 #include "support/temp_dir.h"
 
@@ -15,13 +16,18 @@ using test::parse_rects;
 TEST(PanelScreenshot, OpenPanelShowsItsColoursAndHighlight) {
     test::TempDir dir;
     const std::string png = (dir.path() / "panel.png").string();
-    const auto result =
-        test::run_screenshot_program("panel_shot", {png, dir.path().string()}, {{"HOME", dir.path().string()}});
+    test::FixedHost host;
+    auto env = host.env();
+    env["HOME"] = dir.path().string();
+    const auto result = test::run_screenshot_program("panel_shot", {png, dir.path().string()}, env);
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const auto rects = parse_rects(result.out);
-    ASSERT_EQ(rects.size(), 7U) << result.out;
+    ASSERT_EQ(rects.size(), 8U) << result.out;
     QImage shot(QString::fromStdString(png));
     test::keep_for_docs(png, "menu-panel.png");
+    test::expect_look(
+        png, "menu-panel",
+        {{rects.at("storage_value"), "the storage size is that of the file system the test's folder lies on"}});
     ASSERT_FALSE(shot.isNull());
     ASSERT_EQ(shot.size(), QSize(1100, 640));
 

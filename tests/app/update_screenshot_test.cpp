@@ -22,6 +22,8 @@ TEST(UpdateScreenshot, BothDialogsShowTheirColoursAndWholeTexts) {
     const auto rects = parse_rects(result.out);
     ASSERT_EQ(rects.size(), 11U) << result.out;
 
+    test::expect_look(notes_png, "release-notes");
+    test::expect_look(update_png, "program-update");
     const QColor ground("#2c3554"), rule("#374151"), blue("#2b7cff"), grey_button("#374151"), box("#1f293d");
     QImage notes(QString::fromStdString(notes_png));
     ASSERT_EQ(notes.size(), QSize(440, 350));

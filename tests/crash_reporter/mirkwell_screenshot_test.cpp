@@ -28,6 +28,7 @@ TEST(MirkwellScreenshot, EveryStateShowsItsColoursAndWholeTexts) {
         QImage shot(QString::fromStdString(png));
         if (std::string(c.state) == "plain") keep_for_docs(png, "crash-reporter.png");
         ASSERT_FALSE(shot.isNull());
+        expect_look(png, std::string("mirkwell-") + c.state);
         const QRect window = rects.at("window");
         ASSERT_EQ(shot.size(), window.size());
         EXPECT_EQ(window.width(), 450);

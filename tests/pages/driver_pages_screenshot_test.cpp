@@ -42,6 +42,7 @@ TEST_F(DriverPagesScreenshot, BackupTreeWithDetails) {
     const auto rects = shoot({"backup", png.string()});
     const QImage shot = image(png);
     ASSERT_FALSE(shot.isNull());
+    test::expect_look(png.string(), "backup-tree");
     EXPECT_TRUE(near(shot.pixelColor(5, 5), QColor("#0f172a"), 3)) << "page background";
     const QRect start = rects.at("start");
     EXPECT_TRUE(near(shot.pixelColor(start.left() + 6, start.top() + 6), QColor("#2b7cff"), 6)) << "Start Backup";
@@ -68,6 +69,8 @@ TEST_F(DriverPagesScreenshot, RestoreListAndDriverChoice) {
     const QRect start = rects.at("start");
     EXPECT_TRUE(near(list.pixelColor(start.left() + 6, start.top() + 6), QColor("#2b7cff"), 6));
     EXPECT_FALSE(image(fs::path(png.string() + "-drivers.png")).isNull());
+    test::expect_look(png.string(), "restore-list");
+    test::expect_look(png.string() + "-drivers.png", "restore-drivers");
 }
 
 TEST_F(DriverPagesScreenshot, RestoreResultWithTheRestartAndTheProgress) {
@@ -75,6 +78,8 @@ TEST_F(DriverPagesScreenshot, RestoreResultWithTheRestartAndTheProgress) {
     const auto rects = shoot({"result", png.string()});
     const QImage shot = image(png);
     ASSERT_FALSE(shot.isNull());
+    test::expect_look(png.string(), "restore-result");
+    test::expect_look(png.string() + "-progress.png", "restore-progress");
     const QRect restart = rects.at("restart");
     EXPECT_TRUE(near(shot.pixelColor(restart.left() + 8, restart.center().y()), QColor("#ef4444"), 10))
         << "Restart Now";

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "pages/scan_fixture.h"
+#include "support/fixed_host.h"
 #include "support/screenshot_checks.h"
 
 namespace quorvane {
@@ -15,6 +16,7 @@ using test::parse_rects;
 
 // The sample machine's results list in the main window on a real X server (Xvfb).
 TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
+    test::FixedHost host;
     test::ScanMachine machine;
     {
         auto page = machine.page();
@@ -23,14 +25,16 @@ TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
     }
     machine.store->close();
     const std::string png = (machine.home / "results.png").string();
-    const auto result =
-        test::run_screenshot_program("scan_results_shot", {png, machine.settings.db_path.parent_path().string()});
+    const auto result = test::run_screenshot_program(
+        "scan_results_shot", {png, machine.settings.db_path.parent_path().string()}, host.env());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const auto rects = parse_rects(result.out);
     ASSERT_EQ(rects.size(), 10U) << result.out;
     EXPECT_EQ(test::layout_faults(result.out), std::vector<std::string>{});
     QImage shot(QString::fromStdString(png));
     test::keep_for_docs(png, "scan-results.png");
+    test::expect_look(png, "scan-results");
+    test::expect_look(png + "-current.png", "scan-results-current");
     ASSERT_FALSE(shot.isNull());
     ASSERT_EQ(shot.size(), QSize(1100, 640));
     const auto at = [&](QPoint p) { return shot.pixelColor(p); };

@@ -19,6 +19,7 @@
 #include "core/database/database.h"
 #include "pages/scan_page.h"
 #include "pages/update_views.h"
+#include "support/fixed_store.h"
 #include "support/backend_fixture.h"
 #include "support/scoped_env.h"
 #include "support/sim_root.h"
@@ -73,7 +74,8 @@ struct ScanMachine {
         for (const auto& [name, value] : sim.env()) env.set(name, value);
         env.set("HOME", home.path().string());
         env.set("XDG_CONFIG_HOME", (home / "config").string());
-        settings.db_path = home / "data" / "system.bin";
+        // A fixed identity: the screenshot programs open this store on a host of their own.
+        settings = test::fixed_store(home / "data" / "system.bin");
         store = std::make_unique<Database>(settings);
         CreateInitialSettings(*store);
         client = std::make_unique<APIClient>(backend.client_base(), *store, backend.ca_bundle());

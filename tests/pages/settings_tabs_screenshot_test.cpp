@@ -41,6 +41,7 @@ TEST_F(SettingsTabsScreenshot, TheRestorePointTabShowsItsListWhole) {
     const auto rects = parse_rects(result.out);
     QImage shot(QString::fromStdString((home / "restore.png").string()));
     ASSERT_FALSE(shot.isNull());
+    test::expect_look((home / "restore.png").string(), "settings-restore-point");
     EXPECT_TRUE(has_colour(shot, rects.at("remove"), QColor("#e53e3e"), 4)) << "Remove is active: a row is chosen";
     EXPECT_TRUE(has_colour(shot, rects.at("restore"), QColor("#2b7cff"), 4));
     const QRect table = rects.at("table");
@@ -59,6 +60,9 @@ TEST_F(SettingsTabsScreenshot, TheScheduleTabShowsItsFormWhole) {
     const auto rects = parse_rects(result.out);
     QImage shot(QString::fromStdString((home / "schedule.png").string()));
     ASSERT_FALSE(shot.isNull());
+    test::expect_look((home / "schedule.png").string(), "settings-schedule",
+                      {{rects.at("next_run_row"), "the next run is counted from today"},
+                       {rects.at("start_date"), "the start date shows today"}});
     EXPECT_TRUE(has_colour(shot, rects.at("next_run"), QColor("#2b7cff"), 30)) << "the run in blue";
     EXPECT_TRUE(has_colour(shot, rects.at("save"), QColor("#2b7cff"), 4));
 }

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/backend_fixture.h"
+#include "support/fixed_host.h"
 #include "support/screenshot_checks.h"
 #include "support/simulated_user.h"
 #include "support/temp_dir.h"
@@ -25,27 +26,9 @@ namespace fs = std::filesystem;
 
 class ToolsScreenshot : public ::testing::Test {
 protected:
-    ToolsScreenshot() {
-        put("/proc/sys/kernel/ostype", "Linux\n");
-        put("/proc/sys/kernel/hostname", "overview-pc\n");
-        put("/proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
-        put("/proc/sys/kernel/version", "#1 SMP Debian\n");
-        put("/proc/sys/kernel/arch", "x86_64\n");
-        put("/proc/cpuinfo",
-            "processor\t: 0\nmodel name\t: Overview CPU @ 3.00GHz\ncpu MHz\t\t: 3000.0\n"
-            "physical id\t: 0\ncore id\t\t: 0\n\n");
-        put("/proc/meminfo", "MemTotal:       16777216 kB\nMemFree:  1000 kB\nMemAvailable:    4194304 kB\n");
-        put("/proc/mounts", "/dev/sda1 / ext4 rw,relatime 0 0\n");
-        put("/etc/os-release", "NAME=\"Debian GNU/Linux\"\n");
-    }
-    void put(const std::string& absolute, const std::string& text) {
-        const fs::path path = host.path() / absolute.substr(1);
-        fs::create_directories(path.parent_path());
-        test::write_file(path, text);
-    }
     std::map<std::string, std::string> env() const {
-        std::map<std::string, std::string> vars{{"HOME", user.profile.string()},
-                                                {"QRVN_HOST_ROOT", host.path().string()}};
+        std::map<std::string, std::string> vars = host.env();
+        vars["HOME"] = user.profile.string();
         for (const char* name :
              {"QRVN_SIM_ROOT", "USERPROFILE", "APPDATA", "LOCALAPPDATA", "TEMP", "TMP", "SystemRoot"})
             vars[name] = std::getenv(name);
@@ -53,7 +36,7 @@ protected:
     }
 
     test::TempDir out;
-    test::TempDir host;
+    test::FixedHost host;
     test::BackendProcess backend;
     test::SimulatedUser user;
 };
@@ -78,6 +61,13 @@ TEST_F(ToolsScreenshot, OverviewAndSettingsTabsShowTheirTextsWhole) {
         EXPECT_EQ(shown["cut"][page], nlohmann::json::array()) << page << ": " << shown["cut"][page].dump(2);
 
     const auto rects = test::parse_rects(result.out);
+    const std::vector<test::LookMask> none, year{{rects.at("copyright"), "the copyright line shows this year"}},
+        storage{{rects.at("storage_value"), "the storage size is that of the file system the test's folder lies on"}};
+    for (const auto& [png, look, masks] :
+         {std::tuple{"overview", "overview", storage}, std::tuple{"overview-busy", "overview-busy", storage},
+          std::tuple{"general", "settings-general", none}, std::tuple{"drivers", "settings-drivers", none},
+          std::tuple{"about", "settings-about", year}, std::tuple{"ignore", "settings-ignore", none}})
+        test::expect_look((out / (std::string(png) + ".png")).string(), look, masks);
     EXPECT_EQ(test::layout_faults(result.out), std::vector<std::string>{});
     const QImage overview(QString::fromStdString((out / "overview.png").string()));
     ASSERT_EQ(overview.size(), QSize(1100, 640));

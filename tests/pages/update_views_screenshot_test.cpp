@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "support/fixed_host.h"
 #include "support/screenshot_checks.h"
 #include "support/temp_dir.h"
 
@@ -17,8 +18,11 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
     test::TempDir dir;
     const std::string card_png = (dir / "card.png").string(), install_png = (dir / "install.png").string(),
                       result_png = (dir / "result.png").string();
-    const auto run = test::run_screenshot_program(
-        "update_views_shot", {card_png, install_png, result_png, dir.path().string()}, {{"HOME", dir.path().string()}});
+    test::FixedHost host;
+    auto env = host.env();
+    env["HOME"] = dir.path().string();
+    const auto run = test::run_screenshot_program("update_views_shot",
+                                                  {card_png, install_png, result_png, dir.path().string()}, env);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.find("cut "), std::string::npos) << run.out;
     const auto rects = parse_rects(run.out);
@@ -28,6 +32,11 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
     QImage card(QString::fromStdString(card_png));
     test::keep_for_docs(card_png, "driver-card.png");
     test::keep_for_docs(install_png, "driver-update.png");
+    for (const auto& [png, look] :
+         {std::pair{card_png, "driver-card"}, std::pair{card_png + "-current.png", "driver-card-current"},
+          std::pair{install_png, "update-step"}, std::pair{result_png, "update-result"},
+          std::pair{result_png + "-busy.png", "update-result-busy"}})
+        test::expect_look(png, look);
     ASSERT_EQ(card.size(), QSize(1100, 640));
     EXPECT_EQ(rects.at("card"), QRect(300, 130, 500, 380));
     EXPECT_LT(card.pixelColor(1080, 20).lightness(), 20) << "the title bar is dimmed too";

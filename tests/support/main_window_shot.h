@@ -23,16 +23,22 @@ namespace quorvane::test {
 
 // The window's setup on the store in `store_folder`, which is marked as past its
 // first run, so no consent dialog covers what is shot.
-inline ShellSetup shot_setup(const std::filesystem::path& store_folder, std::string api_base,
-                             std::string ca_bundle = {}) {
+inline ShellSetup shot_setup(StoreSettings settings, std::string api_base, std::string ca_bundle = {}) {
     ShellSetup setup;
-    setup.store.db_path = store_folder / "system.bin";
+    setup.store = std::move(settings);
     setup.api_base = std::move(api_base);
     setup.ca_bundle = std::move(ca_bundle);
     Database store(setup.store);
     store.set_bool(AppDbSettings::FIRST_RUN, false);
     store.close();
     return setup;
+}
+
+inline ShellSetup shot_setup(const std::filesystem::path& store_folder, std::string api_base,
+                             std::string ca_bundle = {}) {
+    StoreSettings store;
+    store.db_path = store_folder / "system.bin";
+    return shot_setup(std::move(store), std::move(api_base), std::move(ca_bundle));
 }
 
 // Shows the window under the dark theme and waits until it is loaded, its busy

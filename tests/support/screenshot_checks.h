@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/looks.h"
 
 namespace quorvane::test {
 

@@ -3,16 +3,20 @@
 // and print the window-relative rectangle of a part as "name x y w h".
 
 #include <QImage>
+#include <QLabel>
+#include <QMovie>
 #include <QPixmap>
 #include <QScreen>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
 #include <functional>
 
 #include "support/qt_wait.h"
+#include "ui/pre_screen.h"
 
 namespace quorvane::test {
 
@@ -46,8 +50,25 @@ inline bool show_and_settle(QWidget& window) {
     return settle_window(window);
 }
 
-// What the display shows of the window.
+// Stops what moves on its own below `window` at its first frame, so a grab shows
+// the same picture in every run: the animated pictures and the start buttons' ripple.
+inline void hold_still(QWidget& window) {
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (QMovie* movie = label->movie()) {
+            movie->stop();
+            movie->jumpToFrame(0);
+        }
+    }
+    for (PulseFrameScanButton* button : window.findChildren<PulseFrameScanButton*>()) {
+        button->timer->stop();
+        button->progress = 0;
+        button->gradient_shift = 0;
+    }
+}
+
+// What the display shows of the window, held still.
 inline QImage grab_window(QWidget& window) {
+    hold_still(window);
     window.repaint();  // painted and sent to the display before it is read back
     return window.screen()->grabWindow(window.winId()).toImage();
 }

@@ -20,6 +20,7 @@ TEST(RingScreenshot, RingsShowTrackArcDotGlowAndText) {
     ASSERT_EQ(rects.size(), 4U) << result.out;
     QImage shot(QString::fromStdString(png));
     ASSERT_FALSE(shot.isNull());
+    test::expect_look(png, "rings", {{rects.at("ring_start"), "the Start caption pulses with the wall clock"}});
 
     const QColor page("#212840");
     const QColor track(15, 23, 42);

@@ -21,6 +21,7 @@ TEST(ThemeScreenshot, ThemedWindowShowsTheThemeColours) {
 
     QImage shot(QString::fromStdString(png));
     ASSERT_FALSE(shot.isNull());
+    test::expect_look(png, "theme-chrome");
     ASSERT_EQ(shot.size(), QSize(800, 400));
     const auto at = [&](const QPoint& p) { return shot.pixelColor(p); };
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "app/right_menu_panel.h"
+#include "pages/overview_page.h"
 #include "ui/fonts.h"
 #include "ui/resources.h"
 
@@ -57,5 +58,6 @@ int main(int argc, char** argv) {
     test::print_rect("separator", separator, &window);
     test::print_rect("settings", settings, &window);
     test::print_rect("faqs", faqs, &window);
+    test::print_rect("storage_value", OverviewPage::row_value(window.overview_page->storage_row), &window);
     return 0;
 }

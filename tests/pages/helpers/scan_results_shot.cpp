@@ -13,6 +13,7 @@
 
 #include "pages/driver_item.h"
 #include "pages/outdated_drivers_view.h"
+#include "support/fixed_store.h"
 #include "support/layout_checks.h"
 #include "support/main_window_shot.h"
 #include "ui/application.h"
@@ -29,7 +30,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: scan_results_shot <png> <store folder>\n");
         return 2;
     }
-    Vantrelle window(false, std::nullopt, test::shot_setup(argv[2], "https://127.0.0.1:9"));  // nothing is scanned
+    // The test made the store, with a fixed identity, on its own host; nothing is scanned here.
+    Vantrelle window(
+        false, std::nullopt,
+        test::shot_setup(test::fixed_store(std::filesystem::path(argv[2]) / "system.bin"), "https://127.0.0.1:9"));
     if (!test::show_loaded(window)) return 1;
     ScanPage* page = test::open_scan_results(window);
     if (!page) return 1;

@@ -8,6 +8,7 @@
 // (the simulated machine comes from the environment).
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -80,7 +81,13 @@ int main(int argc, char** argv) {
     } else {
         if (!test::settle_window(window)) return 1;
         test::print_rect("next_run", schedule->next_run_label, &window);
+        // The date's row up to its card's right edge: how wide the date is depends on the day.
+        const QWidget* card = schedule->next_run_label->parentWidget();
+        const QPoint at = schedule->next_run_label->mapTo(&window, QPoint(0, 0));
+        std::printf("next_run_row %d %d %d %d\n", at.x(), at.y(),
+                    card->mapTo(&window, QPoint(card->width(), 0)).x() - at.x(), schedule->next_run_label->height());
         test::print_rect("save", schedule->apply_btn, &window);
+        test::print_rect("start_date", schedule->date_edit, &window);
     }
     QWidget* tab = restore ? static_cast<QWidget*>(restore) : schedule;
     for (const auto& text : test::cut_labels(tab, true)) std::printf("cut %s\n", text.c_str());

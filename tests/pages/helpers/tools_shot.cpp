@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/database.h"
 #include "pages/overview_page.h"
 #include "pages/setting_pages/ignore_drivers_settings.h"
 #include "pages/settings_page.h"
@@ -43,7 +44,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path out(argv[1]);
-    Vantrelle window(false, std::nullopt, test::shot_setup(argv[2], argv[3], argv[4]));
+    const ShellSetup setup = test::shot_setup(argv[2], argv[3], argv[4]);
+    {
+        // Folders of fixed names on the Drivers tab: the default ones lie in this run's temporary folder.
+        Database store(setup.store);
+        CreateInitialSettings(store);
+        for (const auto& [key, folder] : {std::pair{&AppDbSettings::DOWNLOAD_PATH, "Download"},
+                                          std::pair{&AppDbSettings::DEFAULT_DOWNLOAD_PATH, "Download"},
+                                          std::pair{&AppDbSettings::BACKUP_PATH, "Backup"},
+                                          std::pair{&AppDbSettings::DEFAULT_BACKUP_PATH, "Backup"}})
+            store.set_setting(*key, std::string("/home/user/AppData/Roaming/Halvenstrand/Quorvane/") + folder);
+        store.close();
+    }
+    Vantrelle window(false, std::nullopt, setup);
     if (!test::show_loaded(window)) return 1;
     OverviewPage* overview = window.overview_page;
     if (!overview ||
@@ -77,6 +90,7 @@ int main(int argc, char** argv) {
     test::print_rect("right_panel", overview->right_panel, &window);
     test::print_rect("status_text", overview->status_text_label, &window);
     test::print_rect("sys_row", overview->sys_row, &window);
+    test::print_rect("storage_value", OverviewPage::row_value(overview->storage_row), &window);
     // The busy overlay over the page, as at start-up: its text keeps off the page's texts.
     window.set_app_busy(true);
     if (!test::save_and_check_grab(window, overview, (out / "overview-busy.png").c_str(), window.busy_overlay))
@@ -96,6 +110,8 @@ int main(int argc, char** argv) {
         if (!test::save_and_check_grab(window, settings, (out / (std::string(name) + ".png")).c_str())) return 1;
         test::print_rect(name, settings->tabs->currentWidget(), &window);
     }
+    for (const QLabel* label : settings->tabs->currentWidget()->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("©"))) test::print_rect("copyright", label, &window);
     // The tab bar as the About tab left it: every tab but the last unselected.
     const QTabBar* bar = settings->tabs->tabBar();
     const QPoint bar_at = bar->mapTo(&window, QPoint(0, 0));
