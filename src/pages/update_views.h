@@ -28,11 +28,10 @@ struct StepViewLook {
     const char* initial_text;
     int item_min_height;
     const char* task_caption;
-    const char* task_percent_color;
-    int task_percent_weight;
+    QString (*task_percent_style)();
     int gap_after_task_bar;
     const char* total_caption;
-    const char* total_percent_color;
+    QString (*total_percent_style)();
     const char* item_prefix;
     bool new_item_clears_task_label;
 };
@@ -88,7 +87,6 @@ class ConsoleLogWidget : public QWidget {
 public:
     explicit ConsoleLogWidget(QWidget* parent = nullptr);
 
-    static QString level_color(const QString& level);
     void log(const QString& message, const QString& level = QStringLiteral("info"));
 
     QTextEdit* console = nullptr;

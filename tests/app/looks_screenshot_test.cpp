@@ -19,14 +19,15 @@ TEST_P(LooksScreenshot, EachScreenLooksAsItsReference) {
     test::FixedHost host;
     auto env = host.env();
     env["HOME"] = dir.path().string();
-    const auto result = test::run_screenshot_program("looks_shot", {mode, dir.path().string(), dir.path().string()}, env);
+    const auto result =
+        test::run_screenshot_program("looks_shot", {mode, dir.path().string(), dir.path().string()}, env);
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out.find("cut "), std::string::npos) << result.out;
     EXPECT_EQ(test::layout_faults(result.out), std::vector<std::string>{});
     const std::vector<std::string> looks =
-        mode == "intros" ? std::vector<std::string>{"intro-scan", "intro-backup", "intro-restore", "intro-cleaner"}
-                         : std::vector<std::string>{"box-success", "box-error", "box-confirm", "consent",
-                                                    "install-notice"};
+        mode == "intros"
+            ? std::vector<std::string>{"intro-scan", "intro-backup", "intro-restore", "intro-cleaner"}
+            : std::vector<std::string>{"box-success", "box-error", "box-confirm", "consent", "install-notice"};
     for (const std::string& look : looks) test::expect_look((dir / (look + ".png")).string(), look);
 }
 

@@ -45,8 +45,9 @@ void report_cut(const QWidget* root) {
 int intros(const fs::path& out, const fs::path& store_folder) {
     Vantrelle window(false, std::nullopt, test::shot_setup(store_folder, "https://127.0.0.1:9"));  // nothing listens
     if (!test::show_loaded(window)) return 1;
-    for (const auto& [slot, name] : {std::pair{AppPages::SCAN, "scan"}, std::pair{AppPages::BACKUP, "backup"},
-                                     std::pair{AppPages::RESTORE, "restore"}, std::pair{AppPages::CLEANER, "cleaner"}}) {
+    for (const auto& [slot, name] :
+         {std::pair{AppPages::SCAN, "scan"}, std::pair{AppPages::BACKUP, "backup"},
+          std::pair{AppPages::RESTORE, "restore"}, std::pair{AppPages::CLEANER, "cleaner"}}) {
         window.open_sidebar_page(slot);
         auto* intro = qobject_cast<PreScreen*>(window.stack->widget(slot));
         if (!intro || !test::wait_or_say([&] { return window.stack->currentWidget() == intro; }, 5000, name) ||
@@ -80,8 +81,8 @@ int boxes(const fs::path& out, const fs::path& store_folder) {
     AppMessageBox confirm(QStringLiteral("Remove Restore Point"),
                           QStringLiteral("Remove the restore point \"Quorvane Driver Update\"?"), AppMessageBox::ERROR,
                           &host, false, true);
-    for (auto [box, name] : {std::pair{&success, "box-success"}, std::pair{&error, "box-error"},
-                             std::pair{&confirm, "box-confirm"}}) {
+    for (auto [box, name] :
+         {std::pair{&success, "box-success"}, std::pair{&error, "box-error"}, std::pair{&confirm, "box-confirm"}}) {
         if (!shoot_dialog(*box, out / (std::string(name) + ".png"))) return 1;
         box->hide();
     }
