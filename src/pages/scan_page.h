@@ -69,7 +69,6 @@ public:
     // The update run: the records are backed up, downloaded and installed by
     // one worker; its steps, log and result are shown here.
     void start_update_driver(const std::vector<UpdateRecord>& updates);
-    void switch_to_install_ui(const std::vector<UpdateRecord>& updates);
     void _render_success_page(const UpdateSummary& summary);
 
     // Makes the run's worker; tests put a quicker or a stand-in one in its place.
@@ -119,6 +118,7 @@ private:
     void start_update_single(const nlohmann::json& driver_row);
     void start_update_all();
     void switch_to_download_ui(const std::vector<UpdateRecord>& updates);
+    void switch_to_install_ui(const std::vector<UpdateRecord>& updates);
     void show_success_page(const UpdateSummary& summary);
     void execute_system_reboot();
     void return_to_main_scan();

@@ -1,8 +1,11 @@
 // Opens the main window on a stored scan on a real X server, then saves three
 // grabs: the outdated driver's card over the window (argv[1]) and an up-to-date
 // one's (argv[1]-current.png), the Scan page's
-// install step above the activity log (argv[2]) and the result view with the
-// restart offer (argv[3]), also under the busy overlay (argv[3]-busy.png).
+// install step above the activity log (argv[2]; the backup and download steps
+// before it in argv[2]-backup.png and argv[2]-download.png) and the result view
+// with the restart offer (argv[3]), also under the busy overlay
+// (argv[3]-busy.png), then without the offer (argv[3]-status.png). Last, a
+// Scan page without a store shows its failure view (argv[3]-scan-failed.png).
 // Prints the window-relative rectangles of their parts ("name x y w h"), "cut
 // <text>" for every text that does not fit and "layout <finding>" for every
 // part out of place.
@@ -133,7 +136,13 @@ int main(int argc, char** argv) {
         return new IdleWorker(db, std::move(updates), client, scan_id);
     };
     page->start_update_driver(parse_update_records(UPDATES));
-    page->switch_to_install_ui({});
+    if (!test::settle_window(window)) return 1;
+    if (!test::save_and_check_grab(window, page, (std::string(argv[2]) + "-backup.png").c_str())) return 1;
+    // The switches as the run sends them; here they come on the page's own thread.
+    emit page->worker()->switch_to_download_signal({});
+    if (!test::settle_window(window)) return 1;
+    if (!test::save_and_check_grab(window, page, (std::string(argv[2]) + "-download.png").c_str())) return 1;
+    emit page->worker()->switch_to_install_signal({});
     UpdateStepView* step = page->current_step_view();
     step->update_total_progress(1, 3);
     step->set_current_driver(QStringLiteral("Realtek PCIe GbE Family Controller"));
@@ -174,7 +183,19 @@ int main(int argc, char** argv) {
     // "Restart Computer Now" keeps the window busy until the restart: the overlay's
     // text must keep off the view's texts.
     window.set_app_busy(true);
-    return test::save_and_check_grab(window, page, (std::string(argv[3]) + "-busy.png").c_str(), window.busy_overlay)
-               ? 0
-               : 1;
+    if (!test::save_and_check_grab(window, page, (std::string(argv[3]) + "-busy.png").c_str(), window.busy_overlay))
+        return 1;
+    window.set_app_busy(false);
+
+    page->worker()->controller->restart_manager->reboot_required = false;
+    page->_render_success_page(UpdateSummary{1, 1, 0, 1, 0, std::vector<FailedUpdate>{}});
+    if (!test::settle_window(window)) return 1;
+    if (!test::save_and_check_grab(window, page, (std::string(argv[3]) + "-status.png").c_str())) return 1;
+
+    ScanPage failed(nullptr);
+    failed.resize(page->size());
+    failed.show();
+    if (!test::settle_window(failed) || failed.view() != ScanPage::View::Failure) return 1;
+    report_cut(&failed);
+    return test::save_and_check_grab(failed, &failed, (std::string(argv[3]) + "-scan-failed.png").c_str()) ? 0 : 1;
 }
