@@ -10,11 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string text_of(const json& record, const char* key) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool has_package_id(const UpdateRecord& entry) { return entry.driver_id && !entry.driver_id->empty(); }
 
 // The package an entry installs; an entry without a package id is its device's own.
@@ -25,6 +20,11 @@ std::string package_key(const UpdateRecord& entry) {
 }
 
 }  // namespace
+
+std::string member_text(const json& record, const char* key) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
 
 std::optional<UpdateRecord> find_update_entry(const std::vector<UpdateRecord>& updates, const std::string& device_id,
                                               const std::string& device_name) {
@@ -41,8 +41,8 @@ UpdateRecord with_installed_package(UpdateRecord entry, const json& payload) {
     if (!payload.is_object() || !payload.contains("drivers") || !payload["drivers"].is_array()) return entry;
     const std::string device_id = entry.device_id.value_or("");
     for (const json& driver : payload["drivers"]) {
-        if (!driver.is_object() || text_of(driver, "device_id") != device_id) continue;
-        const std::string inf_name = text_of(driver, "inf_name");
+        if (!driver.is_object() || member_text(driver, "device_id") != device_id) continue;
+        const std::string inf_name = member_text(driver, "inf_name");
         entry.inf_name = inf_name.empty() ? OptText() : OptText(inf_name);
         break;
     }
@@ -80,7 +80,7 @@ int outstanding_packages(const std::vector<UpdateRecord>& stored, const std::vec
                          const std::vector<UpdateRecord>& request) {
     std::map<std::string, std::string> status_of;
     for (const json& row : rows)
-        if (row.is_object()) status_of[text_of(row, "driver_id")] = text_of(row, "update_status");
+        if (row.is_object()) status_of[member_text(row, "driver_id")] = member_text(row, "update_status");
     std::set<std::string> packages;
     for (const UpdateRecord& entry : stored) {
         // The row of the entry's device, as an installation marks it.

@@ -14,6 +14,10 @@
 
 namespace quorvane {
 
+// The text member `key` of a stored driver row or scan entry; empty when it is
+// missing or not text.
+std::string member_text(const nlohmann::json& record, const char* key);
+
 // The entry of a driver row among the scan's updates: the one of the row's
 // device, else one without a device of its own under the row's name.
 std::optional<UpdateRecord> find_update_entry(const std::vector<UpdateRecord>& updates, const std::string& device_id,

@@ -22,11 +22,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string text_of(const json& record, const char* key) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The update records stored with a scan; a refused entry stops the run before it starts.
 std::vector<UpdateRecord> stored_updates(Database* database, std::optional<std::int64_t> scan_id) {
     const std::optional<json> response = database ? database->get_scan_response(scan_id) : std::nullopt;
@@ -66,11 +61,11 @@ void ScanPage::ask_then_update(std::optional<json> driver_row) {
 void ScanPage::start_update_single(const json& driver_row) {
     if (run_update_hook(&driver_row)) return;
     set_busy(true);
-    single_update_name_ = text_of(driver_row, "device_name");
+    single_update_name_ = member_text(driver_row, "device_name");
     try {
         const std::vector<UpdateRecord> updates = stored_updates(database, current_scan_id);
         const std::optional<UpdateRecord> entry =
-            find_update_entry(updates, text_of(driver_row, "device_id"), single_update_name_);
+            find_update_entry(updates, member_text(driver_row, "device_id"), single_update_name_);
         if (!entry) {
             set_busy(false);
             record_store_event(
