@@ -93,6 +93,8 @@ public:
     void tick_progress() { _tick_progress(); }
     // The scan worker's report, as it arrives on the GUI thread.
     void _update_scan_status(const QString& heading, const QString& path, int progress);
+    // The view of a scan that could not be completed, with Try Again and the way to the overview.
+    void _show_scan_failed_ui();
 
 signals:
     // The page entered another state (its view, or the scanning view's heading).
@@ -103,7 +105,6 @@ private:
     void _show_scan_ui(APIClient* client);
     void _transition_to_results(bool reload = false);
     void _build_results_ui(bool reload = false);
-    void _show_scan_failed_ui();
     void _go_to_overview();
     static void _clear_layout(QLayout* layout) { clear_layout(layout); }
     // Writes the scan's driver rows in one batch; a store failure reaches the caller.

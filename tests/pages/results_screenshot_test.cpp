@@ -29,12 +29,15 @@ TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
         "scan_results_shot", {png, machine.settings.db_path.parent_path().string()}, host.env());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const auto rects = parse_rects(result.out);
-    ASSERT_EQ(rects.size(), 10U) << result.out;
+    ASSERT_EQ(rects.size(), 12U) << result.out;
     EXPECT_EQ(test::layout_faults(result.out), std::vector<std::string>{});
     QImage shot(QString::fromStdString(png));
     test::keep_for_docs(png, "scan-results.png");
     test::expect_look(png, "scan-results");
-    test::expect_look(png + "-current.png", "scan-results-current");
+    for (const auto& [suffix, look] :
+         {std::pair{"-current.png", "scan-results-current"}, std::pair{"-selected.png", "scan-results-selected"},
+          std::pair{"-failed.png", "scan-failed"}})
+        test::expect_look(png + suffix, look);
     ASSERT_FALSE(shot.isNull());
     ASSERT_EQ(shot.size(), QSize(1100, 640));
     const auto at = [&](QPoint p) { return shot.pixelColor(p); };

@@ -37,8 +37,7 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
           std::pair{install_png, "update-step"}, std::pair{install_png + "-backup.png", "update-step-backup"},
           std::pair{install_png + "-download.png", "update-step-download"}, std::pair{result_png, "update-result"},
           std::pair{result_png + "-busy.png", "update-result-busy"},
-          std::pair{result_png + "-status.png", "update-result-status"},
-          std::pair{result_png + "-scan-failed.png", "scan-failed"}})
+          std::pair{result_png + "-status.png", "update-result-status"}})
         test::expect_look(png, look);
     ASSERT_EQ(card.size(), QSize(1100, 640));
     EXPECT_EQ(rects.at("card"), QRect(300, 130, 500, 380));

@@ -6,16 +6,19 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPixmap>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QString>
 #include <QTest>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <cstdio>
 #include <functional>
 
 #include "support/qt_wait.h"
+#include "ui/busy_overlay.h"
 #include "ui/pre_screen.h"
 
 namespace quorvane::test {
@@ -51,7 +54,8 @@ inline bool show_and_settle(QWidget& window) {
 }
 
 // Stops what moves on its own below `window` at its first frame, so a grab shows
-// the same picture in every run: the animated pictures and the start buttons' ripple.
+// the same picture in every run: the animated pictures, the start buttons'
+// ripple, the pulses and spinners, the busy text's dots.
 inline void hold_still(QWidget& window) {
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (QMovie* movie = label->movie()) {
@@ -63,6 +67,21 @@ inline void hold_still(QWidget& window) {
         button->timer->stop();
         button->progress = 0;
         button->gradient_shift = 0;
+    }
+    // The endless pulses and spinners; the slides and fades (property animations) have ended at rest.
+    for (QVariantAnimation* motion : window.findChildren<QVariantAnimation*>()) {
+        if (qobject_cast<QPropertyAnimation*>(motion) || motion->state() != QAbstractAnimation::Running) continue;
+        motion->pause();
+        motion->setCurrentTime(0);
+    }
+    // The busy text's dots count on from the last time it showed: back to one.
+    for (BusyOverlay* overlay : window.findChildren<BusyOverlay*>()) {
+        if (!overlay->isVisible()) continue;
+        for (QTimer* dots : overlay->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+            dots->stop();
+            for (int tick = 0; tick < 3 && overlay->dot_count() != 1; ++tick)
+                QMetaObject::invokeMethod(dots, "timeout");
+        }
     }
 }
 

@@ -1,11 +1,15 @@
 // Opens the main window on the store in argv[2], which holds a scan, shows the
-// Scan slot's results list, saves a grab of the window to argv[1], and one
-// scrolled to the first up-to-date row to argv[1] with "-current.png" added,
-// and prints the window-relative rectangles of its parts ("name x y w h").
+// Scan slot's results list, saves a grab of the window to argv[1], and with
+// these added to argv[1]: "-current.png" scrolled to the first up-to-date row,
+// "-selected.png" with the first row ticked and the pointer on the second, and
+// "-failed.png" the view of a scan that failed. Prints the window-relative
+// rectangles of its parts ("name x y w h").
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -71,6 +75,30 @@ int main(int argc, char** argv) {
     if (!test::settle_window(window)) return 1;
     test::print_rect("current_row", current, &window);
     test::print_rect("uptodate_badge", current->uptodate_badge(), &window);
+    if (!test::save_window_grab(window, (std::string(argv[1]) + "-current.png").c_str())) return 1;
+
+    // Back at the top, the first row ticked and the pointer on the second, as a user choosing updates sees them.
+    auto* scroll = list->findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(0);
+    const auto& rows = list->rows();
+    DriverItem* ticked = rows.at(0);
+    DriverItem* hovered = rows.at(1);
+    QTest::mouseClick(ticked->checkbox, Qt::LeftButton, {}, QPoint(4, ticked->checkbox->height() / 2));
+    QCursor::setPos(hovered->mapToGlobal(QPoint(hovered->width() / 3, 8)));
+    if (!test::wait_or_say([&] { return ticked->checkbox->isChecked() && hovered->underMouse(); }, 5000,
+                           "a ticked row and the pointer on the next") ||
+        !test::settle_window(window))
+        return 1;
+    test::print_rect("ticked_row", ticked, &window);
+    test::print_rect("hovered_row", hovered, &window);
+    if (!test::save_window_grab(window, (std::string(argv[1]) + "-selected.png").c_str())) return 1;
+
+    // The view of a scan that could not be completed, the pointer off its buttons.
+    QCursor::setPos(window.mapToGlobal(QPoint(300, 625)));
+    page->_show_scan_failed_ui();
+    if (!test::wait_or_say([&] { return page->view() == ScanPage::View::Failure; }, 5000, "the failure view") ||
+        !test::settle_window(window))
+        return 1;
     std::fflush(stdout);
-    return test::save_window_grab(window, (std::string(argv[1]) + "-current.png").c_str()) ? 0 : 1;
+    return test::save_and_check_grab(window, page, (std::string(argv[1]) + "-failed.png").c_str()) ? 0 : 1;
 }

@@ -4,8 +4,7 @@
 // install step above the activity log (argv[2]; the backup and download steps
 // before it in argv[2]-backup.png and argv[2]-download.png) and the result view
 // with the restart offer (argv[3]), also under the busy overlay
-// (argv[3]-busy.png), then without the offer (argv[3]-status.png). Last, a
-// Scan page without a store shows its failure view (argv[3]-scan-failed.png).
+// (argv[3]-busy.png), then without the offer (argv[3]-status.png).
 // Prints the window-relative rectangles of their parts ("name x y w h"), "cut
 // <text>" for every text that does not fit and "layout <finding>" for every
 // part out of place.
@@ -190,12 +189,5 @@ int main(int argc, char** argv) {
     page->worker()->controller->restart_manager->reboot_required = false;
     page->_render_success_page(UpdateSummary{1, 1, 0, 1, 0, std::vector<FailedUpdate>{}});
     if (!test::settle_window(window)) return 1;
-    if (!test::save_and_check_grab(window, page, (std::string(argv[3]) + "-status.png").c_str())) return 1;
-
-    ScanPage failed(nullptr);
-    failed.resize(page->size());
-    failed.show();
-    if (!test::settle_window(failed) || failed.view() != ScanPage::View::Failure) return 1;
-    report_cut(&failed);
-    return test::save_and_check_grab(failed, &failed, (std::string(argv[3]) + "-scan-failed.png").c_str()) ? 0 : 1;
+    return test::save_and_check_grab(window, page, (std::string(argv[3]) + "-status.png").c_str()) ? 0 : 1;
 }
