@@ -8,7 +8,9 @@
 
 #include "app/page_table.h"
 #include "core/qt_text.h"
+#include "ui/palette.h"
 #include "ui/picture_cache.h"
+#include "ui/styles/styles.h"
 
 namespace quorvane {
 
@@ -74,22 +76,14 @@ void SidebarButton::set_collapsed(bool collapsed) {
 
 void SidebarButton::_update_icon_style() {
     if (_text == "Overview") {
-        _icon_lbl->setStyleSheet(QString("background: transparent; padding-left: %1px;").arg(_collapsed ? 0 : 10));
+        _icon_lbl->setStyleSheet(styles::sidebar_icon_style(_collapsed ? 0 : 10));
     } else {
-        _icon_lbl->setStyleSheet("background: transparent;");
+        _icon_lbl->setStyleSheet(styles::sidebar_icon_style());
     }
 }
 
 void SidebarButton::_refresh_style() {
-    const QString bg = _selected ? "#2f3340" : "transparent";
-    const QString hover = _selected ? "#4a97f5" : "#252e42";
-    const QString fg = _selected ? "white" : "#aab4c8";
-    setStyleSheet(QString("QPushButton#SidebarBtn { background-color: %1; border: none; border-radius: 8px; "
-                          "margin: 4px 6px; }"
-                          "QPushButton#SidebarBtn:hover { background-color: %2; }"
-                          "QLabel#SidebarBtnLabel { color: %3; background: transparent; "
-                          "font-family: \"Segoe UI\"; font-size: 12px; font-weight: 500; }")
-                      .arg(bg, hover, fg));
+    setStyleSheet(styles::sidebar_button_style(_selected));
     // The picture never changes: it is decoded and scaled once per path.
     if (!_icon_lbl->pixmap().isNull()) return;
     const QString key = _icon_path + "@24";
@@ -116,9 +110,7 @@ LeftSidebar::LeftSidebar() {
     _toggle_btn->setObjectName("SidebarToggle");
     _toggle_btn->setFixedHeight(40);
     _toggle_btn->setCursor(Qt::PointingHandCursor);
-    _toggle_btn->setStyleSheet(
-        "QPushButton#SidebarToggle { background: transparent; border: none; color: #aab4c8; font-size: 18px; }"
-        "QPushButton#SidebarToggle:hover { color: white; background: #252e42; }");
+    _toggle_btn->setStyleSheet(styles::sidebar_toggle_style());
     connect(_toggle_btn, &QPushButton::clicked, this, [this] { _toggle(); });
     layout->addWidget(_toggle_btn);
 
@@ -139,7 +131,7 @@ LeftSidebar::LeftSidebar() {
     _buttons[0]->set_selected(true);
 
     _overlay = new QWidget(this);
-    _overlay->setStyleSheet("background: rgba(0,0,0,0);");
+    _overlay->setStyleSheet(styles::sidebar_overlay_style());
     _overlay->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     _overlay->setGeometry(rect());
     _overlay->hide();
@@ -172,7 +164,7 @@ void LeftSidebar::unblock_interaction() { _overlay->hide(); }
 
 void LeftSidebar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor("#171c2c"));
+    painter.fillRect(rect(), palette::sidebar_bg.color());
 }
 
 void LeftSidebar::resizeEvent(QResizeEvent* event) {

@@ -20,13 +20,15 @@
 #include "base/config.h"
 #include "core/qt_text.h"
 #include "platform/shell_open.h"
+#include "ui/palette.h"
 #include "ui/picture_cache.h"
+#include "ui/styles/styles.h"
 
 namespace quorvane {
 
 namespace {
 
-const QColor kLineColour(0x2f, 0x33, 0x40);
+const QColor kLineColour = palette::panel_divider.color();
 
 // The header strip, with its 1-px line along the bottom edge.
 class MenuHeader : public QFrame {
@@ -107,37 +109,11 @@ void CloseButton::paintEvent(QPaintEvent*) {
     painter.drawLine(r.topRight(), r.bottomLeft());
 }
 
-QString RightSidebar::panel_style() {
-    return QStringLiteral(R"(
-QFrame#RightSidebar {
-    background-color: #171c2c;
-    border-left: 1px solid #2f3340;
-}
-QPushButton {
-    background: transparent;
-    text-align: left;
-    padding: 12px 20px;
-    border: none;
-    color: #aab4c8;
-    font-size: 13px;
-}
-QPushButton:hover {
-    background-color: #252e42;
-    color: white;
-}
-QLabel#MenuTitle {
-    color: white;
-    font-size: 14px;
-    font-weight: bold;
-}
-)");
-}
-
 RightSidebar::RightSidebar(QWidget* parent) : QFrame(parent), url_opener_(platform::open_with_default_handler) {
     setObjectName(QStringLiteral("RightSidebar"));
     setFixedWidth(PANEL_WIDTH);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(panel_style());
+    setStyleSheet(styles::right_panel_style());
 
     main_layout = new QVBoxLayout(this);
     main_layout->setContentsMargins(0, 0, 0, 0);
@@ -204,7 +180,7 @@ QPushButton* RightSidebar::add_menu_item(QAction* action) {
 QFrame* RightSidebar::add_separator() {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #2f3340; margin: 5px 0px;"));
+    line->setStyleSheet(styles::right_panel_separator_style());
     main_layout->addWidget(line);
     return line;
 }

@@ -64,7 +64,6 @@ public:
     CloseButton* close_button = nullptr;
 
     // The panel's own sheet.
-    static QString panel_style();
 
 private:
     Navigator* main_window() const;

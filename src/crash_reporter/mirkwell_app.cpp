@@ -17,17 +17,12 @@
 #include "core/database/database.h"
 #include "core/qt_text.h"
 #include "crash_reporter/crash_report_worker.h"
+#include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
 namespace {
-
-QLabel* plain_label(const QString& text, const char* name) {
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);  // worker and server texts are never markup
-    return label;
-}
 
 QPushButton* hand_button(const QString& text, const char* name) {
     auto* button = new QPushButton(text);
@@ -44,31 +39,6 @@ bool telemetry_allowed() {
 }
 
 }  // namespace
-
-QString mirkwell_style() {
-    return QStringLiteral(R"(
-* { background-color: #1C1C22; color: #D4D4D8; font-family: "Segoe UI", "Inter", Arial, sans-serif; font-size: 12px; }
-#MainStatus { font-size: 16px; font-weight: bold; color: #58A6FF; }
-#ErrorBanner { background-color: #1C1C22; }
-#RedAccent { background-color: #C0392B; border: none; border-radius: 2px; min-height: 44px; }
-#ErrorTitle { font-size: 14px; font-weight: 600; color: #F1F1F1; }
-#ErrorBody { font-size: 12px; color: #A1A1AA; }
-#TelemetrySection { background-color: #18181E; }
-#StatusMain { font-size: 12px; font-weight: 600; color: #60A5FA; background: transparent; }
-#StatusSub { font-size: 11px; color: #71717A; background: transparent; }
-QProgressBar { border: 1px solid #30363D; border-radius: 4px; text-align: center; background-color: #161B22;
-               height: 20px; font-size: 11px; font-weight: bold; }
-QProgressBar::chunk { background-color: #1F6FEB; border-radius: 3px; }
-#Divider { background-color: #27272A; max-height: 1px; border: none; }
-#CloseBtn { background-color: #CF222E; color: white; border: none; border-radius: 4px; padding: 10px 20px;
-            font-weight: bold; font-size: 13px; }
-#CloseBtn:hover { background-color: #A61A24; }
-#CloseBtn:pressed { background-color: #8B141E; }
-#CancelBtn { background: transparent; color: #71717A; border: none; padding: 7px 14px; font-size: 12px; }
-#CancelBtn:hover { color: #A1A1AA; }
-#CancelBtn:disabled { color: #3F3F46; }
-)");
-}
 
 MirkwellApp::MirkwellApp() : MirkwellApp(telemetry_allowed(), {}) {}
 
@@ -116,12 +86,11 @@ QWidget* MirkwellApp::_build_error_banner() {
     auto* layout = new QVBoxLayout(banner);
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(8);
-    layout->addWidget(plain_label("Application Halted", "MainStatus"));
+    layout->addWidget(kit::plain_label("Application Halted", {.name = "MainStatus"}));
 
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    // Without a border of its own the frame draws its line in the text colour.
-    line->setStyleSheet("background-color: #30363D; max-height: 1px; border: none;");
+    line->setStyleSheet(styles::crash_reporter_rule_style());
     layout->addWidget(line);
     layout->addSpacing(10);
 
@@ -133,10 +102,10 @@ QWidget* MirkwellApp::_build_error_banner() {
     row->addWidget(accent);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(plain_label("Unexpected Application Error", "ErrorTitle"));
-    auto* body = plain_label(
+    column->addWidget(kit::plain_label("Unexpected Application Error", {.name = "ErrorTitle"}));
+    auto* body = kit::plain_label(
         "The application encountered an unhandled error and could not continue.\nPlease restart the application.",
-        "ErrorBody");
+        {.name = "ErrorBody"});
     body->setWordWrap(true);
     column->addWidget(body);
     row->addLayout(column);
@@ -151,8 +120,9 @@ QWidget* MirkwellApp::_build_telemetry_section() {
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(20, 14, 20, 14);
     layout->setSpacing(6);
-    status_label = plain_label("Collecting Diagnostics Data...", "StatusMain");
-    sub_status_label = plain_label("Please wait while we collect information about the problem.", "StatusSub");
+    status_label = kit::plain_label("Collecting Diagnostics Data...", {.name = "StatusMain"});
+    sub_status_label =
+        kit::plain_label("Please wait while we collect information about the problem.", {.name = "StatusSub"});
     sub_status_label->setWordWrap(true);
     progress_bar = new QProgressBar;
     progress_bar->setRange(0, 100);
@@ -187,7 +157,7 @@ QWidget* MirkwellApp::_make_divider() {
     return divider;
 }
 
-void MirkwellApp::_apply_styles() { setStyleSheet(mirkwell_style()); }
+void MirkwellApp::_apply_styles() { setStyleSheet(styles::crash_reporter_style()); }
 
 void MirkwellApp::_show_status(const QString& main, const QString& sub) {
     status_label->setText(main);

@@ -66,7 +66,4 @@ private:
     bool _report_stopped = false;  // the run was stopped before the backend took it
 };
 
-// The window's style sheet.
-QString mirkwell_style();
-
 }  // namespace quorvane

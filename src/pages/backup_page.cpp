@@ -24,7 +24,8 @@
 #include "pages/tool_page_parts.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/message_box.h"
-#include "ui/styles/common_pages.h"
+#include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
@@ -45,7 +46,7 @@ BackupPage::BackupPage(Database* database_, BottomRibbon* bottom_ribbon_, APICli
     QVBoxLayout* tree_layout = add_check_tree_card(layout, QStringLiteral("Backup Drivers"),
                                                    QStringLiteral("Select the drivers you want to backup"), driver_tree,
                                                    selected_count_label);
-    loading_label = plain_label(QStringLiteral("Scanning drivers..."));
+    loading_label = kit::plain_label(QStringLiteral("Scanning drivers..."));
     loading_label->setAlignment(Qt::AlignCenter);
     loading_label->hide();
     tree_layout->addWidget(loading_label);
@@ -71,7 +72,7 @@ BackupPage::BackupPage(Database* database_, BottomRibbon* bottom_ribbon_, APICli
     columns->addLayout(right);
     columns->addStretch();
     details_layout->addLayout(columns);
-    start_btn = page_button(QStringLiteral("Start Backup"), "StartButton", 160);
+    start_btn = kit::page_button(QStringLiteral("Start Backup"), "StartButton", 160);
     bottom->addWidget(start_btn, 0, Qt::AlignCenter);
     layout->addLayout(bottom);
 
@@ -88,9 +89,9 @@ BackupPage::~BackupPage() {
 
 QLabel* BackupPage::_create_detail_row(QLayout* column, const QString& caption) {
     auto* row = new QHBoxLayout;
-    auto* caption_label = plain_label(caption, "DetailLabel");
+    auto* caption_label = kit::plain_label(caption, {.name = "DetailLabel"});
     caption_label->setFixedWidth(120);
-    auto* value = plain_label(QStringLiteral("-"), "DetailValue");
+    auto* value = kit::plain_label(QStringLiteral("-"), {.name = "DetailValue"});
     row->addWidget(caption_label);
     row->addWidget(value);
     row->addStretch();

@@ -14,8 +14,9 @@
 #include "core/qt_text.h"
 #include "ui/bottom_ribbon.h"
 #include "ui/circular_progress_ring.h"
-#include "ui/styles/cleaner_page.h"
-#include "ui/styles/common.h"
+#include "ui/palette.h"
+#include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 namespace {
@@ -25,14 +26,6 @@ QFont page_font(double points, QFont::Weight weight = QFont::Normal) {
     font.setPointSizeF(points);
     font.setWeight(weight);
     return font;
-}
-
-QLabel* make_label(const QString& text, double points, QFont::Weight weight, const QString& sheet) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(page_font(points, weight));
-    if (!sheet.isEmpty()) label->setStyleSheet(sheet);
-    return label;
 }
 
 QString percent_text(int percent) { return QString::number(percent) + "%"; }
@@ -67,7 +60,7 @@ void CleanerPage::_show_scan_ui() {
 
     scan_container = new QWidget;
     scan_container->setAttribute(Qt::WA_StyledBackground, true);
-    scan_container->setStyleSheet(styles::colored_bg("#0f172a"));
+    scan_container->setStyleSheet(styles::colored_bg(palette::page_bg.css()));
     auto* layout = new QVBoxLayout(scan_container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -79,12 +72,13 @@ void CleanerPage::_show_scan_ui() {
     ring_row->addWidget(progress_ring);
     layout->addLayout(ring_row);
     layout->addSpacing(25);
-    scan_heading = make_label("Initializing...", 13, QFont::DemiBold, "color: #e2e8f0; background: transparent;");
+    scan_heading = kit::plain_label("Initializing...",
+                                    {.sheet = styles::scan_heading_style(), .font = page_font(13, QFont::DemiBold)});
     scan_heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(scan_heading);
     layout->addSpacing(8);
-    scan_path = make_label("Checking system registry and temp folders...", 9, QFont::Normal,
-                           "color: #64748b; background: transparent;");
+    scan_path = kit::plain_label("Checking system registry and temp folders...",
+                                 {.sheet = styles::scan_path_style(), .font = page_font(9)});
     scan_path->setAlignment(Qt::AlignCenter);
     scan_path->setWordWrap(true);
     layout->addWidget(scan_path);
@@ -143,15 +137,18 @@ void CleanerPage::_build_ui() {
     auto* info = new QVBoxLayout;
     info->setSpacing(4);
     info->setAlignment(Qt::AlignVCenter);
-    info->addWidget(make_label("System Cleaner", 15, QFont::Bold, styles::main_title_style()));
-    subtitle = make_label("Select items and click the ring to start", 11, QFont::Normal, styles::sub_title_style());
+    info->addWidget(
+        kit::plain_label("System Cleaner", {.sheet = styles::main_title_style(), .font = page_font(15, QFont::Bold)}));
+    subtitle = kit::plain_label("Select items and click the ring to start",
+                                {.sheet = styles::sub_title_style(), .font = page_font(11)});
     info->addWidget(subtitle);
     result_container = new QFrame;
     result_container->setStyleSheet(styles::res_container_style());
     auto* result_row = new QHBoxLayout(result_container);
     result_row->setContentsMargins(12, 8, 12, 8);
-    result_row->addWidget(make_label(QString::fromUtf8("\u2728"), 11, QFont::Normal, QString()));
-    result_label = make_label(QString(), 11, QFont::Bold, styles::res_label_style());
+    result_row->addWidget(kit::plain_label(QString::fromUtf8("\u2728"), {.font = page_font(11)}));
+    result_label =
+        kit::plain_label(QString(), {.sheet = styles::res_label_style(), .font = page_font(11, QFont::Bold)});
     result_row->addWidget(result_label);
     result_row->addStretch();
     info->addWidget(result_container);
@@ -172,8 +169,10 @@ void CleanerPage::_build_ui() {
     header_row->setContentsMargins(0, 0, 0, 0);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(make_label("Cleaning Categories", 10, QFont::Bold, styles::title_label_style()));
-    selected_count_label = make_label(QString(), 10, QFont::Normal, "color: #94a3b8; font-weight: 400;");
+    titles->addWidget(kit::plain_label("Cleaning Categories",
+                                       {.sheet = styles::title_label_style(), .font = page_font(10, QFont::Bold)}));
+    selected_count_label =
+        kit::plain_label(QString(), {.sheet = styles::selected_count_style(), .font = page_font(10)});
     titles->addWidget(selected_count_label);
     header_row->addLayout(titles);
     header_row->addStretch();
@@ -187,7 +186,7 @@ void CleanerPage::_build_ui() {
     card->addWidget(header);
     auto* divider = new QFrame;
     divider->setFixedHeight(1);
-    divider->setStyleSheet(styles::colored_bg("#334155"));
+    divider->setStyleSheet(styles::colored_bg(palette::border_default.css()));
     card->addWidget(divider);
     auto* grid_container = new QWidget;
     grid_container->setStyleSheet(styles::transparent_bg());
@@ -208,11 +207,13 @@ void CleanerPage::_build_ui() {
     auto* details = new QVBoxLayout(details_row);
     details->setContentsMargins(20, kDetailsMarginY, 20, kDetailsMarginY);
     details->setSpacing(kDetailsSpacing);
-    const auto bar_row = [&](const QString& caption, QLabel*& percent_label, const QString& colour) {
+    const auto bar_row = [&](const QString& caption, QLabel*& percent_label, palette::Colour colour) {
         auto* row = new QHBoxLayout;
-        row->addWidget(make_label(caption, 10, QFont::DemiBold, "color: #94a3b8;"));
+        row->addWidget(
+            kit::plain_label(caption, {.sheet = styles::bar_caption_style(), .font = page_font(10, QFont::DemiBold)}));
         row->addStretch();
-        percent_label = make_label("0%", 10, QFont::Bold, "color: " + colour + ";");
+        percent_label =
+            kit::plain_label("0%", {.sheet = styles::bar_percent_style(colour), .font = page_font(10, QFont::Bold)});
         row->addWidget(percent_label);
         details->addLayout(row);
     };
@@ -225,10 +226,10 @@ void CleanerPage::_build_ui() {
         details->addWidget(progress);
         return progress;
     };
-    bar_row("Current Task", task_percent_label, "#38bdf8");
+    bar_row("Current Task", task_percent_label, palette::info_sky);
     task_progress = bar(styles::task_progress_style());
     details->addSpacing(2);
-    bar_row("Total Completion", total_percent_label, "#2563eb");
+    bar_row("Total Completion", total_percent_label, palette::accent_strong);
     total_progress = bar(styles::total_progress_style());
     main_layout->addWidget(details_row);
 

@@ -129,7 +129,7 @@ QVBoxLayout* OverviewPage::_create_stat_input(const QString& caption, QLabel* va
     auto* block = new QVBoxLayout;
     block->setSpacing(4);
     auto* title = new QLabel(caption.toUpper());
-    title->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: 800; color: #64748b; letter-spacing: 1px;"));
+    title->setStyleSheet(styles::overview_stat_caption_style());
     value_label->setObjectName(QStringLiteral("StatBox"));
     value_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     value_label->setMinimumWidth(200);
@@ -138,12 +138,10 @@ QVBoxLayout* OverviewPage::_create_stat_input(const QString& caption, QLabel* va
     return block;
 }
 
-QFrame* OverviewPage::_create_spec_info_row(const QString& glyph, const QString& accent, const QString& title,
+QFrame* OverviewPage::_create_spec_info_row(const QString& glyph, palette::Colour accent, const QString& title,
                                             const QString& initial) {
     auto* row = new QFrame;
-    row->setStyleSheet(QStringLiteral("QFrame { background-color: rgba(30, 41, 59, 0.5); border-radius: 10px; "
-                                      "border-left: 3px solid %1; }")
-                           .arg(accent));
+    row->setStyleSheet(styles::overview_spec_row_style(accent));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(12);
@@ -160,12 +158,12 @@ QFrame* OverviewPage::_create_spec_info_row(const QString& glyph, const QString&
     QFont title_font(QStringLiteral("Segoe UI"), 8);
     title_font.setBold(true);
     title_label->setFont(title_font);
-    title_label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(accent));
+    title_label->setStyleSheet(styles::overview_spec_title_style(accent));
     auto* value = new ElidedLabel(initial);
     QFont value_font(QStringLiteral("Segoe UI"), 8);
     value_font.setWeight(QFont::DemiBold);
     value->setFont(value_font);
-    value->setStyleSheet(QStringLiteral("color: #E2E8F0; background: transparent; border: none;"));
+    value->setStyleSheet(styles::overview_spec_value_style());
     column->addWidget(title_label);
     column->addWidget(value);
 
@@ -185,8 +183,7 @@ void OverviewPage::_setup_left_panel() {
     main_card = new QFrame;
     main_card->setObjectName(QStringLiteral("UnifiedMainCard"));
     main_card->setFixedHeight(235);
-    main_card->setStyleSheet(
-        QStringLiteral("#UnifiedMainCard { background-color: #1e293b; border-radius: 12px; border: none; }"));
+    main_card->setStyleSheet(styles::overview_main_card_style());
     auto* card_layout = new QVBoxLayout(main_card);
     card_layout->setContentsMargins(0, 0, 0, 0);
     card_layout->setSpacing(0);
@@ -223,18 +220,14 @@ void OverviewPage::_setup_left_panel() {
 
     specs_card = new QFrame;
     specs_card->setObjectName(QStringLiteral("SystemSpecsCard"));
-    specs_card->setStyleSheet(
-        QStringLiteral("#SystemSpecsCard { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0F172A, "
-                       "stop:0.5 #131C31, stop:1 #0F172A); border-radius: 14px; border: 1px solid #1E293B; }"));
+    specs_card->setStyleSheet(styles::overview_specs_card_style());
     auto* specs_layout = new QHBoxLayout(specs_card);
     specs_layout->setContentsMargins(0, 0, 0, 0);
     specs_layout->setSpacing(0);
 
     auto* brand = new QFrame;
     brand->setFixedWidth(150);
-    brand->setStyleSheet(
-        QStringLiteral("QFrame { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0A1120, stop:1 #0F172A); "
-                       "border-top-left-radius: 14px; border-bottom-left-radius: 14px; border-right: none; }"));
+    brand->setStyleSheet(styles::overview_brand_style());
     auto* brand_layout = new QVBoxLayout(brand);
     brand_layout->setContentsMargins(15, 20, 15, 20);
     brand_layout->setAlignment(Qt::AlignCenter);
@@ -253,9 +246,10 @@ void OverviewPage::_setup_left_panel() {
     auto* centre_layout = new QVBoxLayout(centre);
     centre_layout->setContentsMargins(20, 15, 10, 15);
     centre_layout->setSpacing(8);
-    sys_row = _create_spec_info_row(QString::fromUtf8("\U0001FA9F"), "#38BDF8", "OPERATING SYSTEM ", "Loading...");
-    proc_row = _create_spec_info_row(QString::fromUtf8("\u2699\uFE0F"), "#F59E0B", "PROCESSOR", "Loading...");
-    gfx_row = _create_spec_info_row(QString::fromUtf8("\U0001F3AE"), "#6366F1", "GRAPHICS", "Loading...");
+    sys_row =
+        _create_spec_info_row(QString::fromUtf8("\U0001FA9F"), palette::info_sky, "OPERATING SYSTEM ", "Loading...");
+    proc_row = _create_spec_info_row(QString::fromUtf8("\u2699\uFE0F"), palette::warning, "PROCESSOR", "Loading...");
+    gfx_row = _create_spec_info_row(QString::fromUtf8("\U0001F3AE"), palette::indigo, "GRAPHICS", "Loading...");
     centre_layout->addWidget(sys_row);
     centre_layout->addWidget(proc_row);
     centre_layout->addWidget(gfx_row);
@@ -265,9 +259,9 @@ void OverviewPage::_setup_left_panel() {
     auto* right_layout = new QVBoxLayout(right);
     right_layout->setContentsMargins(10, 15, 20, 15);
     right_layout->setSpacing(8);
-    ram_row = _create_spec_info_row(QString::fromUtf8("\U0001F4BE"), "#8B5CF6", "RAM", "Loading...");
-    storage_row = _create_spec_info_row(QString::fromUtf8("\U0001F4BD"), "#38BDF8", "STORAGE", "Loading...");
-    mb_row = _create_spec_info_row(QString::fromUtf8("\U0001F4DF"), "#10B981", "MOTHER BOARD", "Loading...");
+    ram_row = _create_spec_info_row(QString::fromUtf8("\U0001F4BE"), palette::violet, "RAM", "Loading...");
+    storage_row = _create_spec_info_row(QString::fromUtf8("\U0001F4BD"), palette::info_sky, "STORAGE", "Loading...");
+    mb_row = _create_spec_info_row(QString::fromUtf8("\U0001F4DF"), palette::success, "MOTHER BOARD", "Loading...");
     right_layout->addSpacing(4);
     right_layout->addWidget(ram_row);
     right_layout->addWidget(storage_row);
@@ -290,7 +284,7 @@ void OverviewPage::_setup_left_panel() {
 }
 
 QFrame* OverviewPage::_create_status_card(const QString& title, QLabel* count_label, const QString& glyph,
-                                          const QString& accent) {
+                                          palette::Colour accent) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("FeatureCard"));
     card->setFixedHeight(60);
@@ -298,10 +292,10 @@ QFrame* OverviewPage::_create_status_card(const QString& title, QLabel* count_la
     layout->setContentsMargins(15, 5, 15, 5);
     layout->setSpacing(15);
     auto* icon = new QLabel(glyph);
-    icon->setStyleSheet(QStringLiteral("font-size: 24px;"));
+    icon->setStyleSheet(styles::overview_stat_icon_style());
     auto* title_label = new QLabel(title);
-    title_label->setStyleSheet(QStringLiteral("color: #e5e7eb; font-size: 13px; font-weight: 500;"));
-    count_label->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 800;").arg(accent));
+    title_label->setStyleSheet(styles::overview_stat_title_style());
+    count_label->setStyleSheet(styles::overview_stat_count_style(accent));
     layout->addWidget(icon);
     layout->addWidget(title_label);
     layout->addStretch();
@@ -317,12 +311,12 @@ void OverviewPage::_setup_right_panel() {
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(20);
     auto* title = new QLabel(QStringLiteral("Your driver stats"));
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: 600;"));
+    title->setStyleSheet(styles::overview_stats_title_style());
     auto* box = new QVBoxLayout;
     box->addWidget(_create_status_card(QStringLiteral("Up to date drivers"), uptodate_count_lbl,
-                                       QString::fromUtf8("\u2705"), "#10b981"));
+                                       QString::fromUtf8("\u2705"), palette::success));
     box->addWidget(_create_status_card(QStringLiteral("Old/missing drivers"), old_count_lbl,
-                                       QString::fromUtf8("\u26A0\uFE0F"), "#f5c45c"));
+                                       QString::fromUtf8("\u26A0\uFE0F"), palette::caution));
     layout->addWidget(title);
     layout->addLayout(box);
     layout->addStretch();
@@ -346,18 +340,16 @@ void OverviewPage::refresh_data() {
         old_count_lbl->setText(QString::number(old_drivers));
 
         QString text = QStringLiteral("Your PC has outdated drivers");
-        QString colour = QStringLiteral("#f5c45c");
         std::string_view picture = assets::CAUTION_GIF;
-        if (old_drivers == 0 && uptodate_drivers > 0) {
+        const bool all_current = old_drivers == 0 && uptodate_drivers > 0;
+        if (all_current) {
             text = QStringLiteral("Your PC has up to date drivers");
-            colour = QStringLiteral("#44A04D");
             picture = assets::TICK_GIF;
         } else if (old_drivers == 0) {
             text = QStringLiteral("No scan performed yet");
         }
         status_text_label->setText(text);
-        status_text_label->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 30px; font-weight: 900; border: none;").arg(colour));
+        status_text_label->setStyleSheet(styles::overview_verdict_style(all_current));
 
         auto movie = std::make_unique<QMovie>(to_qstring(picture));
         movie->setScaledSize(QSize(75, 75));

@@ -15,6 +15,7 @@
 
 #include "base/app_state.h"
 #include "ui/page.h"
+#include "ui/palette.h"
 
 class QFrame;
 class QHBoxLayout;
@@ -97,9 +98,10 @@ private:
     void _setup_left_panel();
     void _setup_right_panel();
     QVBoxLayout* _create_stat_input(const QString& caption, QLabel* value_label);
-    QFrame* _create_spec_info_row(const QString& glyph, const QString& accent, const QString& title,
+    QFrame* _create_spec_info_row(const QString& glyph, palette::Colour accent, const QString& title,
                                   const QString& initial);
-    QFrame* _create_status_card(const QString& title, QLabel* count_label, const QString& glyph, const QString& accent);
+    QFrame* _create_status_card(const QString& title, QLabel* count_label, const QString& glyph,
+                                palette::Colour accent);
 
     QHBoxLayout* main_layout = nullptr;
     std::unique_ptr<QMovie> status_movie_;

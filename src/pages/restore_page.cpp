@@ -26,7 +26,8 @@
 #include "ui/bottom_ribbon.h"
 #include "ui/icons.h"
 #include "ui/message_box.h"
-#include "ui/styles/common_pages.h"
+#include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 namespace fs = std::filesystem;
@@ -87,8 +88,7 @@ void RestorePage::update_button_state() { start_btn->setEnabled(backup_tree->isE
 void RestorePage::_build_select_page() {
     setStyleSheet(styles::restore_pg_style());
     QVBoxLayout* layout = page_layout(page_select);
-    layout->addWidget(plain_label(QStringLiteral("Restore Drivers"), "PageTitle"));
-    layout->addWidget(plain_label(QStringLiteral("Select a backup to restore"), "PageSubtitle"));
+    kit::add_page_heading(layout, QStringLiteral("Restore Drivers"), QStringLiteral("Select a backup to restore"));
     QVBoxLayout* tree_layout = nullptr;
     layout->addWidget(content_card(10, tree_layout), 1);
     backup_tree = new QTreeWidget;
@@ -97,7 +97,7 @@ void RestorePage::_build_select_page() {
     backup_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     backup_tree->setIconSize(QSize(24, 24));
     tree_layout->addWidget(backup_tree, 1);
-    loading_label = plain_label(QStringLiteral("Scanning for backup files..."));
+    loading_label = kit::plain_label(QStringLiteral("Scanning for backup files..."));
     loading_label->setAlignment(Qt::AlignCenter);
     loading_label->hide();
     tree_layout->addWidget(loading_label);
@@ -106,7 +106,7 @@ void RestorePage::_build_select_page() {
     progress_bar->setTextVisible(true);
     progress_bar->hide();
     tree_layout->addWidget(progress_bar);
-    found_count_label = plain_label(QStringLiteral("0 Backups Found"));
+    found_count_label = kit::plain_label(QStringLiteral("0 Backups Found"));
     found_count_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tree_layout->addWidget(found_count_label);
     set_bottom_status(AppBottomMsgs::SCAN_START);
@@ -116,10 +116,10 @@ void RestorePage::_build_select_page() {
     QVBoxLayout* details_layout = nullptr;
     bottom->addWidget(content_card(20, details_layout, nullptr), 1);
     detail_label = new QLabel(QStringLiteral("Backup file details will appear here"));
-    detail_label->setStyleSheet(QStringLiteral("font-size:15px;"));
+    detail_label->setStyleSheet(styles::restore_detail_style());
     detail_label->setTextFormat(Qt::RichText);
     details_layout->addWidget(detail_label);
-    start_btn = page_button(QStringLiteral("Select Backup File"), "StartButton", 160);
+    start_btn = kit::page_button(QStringLiteral("Select Backup File"), "StartButton", 160);
     bottom->addWidget(start_btn, 0, Qt::AlignCenter);
     layout->addLayout(bottom);
 
@@ -132,9 +132,9 @@ void RestorePage::_build_restore_page() {
     add_check_tree_card(layout, QStringLiteral("Restore Drivers"),
                         QStringLiteral("Select the drivers you want to restore"), driver_tree, selected_count_label);
     auto* bottom = new QHBoxLayout;
-    back_btn = page_button(QStringLiteral("Back"), "BackButton", 100);
+    back_btn = kit::page_button(QStringLiteral("Back"), "BackButton", 100);
     back_btn->setCursor(Qt::PointingHandCursor);
-    restore_btn = page_button(QStringLiteral("Start Restore"), "StartButton", 160);
+    restore_btn = kit::page_button(QStringLiteral("Start Restore"), "StartButton", 160);
     restore_btn->setCursor(Qt::PointingHandCursor);
     bottom->addWidget(back_btn);
     bottom->addStretch();

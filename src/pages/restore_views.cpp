@@ -9,22 +9,17 @@
 
 #include "base/assets.h"
 #include "core/qt_text.h"
-#include "ui/styles/driver_widgets_styles.h"
+#include "ui/palette.h"
+#include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
 namespace {
 
-QLabel* styled_label(const QString& text, const QString& style, Qt::Alignment alignment = Qt::AlignLeft) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(false);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setStyleSheet(style);
-    return label;
+QLabel* centred_label(const QString& text, const QString& sheet) {
+    return kit::plain_label(text, {.sheet = sheet, .alignment = Qt::AlignHCenter | Qt::AlignVCenter});
 }
-
-const QString CAPTION_STYLE = QStringLiteral("font-size: 14px; font-weight: 600; color: #94a3b8;");
 
 QProgressBar* bar(const QString& fill) {
     auto* b = new QProgressBar;
@@ -41,27 +36,25 @@ RestoreProgressView::RestoreProgressView(int total_drivers_count, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 40, 40, 40);
     layout->setSpacing(24);
-    layout->addWidget(styled_label(QStringLiteral("Restoring System Drivers"),
-                                   QStringLiteral("font-size: 24px; font-weight: bold; color: #f8fafc;"),
-                                   Qt::AlignHCenter));
-    status_label = styled_label(QStringLiteral("Initializing restoration..."), CAPTION_STYLE, Qt::AlignHCenter);
+    layout->addWidget(centred_label(QStringLiteral("Restoring System Drivers"), styles::restore_heading_style()));
+    status_label = centred_label(QStringLiteral("Initializing restoration..."), styles::restore_caption_style());
     layout->addWidget(status_label);
 
-    auto add_row = [&](const QString& caption, const char* colour, QLabel*& percent) {
+    auto add_row = [&](const QString& caption, palette::Colour colour, QLabel*& percent) {
         auto* row = new QHBoxLayout;
-        row->addWidget(styled_label(caption, CAPTION_STYLE));
+        row->addWidget(kit::plain_label(
+            caption, {.sheet = styles::restore_caption_style(), .alignment = Qt::AlignLeft | Qt::AlignVCenter}));
         row->addStretch();
-        percent = styled_label(
-            QStringLiteral("0%"),
-            QStringLiteral("font-size: 14px; font-weight: 700; color: %1;").arg(QLatin1String(colour)), Qt::AlignRight);
+        percent = kit::plain_label(QStringLiteral("0%"), {.sheet = styles::restore_percent_style(colour),
+                                                          .alignment = Qt::AlignRight | Qt::AlignVCenter});
         row->addWidget(percent);
         layout->addLayout(row);
     };
-    add_row(QStringLiteral("Current Driver Progress"), "#a855f7", task_percent_label);
+    add_row(QStringLiteral("Current Driver Progress"), palette::purple, task_percent_label);
     current_progress_bar = bar(styles::restore_view_cb_style());
     layout->addWidget(current_progress_bar);
     layout->addSpacing(5);
-    add_row(QStringLiteral("Overall Restoration Progress"), "#6366f1", total_percent_label);
+    add_row(QStringLiteral("Overall Restoration Progress"), palette::indigo, total_percent_label);
     total_progress_bar = bar(styles::restore_view_tb_style());
     layout->addWidget(total_progress_bar);
     layout->addStretch();
@@ -105,18 +98,15 @@ RestoreSuccessView::RestoreSuccessView(const std::vector<std::string>& drivers_r
     tick_movie->start();
     layout->addWidget(tick, 0, Qt::AlignHCenter);
 
-    title_label = styled_label(failed > 0 ? QStringLiteral("Restoration Finished with Errors")
-                                          : QStringLiteral("Restoration Complete!"),
-                               QStringLiteral("font-size: 30px; font-weight: bold; color: #f8fafc;"), Qt::AlignHCenter);
+    title_label = centred_label(failed > 0 ? QStringLiteral("Restoration Finished with Errors")
+                                           : QStringLiteral("Restoration Complete!"),
+                                styles::restore_done_title_style());
     layout->addWidget(title_label, 0, Qt::AlignHCenter);
-    count_label = styled_label(restored_count_text(drivers_restored.size()),
-                               QStringLiteral("font-size: 16px; font-weight: normal; color: #94a3b8;"),
-                               Qt::AlignHCenter);
+    count_label = centred_label(restored_count_text(drivers_restored.size()), styles::restore_done_count_style());
     layout->addWidget(count_label, 0, Qt::AlignHCenter);
     if (failed > 0) {
-        layout->addWidget(styled_label(QStringLiteral("%1 of the chosen drivers could not be restored.").arg(failed),
-                                       QStringLiteral("font-size: 14px; font-weight: 600; color: #f87171;"),
-                                       Qt::AlignHCenter),
+        layout->addWidget(centred_label(QStringLiteral("%1 of the chosen drivers could not be restored.").arg(failed),
+                                        styles::restore_failed_note_style()),
                           0, Qt::AlignHCenter);
     }
 
@@ -128,8 +118,8 @@ RestoreSuccessView::RestoreSuccessView(const std::vector<std::string>& drivers_r
         auto* inner = new QVBoxLayout(box);
         inner->setContentsMargins(25, 20, 25, 20);
         inner->addWidget(
-            styled_label(QStringLiteral("A system restart is recommended to finalize the driver restoration."),
-                         QStringLiteral("font-size: 14px; font-weight: 600; color: #fbbf24;"), Qt::AlignHCenter));
+            centred_label(QStringLiteral("A system restart is recommended to finalize the driver restoration."),
+                          styles::restore_restart_note_style()));
         restart_btn = new QPushButton(QStringLiteral("Restart Now"));
         restart_btn->setFixedHeight(45);
         restart_btn->setCursor(Qt::PointingHandCursor);
@@ -139,9 +129,8 @@ RestoreSuccessView::RestoreSuccessView(const std::vector<std::string>& drivers_r
         connect(restart_btn, &QPushButton::clicked, this, &RestoreSuccessView::restart_clicked);
     } else if (failed == 0) {
         // Under a failure line the note would claim more than the run did.
-        layout->addWidget(styled_label(QStringLiteral("Your drivers have been reverted to the backup versions."),
-                                       QStringLiteral("font-size: 14px; font-weight: normal; color: #64748b;"),
-                                       Qt::AlignHCenter),
+        layout->addWidget(centred_label(QStringLiteral("Your drivers have been reverted to the backup versions."),
+                                        styles::restore_done_note_style()),
                           0, Qt::AlignHCenter);
     }
     layout->addSpacing(8);

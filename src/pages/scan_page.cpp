@@ -141,10 +141,11 @@ void ScanPage::_show_scan_ui(APIClient* client) {
     ring_row->addStretch(1);
     column->addLayout(ring_row);
     column->addSpacing(25);
-    scan_heading_ = centred_label(QStringLiteral("Initializing Driver Scan..."), styles::scan_heading_style());
+    scan_heading_ = centred_label(QStringLiteral("Initializing Driver Scan..."), styles::driver_scan_heading_style());
     column->addWidget(scan_heading_);
     column->addSpacing(8);
-    scan_path_ = centred_label(QStringLiteral("Checking system for outdated drivers..."), styles::scan_path_style());
+    scan_path_ =
+        centred_label(QStringLiteral("Checking system for outdated drivers..."), styles::driver_scan_path_style());
     scan_path_->setWordWrap(true);
     column->addWidget(scan_path_);
     column->addStretch(4);
@@ -341,7 +342,7 @@ void ScanPage::_show_scan_failed_ui() {
     column->addWidget(centred_label(QStringLiteral("Scan Failed"), styles::scan_failure_title_style()));
     column->addSpacing(8);
     QLabel* message = centred_label(QStringLiteral("We couldn't complete your driver scan. Please try again."),
-                                    styles::scan_path_style());
+                                    styles::driver_scan_path_style());
     message->setWordWrap(true);
     column->addWidget(message);
     column->addSpacing(24);

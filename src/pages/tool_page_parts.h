@@ -1,24 +1,16 @@
 #pragma once
-// Widgets the Backup and Restore pages build alike: plain-text labels, the
-// rounded content cards and their bold fixed-size buttons.
+// Widgets the Backup and Restore pages build alike: the rounded content cards
+// and the check tree card under the page heading.
 
-#include <QFont>
 #include <QFrame>
 #include <QLabel>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "pages/check_tree.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
-
-inline QLabel* plain_label(const QString& text, const char* object_name = nullptr) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (object_name) label->setObjectName(QLatin1String(object_name));
-    return label;
-}
 
 // A frame with a vertical layout of `margin` on every side; `object_name` may be null.
 inline QFrame* content_card(int margin, QVBoxLayout*& layout, const char* object_name = "ContentCard") {
@@ -33,25 +25,16 @@ inline QFrame* content_card(int margin, QVBoxLayout*& layout, const char* object
 // right-aligned "<n> Drivers Selected" line; returns the card's layout.
 inline QVBoxLayout* add_check_tree_card(QVBoxLayout* layout, const QString& title, const QString& subtitle,
                                         QTreeWidget*& tree, QLabel*& count_label) {
-    layout->addWidget(plain_label(title, "PageTitle"));
-    layout->addWidget(plain_label(subtitle, "PageSubtitle"));
+    kit::add_page_heading(layout, title, subtitle);
     QVBoxLayout* tree_layout = nullptr;
     layout->addWidget(content_card(10, tree_layout), 1);
     tree = new QTreeWidget;
     setup_check_tree(tree);
     tree_layout->addWidget(tree, 1);
-    count_label = plain_label(selected_count_text(0));
+    count_label = kit::plain_label(selected_count_text(0));
     count_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tree_layout->addWidget(count_label);
     return tree_layout;
-}
-
-inline QPushButton* page_button(const QString& text, const char* object_name, int width) {
-    auto* button = new QPushButton(text);
-    button->setObjectName(QLatin1String(object_name));
-    button->setFont(QFont(QStringLiteral("Segoe UI"), 10, QFont::Bold));
-    button->setFixedSize(width, 40);
-    return button;
 }
 
 }  // namespace quorvane

@@ -28,7 +28,7 @@ BottomRibbon::BottomRibbon(QWidget* parent) : QWidget(parent) {
     help_layout->setAlignment(Qt::AlignCenter);
     auto* help_label = new QLabel(QStringLiteral("Need help installing drivers?"), help_group);
     help_label->setAlignment(Qt::AlignCenter);
-    help_label->setStyleSheet(QStringLiteral("color: #94a3b8; font-size: 11px; background: transparent;"));
+    help_label->setStyleSheet(styles::help_label_style());
     help_button_ = new QPushButton(QStringLiteral("Ask experts"), help_group);
     help_button_->setCursor(Qt::PointingHandCursor);
     help_button_->setStyleSheet(styles::ask_btn_style());

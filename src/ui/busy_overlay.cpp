@@ -16,7 +16,7 @@ namespace quorvane {
 
 BusyOverlay::BusyOverlay(QWidget* parent, const QString& text) : QWidget(parent), base_text_(text) {
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 40);"));
+    setStyleSheet(styles::busy_overlay_style());
     setFocusPolicy(Qt::NoFocus);
 
     container_ = new QWidget(this);

@@ -11,17 +11,19 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/palette.h"
+
 namespace quorvane {
 
 namespace {
 
 constexpr double kMargin = 45;  // holds half of the widest glow stroke
 constexpr int kRingWidth = 10;
-const QColor kGlow(60, 100, 255);
-const QColor kHoverDisc(80, 100, 220, 20);
-const QColor kTrack(15, 23, 42);
-const QColor kArc(100, 120, 255);
-const QColor kPercentSign(160, 175, 210);
+const QColor kGlow = palette::ring_glow.color();
+const QColor kHoverDisc = palette::ring_hover_disc.color(20);
+const QColor kTrack = palette::page_bg.color();
+const QColor kArc = palette::ring_arc.color();
+const QColor kPercentSign = palette::ring_percent_sign.color();
 
 bool is_start_caption(const QString& text) { return text == QLatin1String("Start") || text == QLatin1String("START"); }
 
@@ -107,10 +109,10 @@ CircularProgressRing::Frame CircularProgressRing::frame_at(double value, const Q
     f.draw_dot = f.val_to_draw > 0 && f.val_to_draw < 100;
     const double theta = (90.0 - f.span_angle) * std::numbers::pi / 180.0;
     f.dot_centre = QPointF(f.centre.x() + f.radius * std::cos(theta), f.centre.y() - f.radius * std::sin(theta));
-    f.dot_color = hovered ? QColor(200, 210, 255) : QColor(180, 190, 255);
+    f.dot_color = hovered ? palette::ring_dot_hover.color() : palette::ring_dot.color();
     f.dot_radius = hovered ? 6 : 5;
 
-    f.text_color = hovered ? QColor(255, 255, 255) : QColor(240, 245, 255);
+    f.text_color = hovered ? palette::white.color() : palette::ring_text.color();
     if (start) f.text_color.setAlpha(160 + static_cast<int>(std::trunc(95.0 * f.blink_pulse)));
 
     if (f.look == Look::Percent) {

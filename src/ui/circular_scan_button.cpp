@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "ui/palette.h"
+
 namespace quorvane {
 
 CircularScanButton::CircularScanButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
@@ -17,13 +19,13 @@ void CircularScanButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(16, 185, 129, 40));
+    painter.setBrush(palette::success.color(40));
     painter.drawEllipse(0, 0, w, h);
 
     // The gradient spans the whole widget; the disc shows its middle part.
     QLinearGradient gradient(0, 0, 0, h);
-    gradient.setColorAt(0, QColor(0x10, 0xb9, 0x81));
-    gradient.setColorAt(1, QColor(0x0e, 0xa5, 0xe9));
+    gradient.setColorAt(0, palette::success.color());
+    gradient.setColorAt(1, palette::sky_deep.color());
     painter.setBrush(gradient);
     painter.drawEllipse(10, 10, w - 20, h - 20);
 

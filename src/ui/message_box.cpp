@@ -50,10 +50,7 @@ int AppMessageBox::height_limit() const {
 QScrollArea* AppMessageBox::scroll_area_for(QLabel* label) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
-    // Scoped to the area: a bare declaration would also reach its scroll
-    // bar, which the style then draws as hollow boxes.
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { ") + styles::no_border() + QStringLiteral(" }") +
-                          styles::slim_vertical_scroll_bar());
+    scroll->setStyleSheet(styles::message_box_scroll_style());
     auto* content = new QWidget();
     auto* content_layout = new QVBoxLayout(content);
     content_layout->setContentsMargins(0, 0, 0, 0);
@@ -71,29 +68,7 @@ void AppMessageBox::put_message_in_scroll_area() {
     card->insertWidget(index, scroll_area_for(message_label_), 1);
 }
 
-QString AppMessageBox::accent() const { return is_success() ? QStringLiteral("#2b7cff") : QStringLiteral("#e81123"); }
-
-QString AppMessageBox::hover() const { return is_success() ? QStringLiteral("#1f5fd6") : QStringLiteral("#c50f1f"); }
-
-QString AppMessageBox::frame_style() const {
-    return QStringLiteral(R"(
-QFrame#DialogFrame {
-    background-color: #1a2033;
-    border: 2px solid %1;
-    border-radius: 10px;
-}
-QPushButton {
-    background-color: %1;
-    color: white;
-    border-radius: 6px;
-    padding: 6px 14px;
-}
-QPushButton:hover {
-    background-color: %2;
-}
-)")
-        .arg(accent(), hover());
-}
+QString AppMessageBox::frame_style() const { return styles::message_box_frame_style(is_success()); }
 
 void AppMessageBox::init_ui(const QString& title, const QString& message, bool scrollable, bool is_confirm) {
     auto* outer = new QVBoxLayout(this);
@@ -115,13 +90,13 @@ void AppMessageBox::init_ui(const QString& title, const QString& message, bool s
     QFont title_font("Segoe UI", 14);
     title_font.setBold(true);
     title_label_->setFont(title_font);
-    title_label_->setStyleSheet(QStringLiteral("color: white;"));
+    title_label_->setStyleSheet(styles::message_box_title_style());
     card->addWidget(title_label_);
 
     auto* rule = new QFrame(frame);
     rule->setFrameShape(QFrame::HLine);
     rule->setFixedHeight(2);
-    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(accent()));
+    rule->setStyleSheet(styles::message_box_rule_style(is_success()));
     card->addWidget(rule);
     card->addSpacing(10);
 
@@ -129,7 +104,7 @@ void AppMessageBox::init_ui(const QString& title, const QString& message, bool s
     message_label_->setTextFormat(Qt::PlainText);
     message_label_->setWordWrap(true);
     message_label_->setFont(QFont("Segoe UI", 11));
-    message_label_->setStyleSheet(QStringLiteral("color: #d6dbe6;"));
+    message_label_->setStyleSheet(styles::message_box_text_style());
     if (scrollable) {
         card->addWidget(scroll_area_for(message_label_));
     } else {
@@ -143,15 +118,14 @@ void AppMessageBox::init_ui(const QString& title, const QString& message, bool s
     if (is_confirm) {
         cancel_button_ = new QPushButton(QStringLiteral("Cancel"), frame);
         cancel_button_->setMinimumHeight(36);
-        cancel_button_->setStyleSheet(
-            QStringLiteral("background: transparent; border: 1px solid #3a3a3a; color: #aab4c8;"));
+        cancel_button_->setStyleSheet(styles::message_box_cancel_style());
         connect(cancel_button_, &QPushButton::clicked, this, &QDialog::reject);
         buttons->addWidget(cancel_button_);
         buttons->addSpacing(10);
     }
     ok_button_ = new QPushButton(QStringLiteral("OK"), frame);
     ok_button_->setMinimumHeight(36);
-    ok_button_->setStyleSheet(QStringLiteral("color: #d6dbe6; font-weight: bold; font-size: 15px;"));
+    ok_button_->setStyleSheet(styles::message_box_ok_style());
     connect(ok_button_, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(ok_button_);
     card->addLayout(buttons);

@@ -44,8 +44,6 @@ private:
     int height_limit() const;
     static QScrollArea* scroll_area_for(QLabel* label);
     void put_message_in_scroll_area();
-    QString accent() const;
-    QString hover() const;
 
     QString msg_type_;
     QPropertyAnimation* fade_anim_ = nullptr;

@@ -11,33 +11,11 @@
 #include "base/assets.h"
 #include "core/qt_text.h"
 #include "ui/picture_cache.h"
+#include "ui/styles/styles.h"
 
 namespace quorvane::ui {
 
 namespace {
-
-const QString NOTICE_STYLE = QStringLiteral(R"(
-QDialog { background: transparent; }
-QFrame#container { background-color: #0f1624; border: 1px solid #1d293b; border-radius: 8px; }
-QFrame#titleBar { background-color: #0f1624; border-top-left-radius: 8px; border-top-right-radius: 8px; }
-QLabel#windowTitle { color: #e8edf5; font-size: 14px; font-weight: 600; }
-QPushButton#iconBtn { background: transparent; border-radius: 5px; color: white; font-size: 11px; font-weight: bold; }
-QPushButton#iconBtn:hover { background-color: #e81123; }
-QFrame#separator { background-color: #29374a; }
-QFrame#content { background-color: #0b1220; }
-QFrame#iconPanel { background-color: #080e18; border: none; }
-QLabel#heading { color: #f2f5fa; font-size: 18px; font-weight: 500; }
-QLabel#message { color: #8ea1bb; font-size: 13px; }
-QFrame#buttonArea { background-color: #0f1624; border-bottom-left-radius: 8px; border-bottom-right-radius: 8px; }
-QPushButton#declineButton { background-color: #ff7517; border: none; border-radius: 6px; color: white;
-    font-size: 12px; font-weight: 600; }
-QPushButton#declineButton:hover { background-color: #ff842e; }
-QPushButton#declineButton:pressed { background-color: #e9660d; }
-QPushButton#acceptButton { background-color: #2864df; border: none; border-radius: 6px; color: white;
-    font-size: 12px; font-weight: 600; }
-QPushButton#acceptButton:hover { background-color: #3472ed; }
-QPushButton#acceptButton:pressed { background-color: #2157c6; }
-)");
 
 QFrame* named_frame(const char* name) {
     auto* frame = new QFrame;
@@ -70,7 +48,7 @@ QPushButton* button(const QString& text, const char* name, int width) {
 NoticeDialogParts build_notice_dialog(QDialog& dialog, const NoticeDialogTexts& texts, const NoticeDialogLook& look) {
     NoticeDialogParts parts;
     dialog.setAttribute(Qt::WA_TranslucentBackground);
-    dialog.setStyleSheet(NOTICE_STYLE);
+    dialog.setStyleSheet(styles::notice_dialog_style());
 
     auto* outer = new QVBoxLayout(&dialog);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -116,6 +116,10 @@ struct Colour {
     X(badge_blue_fill, 0x142b49)                                   \
     X(badge_blue_border, 0x2563a8)                                 \
     X(badge_blue_text, 0x93c5fd)                                   \
+    X(ring_glow, 0x3c64ff)                                         \
+    X(ring_arc, 0x6478ff)                                          \
+    X(ring_hover_disc, 0x5064dc)                                   \
+    X(ring_percent_sign, 0xa0afd2)                                 \
     X(ring_dot, 0xb4beff)                                          \
     X(ring_dot_hover, 0xc8d2ff)                                    \
     /* Violets: progress of installs and restores */               \
@@ -200,7 +204,7 @@ constexpr const Colour* find(std::string_view name) {
 namespace detail {
 
 constexpr bool is_name_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
-constexpr bool is_alpha_char(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+constexpr bool is_alpha_char(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '%'; }
 
 // Reached only while compiling a sheet that names no palette colour.
 void unknown_palette_colour_in_sheet();
@@ -208,7 +212,7 @@ void unknown_palette_colour_in_sheet();
 }  // namespace detail
 
 // Sheet text naming palette colours: "@name" stands for the colour, "@name/0.4"
-// (or "@name/40") for it with that translucency. Built from a literal only,
+// (or "@name/40", "@name/%1") for it with that translucency. Built from a literal only,
 // and every name is checked while compiling.
 class SheetText {
 public:

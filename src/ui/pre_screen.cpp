@@ -17,6 +17,7 @@
 
 #include "core/qt_text.h"
 #include "ui/bottom_ribbon.h"
+#include "ui/palette.h"
 #include "ui/picture_cache.h"
 #include "ui/styles/styles.h"
 
@@ -50,15 +51,15 @@ void PulseFrameScanButton::paintEvent(QPaintEvent*) {
     const QRectF r((width() - button_width) / 2.0, (height() - button_height) / 2.0, button_width, button_height);
 
     QLinearGradient gradient(r.topLeft(), r.bottomRight());
-    gradient.setColorAt(0.0, QColor("#10b981"));
-    gradient.setColorAt(0.5 + 0.2 * std::sin(2 * std::numbers::pi * gradient_shift), QColor("#0ea5e9"));
-    gradient.setColorAt(1.0, QColor("#10b981"));
+    gradient.setColorAt(0.0, palette::success.color());
+    gradient.setColorAt(0.5 + 0.2 * std::sin(2 * std::numbers::pi * gradient_shift), palette::sky_deep.color());
+    gradient.setColorAt(1.0, palette::success.color());
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawRoundedRect(r, 10, 10);
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 0, 0, 70), 2));
+    painter.setPen(QPen(palette::black.color(70), 2));
     painter.drawRoundedRect(r.adjusted(1, 1, -1, -1), 10, 10);
 
     QFont font("Segoe UI", 12);
@@ -74,7 +75,7 @@ void PulseFrameScanButton::paintEvent(QPaintEvent*) {
     const double s = 1.0 + (max_scale - 1.0) * e;
     QRectF frame(0, 0, base.width() * s, base.height() * s);
     frame.moveCenter(base.center());
-    painter.setPen(QPen(QColor(16, 185, 129, static_cast<int>(70 * (1.0 - e))), 2));
+    painter.setPen(QPen(palette::success.color(static_cast<int>(70 * (1.0 - e))), 2));
     painter.drawRoundedRect(frame, 12, 12);
 }
 
@@ -129,7 +130,7 @@ QVBoxLayout* PreScreen::_create_feature_column(const std::vector<IntroFeature>& 
         description->setTextFormat(Qt::PlainText);
         description->setWordWrap(true);
         for (QLabel* label : {title, description}) {
-            label->setStyleSheet("color: rgba(148, 163, 184, 0.9); font-size: 14px;");
+            label->setStyleSheet(styles::prescreen_feature_style());
             label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         }
         block->addWidget(icon);

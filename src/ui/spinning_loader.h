@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "ui/palette.h"
+
 class QVariantAnimation;
 
 namespace quorvane {
@@ -11,7 +13,7 @@ namespace quorvane {
 class SpinningLoader : public QWidget {
     Q_OBJECT
 public:
-    explicit SpinningLoader(QWidget* parent = nullptr, int size = 22, QColor color = QColor(255, 255, 255));
+    explicit SpinningLoader(QWidget* parent = nullptr, int size = 22, QColor color = palette::white.color());
 
     void start();
     void stop();

@@ -124,7 +124,7 @@ TEST_F(OverviewPageTest, StatusStripCountsAndDatesFollowTheStore) {
         OverviewPage page(fresh.store.get(), &ribbon);
         ASSERT_TRUE(wait_until([&] { return !page.status_text_label->text().isEmpty(); }));
         EXPECT_EQ(page.status_text_label->text(), c.text);
-        EXPECT_TRUE(page.status_text_label->styleSheet().contains("color: " + c.colour))
+        EXPECT_TRUE(page.status_text_label->styleSheet().contains("color: " + c.colour, Qt::CaseInsensitive))
             << page.status_text_label->styleSheet().toStdString();
         ASSERT_NE(page.status_icon_widget->movie(), nullptr);
         EXPECT_TRUE(page.status_icon_widget->movie()->fileName().endsWith(c.picture));

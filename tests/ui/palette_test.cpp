@@ -52,7 +52,8 @@ TEST(Palette, SheetWritesOutEveryNamedColour) {
         {palette::sheet("stop:0 @success, stop:1 @success_pale)"), "stop:0 #10b981, stop:1 #6ee7b7)"},
         // "/" that starts no translucency is the sheet's own text.
         {palette::sheet("@accent/ x"), "#2b7cff/ x"},
-        {palette::sheet("color: rgba(255, 255, 255, %1);").arg(80), "color: rgba(255, 255, 255, 80);"},
+        // A translucency filled in later.
+        {palette::sheet("color: @white/%1;").arg(80), "color: rgba(255, 255, 255, 80);"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.written, QString::fromLatin1(c.expected));
 }

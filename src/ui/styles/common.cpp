@@ -1,21 +1,23 @@
 #include "ui/styles/common.h"
 
+#include "ui/palette.h"
+
 namespace quorvane::styles {
 
 QString push_btn_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QPushButton {
-    background-color: #2b7cff;
+    background-color: @accent;
     color: white;
     border-radius: 6px;
     padding: 6px 14px;
 }
 QPushButton:hover {
-    background-color: #1f5fd6;
+    background-color: @accent_hover;
 }
 QPushButton:disabled {
-    background-color: #1a4b9c;
-    color: #a0aec0;
+    background-color: @accent_disabled;
+    color: @text_disabled;
     border-radius: 6px;
     border: none;
 }
@@ -29,21 +31,21 @@ QString transparent_bg() { return QStringLiteral("background: transparent;"); }
 QString no_border() { return QStringLiteral("border: none;"); }
 
 QString slim_vertical_scroll_bar() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QScrollBar:vertical {
     border: none;
-    background: #0f172a;
+    background: @page_bg;
     width: 6px;
     margin: 4px 0px 4px 0px;
     border-radius: 3px;
 }
 QScrollBar::handle:vertical {
-    background: #1e293b;
+    background: @surface_raised;
     min-height: 30px;
     border-radius: 3px;
 }
 QScrollBar::handle:vertical:hover {
-    background: #334155;
+    background: @border_default;
 }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {
     height: 0px;
@@ -54,9 +56,9 @@ QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {
 QString transparent_bg_no_border() { return QStringLiteral("background: transparent; border: none;"); }
 
 QString ask_btn_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QPushButton {
-    color: #38bdf8;
+    color: @info_sky;
     font-size: 11px;
     font-weight: 600;
     text-decoration: underline;
@@ -66,16 +68,16 @@ QPushButton {
     min-width: 70px;
 }
 QPushButton:hover {
-    color: #7dd3fc;
+    color: @info_sky_light;
 }
 )");
 }
 
 QString busy_ovrlay_lbl_style(int alpha) {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QLabel {
     background: transparent;
-    color: rgba(255, 255, 255, %1);
+    color: @white/%1;
     font-size: 18px;
     font-weight: bold;
 }
@@ -84,7 +86,7 @@ QLabel {
 }
 
 QString modal_close_btn_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QPushButton#closeBtn {
     background: transparent;
     border-radius: 5px;
@@ -93,50 +95,50 @@ QPushButton#closeBtn {
     font-weight: bold;
 }
 QPushButton#closeBtn:hover {
-    background-color: #e81123;
+    background-color: @close_red;
 }
 )");
 }
 
 QString drv_modal_upd_btn_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QPushButton {
     background: transparent;
-    border: 2px solid #2563eb;
-    color: #2563eb;
+    border: 2px solid @accent_strong;
+    color: @accent_strong;
     font-weight: 700;
     border-radius: 8px;
 }
 QPushButton:hover {
-    background-color: rgba(37, 99, 235, 0.1);
+    background-color: @accent_strong/0.1;
 }
 )");
 }
 
 QString drv_modal_compare_card_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QFrame#ComparisonCard {
-    background-color: #0f1624;
-    border: 1px solid #1d293b;
+    background-color: @dialog_bg;
+    border: 1px solid @dialog_border;
     border-radius: 8px;
 }
 QLabel {
     border: none;
-    color: #ffffff;
+    color: @white;
 }
 )");
 }
 
 QString drv_modal_card_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QWidget#MainCard {
-    background-color: #0f1624;
-    border: 1px solid #1d293b;
+    background-color: @dialog_bg;
+    border: 1px solid @dialog_border;
     border-radius: 10px;
 }
 QLabel {
     background: transparent;
-    color: #ffffff;
+    color: @white;
 }
 )");
 }

@@ -1,6 +1,7 @@
 #include "ui/styles/common_pages.h"
 
 #include "base/assets.h"
+#include "ui/palette.h"
 #include "ui/styles/asset_url.h"
 
 namespace quorvane::styles {
@@ -11,29 +12,29 @@ namespace {
 // A row rule that only pads leaves the rows to the base style, which draws a box of
 // its own beside the sheet's indicator; a transparent ground keeps the sheet in charge.
 QString tree_page_body() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QLabel {
-    color: #94a3b8;
+    color: @text_muted;
     font-family: "Segoe UI";
 }
 #PageTitle {
     font-size: 28px;
     font-weight: 700;
-    color: #f8fafc;
+    color: @text_primary;
 }
 #PageSubtitle {
     font-size: 14px;
-    color: #64748b;
+    color: @text_faint;
 }
 #ContentCard {
-    background-color: #1e293b;
+    background-color: @surface_raised;
     border-radius: 12px;
-    border: 1px solid #334155;
+    border: 1px solid @border_default;
 }
 QTreeWidget {
     background: transparent;
     border: none;
-    color: #cbd5e1;
+    color: @text_secondary;
     font-size: 13px;
     outline: none;
 }
@@ -42,7 +43,7 @@ QTreeWidget::item {
     background: transparent;
 }
 QTreeWidget::item:selected {
-    background-color: #475569;
+    background-color: @text_dim;
 }
 QTreeWidget::indicator {
     width: 16px;
@@ -56,34 +57,34 @@ QTreeWidget::indicator:checked {
     border: 1px solid white;
     background: transparent;
     image: )") +
-           asset_url(assets::TICK_SVG_ICON) + QStringLiteral(R"(;
+           asset_url(assets::TICK_SVG_ICON) + palette::sheet(R"(;
 }
 QTreeWidget::indicator:indeterminate {
     border: 1px solid white;
     background: transparent;
 }
 QProgressBar {
-    background-color: #334155;
+    background-color: @border_default;
     border-radius: 5px;
     text-align: center;
     color: white;
 }
 QProgressBar::chunk {
-    background-color: #10b981;
+    background-color: @success;
     border-radius: 5px;
 }
 #StartButton {
-    background-color: #2b7cff;
+    background-color: @accent;
     color: white;
     border-radius: 6px;
     border: none;
 }
 #StartButton:hover {
-    background-color: #1f5fd6;
+    background-color: @accent_hover;
 }
 #StartButton:disabled {
-    background-color: #1a4b9c;
-    color: #a0aec0;
+    background-color: @accent_disabled;
+    color: @text_disabled;
     border-radius: 6px;
     border: none;
 }
@@ -93,91 +94,91 @@ QProgressBar::chunk {
 }  // namespace
 
 QString overview_pg_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QWidget#OverviewRoot {
-    background-color: #0f172a;
+    background-color: @page_bg;
 }
 QLabel {
-    color: #94a3b8;
+    color: @text_muted;
     font-family: "Segoe UI", "Tahoma", sans-serif;
     border: none;
     background: transparent;
 }
 #StatBox {
-    color: #f1f5f9;
+    color: @text_bright;
     font-weight: 600;
     font-size: 15px;
     border: none;
     min-width: 100px;
 }
 #RightPanel {
-    background-color: #111827;
-    border-left: 1px solid #1e293b;
+    background-color: @side_panel_bg;
+    border-left: 1px solid @surface_raised;
 }
 #FeatureCard {
-    background-color: #1e293b;
+    background-color: @surface_raised;
     border-radius: 12px;
 }
 #FeatureCard:hover {
-    background-color: #334155;
+    background-color: @border_default;
 }
 )");
 }
 
 QString backup_pg_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QWidget#BackupRoot {
-    background-color: #0f172a;
+    background-color: @page_bg;
 }
 )") + tree_page_body() +
-           QStringLiteral(R"(#DetailLabel {
+           palette::sheet(R"(#DetailLabel {
     font-size: 13px;
     font-weight: 600;
-    color: #94a3b8;
+    color: @text_muted;
 }
 #DetailValue {
     font-size: 14px;
     font-weight: 700;
-    color: #f8fafc;
+    color: @text_primary;
 }
 )");
 }
 
 QString restore_pg_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QWidget#RestoreRoot {
-    background-color: #0f172a;
+    background-color: @page_bg;
 }
 )") + tree_page_body() +
-           QStringLiteral(R"(#BackButton {
-    background-color: #3b82f6;
+           palette::sheet(R"(#BackButton {
+    background-color: @accent_light;
     color: white;
     border-radius: 6px;
     font-weight: 600;
 }
 #BackButton:hover {
-    background-color: #2563eb;
+    background-color: @accent_strong;
 }
 )");
 }
 
 QString settings_pg_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 #ContentArea {
-    background-color: #212840;
+    background-color: @content_bg;
 }
 QTabWidget::pane {
     border: none;
-    background-color: #212840;
+    background-color: @content_bg;
     margin-top: 0px;
 }
 QTabBar {
-    background-color: #1a2033;
-    border-bottom: 1px solid #2f344a;
+    background-color: @ribbon_bg;
+    border-bottom: 1px solid @row_divider;
 }
 QTabBar::tab {
     background: transparent;
-    color: #aab4c8;
+    color: @settings_text_muted;
     padding: 12px 0px;
     font-size: 12px;
     min-height: 30px;
@@ -187,7 +188,7 @@ QTabBar::tab:hover {
 }
 QTabBar::tab:selected {
     color: white;
-    border-bottom: 3px solid #2b7cff;
+    border-bottom: 3px solid @accent;
 }
 QTabBar::tab:focus {
     outline: none;
@@ -196,12 +197,12 @@ QTabBar::tab:focus {
 }
 
 QString prescreen_pg_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QWidget {
-    background-color: #212840;
+    background-color: @content_bg;
 }
 QLabel {
-    color: rgba(248, 250, 252, 0.9);
+    color: @text_primary/0.9;
     font-family: "Segoe UI";
     background: transparent;
 }
@@ -212,5 +213,35 @@ QLabel {
 }
 )");
 }
+
+QString restore_caption_style() { return palette::sheet("font-size: 14px; font-weight: 600; color: @text_muted;"); }
+
+QString restore_heading_style() { return palette::sheet("font-size: 24px; font-weight: bold; color: @text_primary;"); }
+
+QString restore_percent_style(palette::Colour colour) {
+    return QStringLiteral("font-size: 14px; font-weight: 700; color: %1;").arg(colour.css());
+}
+
+QString restore_done_title_style() {
+    return palette::sheet("font-size: 30px; font-weight: bold; color: @text_primary;");
+}
+
+QString restore_done_count_style() {
+    return palette::sheet("font-size: 16px; font-weight: normal; color: @text_muted;");
+}
+
+QString restore_failed_note_style() {
+    return palette::sheet("font-size: 14px; font-weight: 600; color: @danger_light;");
+}
+
+QString restore_restart_note_style() {
+    return palette::sheet("font-size: 14px; font-weight: 600; color: @warning_light;");
+}
+
+QString restore_done_note_style() {
+    return palette::sheet("font-size: 14px; font-weight: normal; color: @text_faint;");
+}
+
+QString restore_detail_style() { return QStringLiteral("font-size:15px;"); }
 
 }  // namespace quorvane::styles

@@ -117,12 +117,12 @@ QString percent_style(int weight, QString colour) {
 
 QString scan_view_container_style() { return palette::sheet("background-color: @page_bg;"); }
 
-QString scan_heading_style() {
+QString driver_scan_heading_style() {
     return palette::sheet(
         "font-size: 18px; font-weight: 600; color: @text_light; font-family: 'Segoe UI'; background: transparent;");
 }
 
-QString scan_path_style() {
+QString driver_scan_path_style() {
     return palette::sheet("color: @text_faint; font-size: 12px; font-family: 'Segoe UI'; background: transparent;");
 }
 

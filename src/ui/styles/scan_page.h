@@ -11,8 +11,8 @@ QString scan_page_style();
 // The scanning and failure views: their ground, the heading (scanning, done,
 // failed), the path line and the failure view's title and two buttons.
 QString scan_view_container_style();
-QString scan_heading_style();
-QString scan_path_style();
+QString driver_scan_heading_style();
+QString driver_scan_path_style();
 QString scan_complete_style();
 QString scan_failed_heading_style();
 QString scan_failure_title_style();

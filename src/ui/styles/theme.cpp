@@ -2,46 +2,48 @@
 
 #include <QWidget>
 
+#include "ui/palette.h"
+
 namespace quorvane::styles {
 
 QString dark_theme_style() {
-    return QStringLiteral(R"(
+    return palette::sheet(R"(
 QWidget {
-    color: #222;
+    color: @base_text;
     font-family: "Segoe UI";
 }
 #ContentArea {
-    background-color: #212840;
+    background-color: @content_bg;
 }
 #SidebarContainer {
-    background-color: #171c2c;
+    background-color: @sidebar_bg;
 }
 QPushButton {
-    background-color: #2b7cff;
+    background-color: @accent;
     color: white;
     border-radius: 6px;
     padding: 6px 12px;
 }
 QPushButton:hover {
-    background-color: #1f5fd6;
+    background-color: @accent_hover;
 }
 QPushButton#SidebarBtn {
     background: transparent;
     border: none;
     padding: 0px;
-    color: #aab4c8;
+    color: @settings_text_muted;
 }
 QPushButton#SidebarToggle {
     background: transparent;
     border: none;
-    color: #aab4c8;
+    color: @settings_text_muted;
 }
 QFrame#TitleBar {
-    background-color: #252730;
+    background-color: @title_bar_bg;
 }
 QLabel#TitleLabel {
     color: white;
-    background-color: #252730;
+    background-color: @title_bar_bg;
 }
 QPushButton#MenuButton {
     background: transparent;
@@ -49,7 +51,7 @@ QPushButton#MenuButton {
     border-radius: 6px;
 }
 QPushButton#MenuButton:hover {
-    background-color: #2b7cff;
+    background-color: @accent;
 }
 QPushButton#WindowButton {
     background: transparent;
@@ -57,7 +59,7 @@ QPushButton#WindowButton {
     border-radius: 6px;
 }
 QPushButton#WindowButton:hover {
-    background-color: #2f3340;
+    background-color: @panel_divider;
 }
 QPushButton#CloseButton {
     background: transparent;
@@ -65,54 +67,54 @@ QPushButton#CloseButton {
     border-radius: 6px;
 }
 QPushButton#CloseButton:hover {
-    background-color: #e81123;
+    background-color: @close_red;
     color: white;
 }
 #AppRibbon {
-    background-color: #1a2033;
-    border-bottom: 1px solid #3a3a3a;
+    background-color: @ribbon_bg;
+    border-bottom: 1px solid @settings_border;
 }
 #RibbonAppName {
     color: white;
-    background-color: #1a2033;
+    background-color: @ribbon_bg;
 }
 #RibbonVersion {
-    color: #aaaaaa;
-    background-color: #1a2033;
+    color: @ribbon_version_text;
+    background-color: @ribbon_bg;
 }
 #RibbonSystemInfo {
-    color: #bbbbbb;
+    color: @ribbon_info_text;
     font-size: 11px;
-    background-color: #1a2033;
+    background-color: @ribbon_bg;
 }
 #BottomRibbonContainer {
-    background-color: #1A2035;
-    border-top: 1px solid #5e5e5e;
+    background-color: @bottom_bar_bg;
+    border-top: 1px solid @status_bar_border;
 }
 #BottomRibbon {
-    background-color: #2b2b2b;
-    border-top: 1px solid #3a3a3a;
+    background-color: @status_bar_bg;
+    border-top: 1px solid @settings_border;
 }
 QLabel#BottomStatusTitle {
     font-size: 13px;
     font-weight: 600;
-    color: #94a3b8;
+    color: @text_muted;
     background: transparent;
 }
 QLabel#BottomStatusValue {
     font-size: 13px;
     font-weight: 600;
-    color: #4cd964;
+    color: @status_value_default;
     background: transparent;
 }
 QLabel#BottomStatusValue[state="normal"] {
-    color: #f8fafc;
+    color: @text_primary;
 }
 QLabel#BottomStatusValue[state="success"] {
-    color: #10b981;
+    color: @success;
 }
 QLabel#BottomStatusValue[state="error"] {
-    color: #ef4444;
+    color: @danger;
 }
 )");
 }
