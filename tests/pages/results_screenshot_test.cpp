@@ -25,8 +25,14 @@ TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
     }
     machine.store->close();
     const std::string png = (machine.home / "results.png").string();
-    const auto result = test::run_screenshot_program(
-        "scan_results_shot", {png, machine.settings.db_path.parent_path().string()}, host.env());
+    // The second scan, which the program runs from its failure view, is held at its question for updates.
+    machine.backend.arm_fault({{"path", ApiPaths::API_START_POINT + ApiPaths::UPDATE_CHECK_ENDPOINT},
+                               {"mode", "delay"},
+                               {"delay_ms", 30000}});
+    const auto result = test::run_screenshot_program("scan_results_shot",
+                                                     {png, machine.settings.db_path.parent_path().string(),
+                                                      machine.backend.client_base(), machine.backend.ca_bundle()},
+                                                     host.env());
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const auto rects = parse_rects(result.out);
     ASSERT_EQ(rects.size(), 12U) << result.out;
@@ -36,7 +42,7 @@ TEST(ResultsScreenshot, TheSampleMachinesResultsShowTheirColours) {
     test::expect_look(png, "scan-results");
     for (const auto& [suffix, look] :
          {std::pair{"-current.png", "scan-results-current"}, std::pair{"-selected.png", "scan-results-selected"},
-          std::pair{"-failed.png", "scan-failed"}})
+          std::pair{"-failed.png", "scan-failed"}, std::pair{"-scanning.png", "scan-scanning"}})
         test::expect_look(png + suffix, look);
     ASSERT_FALSE(shot.isNull());
     ASSERT_EQ(shot.size(), QSize(1100, 640));

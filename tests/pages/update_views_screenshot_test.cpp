@@ -34,9 +34,9 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
     test::keep_for_docs(install_png, "driver-update.png");
     for (const auto& [png, look] :
          {std::pair{card_png, "driver-card"}, std::pair{card_png + "-current.png", "driver-card-current"},
-          std::pair{install_png, "update-step"}, std::pair{install_png + "-backup.png", "update-step-backup"},
-          std::pair{install_png + "-download.png", "update-step-download"}, std::pair{result_png, "update-result"},
-          std::pair{result_png + "-busy.png", "update-result-busy"},
+          std::pair{install_png + "-backup.png", "update-backup-step"},
+          std::pair{install_png + "-download.png", "update-download-step"}, std::pair{install_png, "update-step"},
+          std::pair{result_png, "update-result"}, std::pair{result_png + "-busy.png", "update-result-busy"},
           std::pair{result_png + "-status.png", "update-result-status"}})
         test::expect_look(png, look);
     ASSERT_EQ(card.size(), QSize(1100, 640));

@@ -29,12 +29,17 @@ inline void keep_for_docs(const std::string& png, const std::string& name) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-// Runs the helper program with its arguments under Xvfb, on the xcb platform.
+// Runs the helper program with its arguments under Xvfb, on the xcb platform,
+// in the C locale and on UTC unless `env` says otherwise: the pictures are
+// compared with references made elsewhere.
 inline ChildResult run_screenshot_program(const std::string& helper, const std::vector<std::string>& args,
                                           std::map<std::string, std::string> env = {}) {
     std::vector<std::string> argv{"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24", helper_path(helper)};
     argv.insert(argv.end(), args.begin(), args.end());
     env["QT_QPA_PLATFORM"] = "xcb";
+    env.try_emplace("LANG", "C.UTF-8");
+    env.try_emplace("LC_ALL", "C.UTF-8");
+    env.try_emplace("TZ", "UTC");
     return run_child(argv, env);
 }
 

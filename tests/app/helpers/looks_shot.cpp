@@ -7,10 +7,14 @@
 //     the message box (success, error, a question), the error-report question
 //     and the installation notice, each alone: <out>/box-success.png, box-error.png,
 //     box-confirm.png, consent.png, install-notice.png
+//   looks_shot chrome <out folder> <store folder>
+//     the main window with its navigation column collapsed and the pointer on
+//     an entry: <out>/chrome-collapsed.png (prints the storage value's rectangle)
 // Prints "layout <finding>" for every part out of place and "cut <text>" for
 // every text that does not fit.
 
 #include <QApplication>
+#include <QCursor>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QTest>
@@ -21,7 +25,9 @@
 #include <string>
 
 #include "app/telemetry_consent_dialog.h"
+#include "app/left_sidebar.h"
 #include "core/database/database.h"
+#include "pages/overview_page.h"
 #include "pages/installation_dialog.h"
 #include "support/fixed_store.h"
 #include "support/layout_checks.h"
@@ -58,6 +64,25 @@ int intros(const fs::path& out, const fs::path& store_folder) {
             return 1;
     }
     return 0;
+}
+
+// The navigation column collapsed, on the Overview, with the pointer on its Backup entry.
+int chrome(const fs::path& out, const fs::path& store_folder) {
+    Vantrelle window(false, std::nullopt, test::shot_setup(store_folder, "https://127.0.0.1:9"));  // nothing listens
+    if (!test::show_loaded(window)) return 1;
+    const int open_width = window.sidebar->width();
+    QTest::mouseClick(window.sidebar->toggle_button(), Qt::LeftButton);
+    if (!test::wait_or_say([&] { return window.sidebar->width() < open_width; }, 5000, "the column collapsing") ||
+        !test::settle_window(window))
+        return 1;
+    SidebarButton* backup = window.sidebar->buttons().at(AppPages::BACKUP);
+    QCursor::setPos(backup->mapToGlobal(backup->rect().center()));
+    if (!test::wait_or_say([&] { return backup->underMouse(); }, 5000, "the pointer on Backup") ||
+        !test::settle_window(window))
+        return 1;
+    test::print_rect("storage_value", OverviewPage::row_value(window.overview_page->storage_row), &window);
+    report_cut(&window);
+    return test::save_and_check_grab(window, window.centralWidget(), (out / "chrome-collapsed.png").c_str()) ? 0 : 1;
 }
 
 // Shows a dialog alone, lets its fade end and saves it; the dialog is left open.
@@ -106,6 +131,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc == 4 ? argv[1] : "";
     if (mode == "intros") return intros(argv[2], argv[3]);
     if (mode == "boxes") return boxes(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: looks_shot intros|boxes <out folder> <store folder>\n");
+    if (mode == "chrome") return chrome(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: looks_shot intros|boxes|chrome <out folder> <store folder>\n");
     return 2;
 }

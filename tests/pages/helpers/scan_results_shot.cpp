@@ -1,9 +1,11 @@
-// Opens the main window on the store in argv[2], which holds a scan, shows the
-// Scan slot's results list, saves a grab of the window to argv[1], and with
-// these added to argv[1]: "-current.png" scrolled to the first up-to-date row,
-// "-selected.png" with the first row ticked and the pointer on the second, and
-// "-failed.png" the view of a scan that failed. Prints the window-relative
-// rectangles of its parts ("name x y w h").
+// Opens the main window on the store in argv[2], which holds a scan, with the
+// backend at argv[3] (CA bundle argv[4]), shows the Scan slot's results list,
+// saves a grab of the window to argv[1], and with these added to argv[1]:
+// "-current.png" scrolled to the first up-to-date row, "-selected.png" with the
+// first row ticked and the pointer on the second, "-failed.png" the view of a
+// scan that failed, and "-scanning.png" a new scan while the backend, held by
+// the test, is asked for updates. Prints the window-relative rectangles of its
+// parts ("name x y w h").
 
 #include <QCheckBox>
 #include <QCursor>
@@ -30,14 +32,16 @@ int main(int argc, char** argv) {
     ui::load_resources();
     QuorvaneApplication app(argc, argv);
     ui::install_font_substitutions();
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: scan_results_shot <png> <store folder>\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: scan_results_shot <png> <store folder> <client base> <CA bundle>\n");
         return 2;
     }
-    // The test made the store, with a fixed identity, on its own host; nothing is scanned here.
+    // The ring moves only when told: the scanning view is shot at a value set here.
+    ScanPage::default_timing() = {1 << 30, 1000, 1 << 30, 1 << 30, 1 << 30};
+    // The test made the store, with a fixed identity, on its own host.
     Vantrelle window(
         false, std::nullopt,
-        test::shot_setup(test::fixed_store(std::filesystem::path(argv[2]) / "system.bin"), "https://127.0.0.1:9"));
+        test::shot_setup(test::fixed_store(std::filesystem::path(argv[2]) / "system.bin"), argv[3], argv[4]));
     if (!test::show_loaded(window)) return 1;
     ScanPage* page = test::open_scan_results(window);
     if (!page) return 1;
@@ -99,6 +103,24 @@ int main(int argc, char** argv) {
     if (!test::wait_or_say([&] { return page->view() == ScanPage::View::Failure; }, 5000, "the failure view") ||
         !test::settle_window(window))
         return 1;
+    if (!test::save_and_check_grab(window, page, (std::string(argv[1]) + "-failed.png").c_str())) return 1;
+
+    // Try Again: the scan runs until the backend, which the test holds, is asked for updates; the ring at 60 %.
+    auto* again = page->findChild<QPushButton*>(QStringLiteral("TryAgainButton"));
+    if (!again) return 1;
+    QTest::mouseClick(again, Qt::LeftButton);
+    if (!test::wait_or_say(
+            [&] {
+                return page->view() == ScanPage::View::Scanning && page->scan_path() &&
+                       page->scan_path()->text() == QStringLiteral("Connecting to driver database...");
+            },
+            60000, "the scan asking the backend"))
+        return 1;
+    page->_update_scan_status(QStringLiteral("Scanning..."), QStringLiteral("Connecting to driver database..."), 60);
+    page->tick_progress();
+    if (!test::settle_window(window)) return 1;
     std::fflush(stdout);
-    return test::save_and_check_grab(window, page, (std::string(argv[1]) + "-failed.png").c_str()) ? 0 : 1;
+    const bool saved = test::save_and_check_grab(window, page, (std::string(argv[1]) + "-scanning.png").c_str());
+    page->api_client->abort();  // the held question ends now, not when the backend lets go
+    return saved ? 0 : 1;
 }

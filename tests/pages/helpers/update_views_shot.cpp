@@ -1,10 +1,10 @@
-// Opens the main window on a stored scan on a real X server, then saves three
+// Opens the main window on a stored scan on a real X server, then saves these
 // grabs: the outdated driver's card over the window (argv[1]) and an up-to-date
-// one's (argv[1]-current.png), the Scan page's
-// install step above the activity log (argv[2]; the backup and download steps
-// before it in argv[2]-backup.png and argv[2]-download.png) and the result view
-// with the restart offer (argv[3]), also under the busy overlay
-// (argv[3]-busy.png), then without the offer (argv[3]-status.png).
+// one's (argv[1]-current.png), the Scan page's backup and download steps as a
+// run enters them (argv[2]-backup.png, argv[2]-download.png), its install step
+// above the activity log (argv[2]) and the result view with the
+// restart offer (argv[3]), also under the busy overlay (argv[3]-busy.png), then
+// without the offer (argv[3]-status.png).
 // Prints the window-relative rectangles of their parts ("name x y w h"), "cut
 // <text>" for every text that does not fit and "layout <finding>" for every
 // part out of place.
@@ -135,12 +135,15 @@ int main(int argc, char** argv) {
         return new IdleWorker(db, std::move(updates), client, scan_id);
     };
     page->start_update_driver(parse_update_records(UPDATES));
-    if (!test::settle_window(window)) return 1;
-    if (!test::save_and_check_grab(window, page, (std::string(argv[2]) + "-backup.png").c_str())) return 1;
-    // The switches as the run sends them; here they come on the page's own thread.
+    // The backup and the download step as the run enters them, then the install
+    // step under way. The switches come as the run sends them, here on the page's own thread.
+    if (!test::settle_window(window) ||
+        !test::save_and_check_grab(window, page, (std::string(argv[2]) + "-backup.png").c_str()))
+        return 1;
     emit page->worker()->switch_to_download_signal({});
-    if (!test::settle_window(window)) return 1;
-    if (!test::save_and_check_grab(window, page, (std::string(argv[2]) + "-download.png").c_str())) return 1;
+    if (!test::settle_window(window) ||
+        !test::save_and_check_grab(window, page, (std::string(argv[2]) + "-download.png").c_str()))
+        return 1;
     emit page->worker()->switch_to_install_signal({});
     UpdateStepView* step = page->current_step_view();
     step->update_total_progress(1, 3);
