@@ -14,8 +14,6 @@ endif()
 set(QRVN_STYLE_TEXT_STILL_TO_CLEAN
   pages/driver_cards.cpp
   pages/driver_item.cpp
-  pages/scan_page.cpp
-  pages/update_views.cpp
   pages/setting_pages/about_settings.cpp
   pages/setting_pages/drivers_settings.cpp
   pages/setting_pages/general_settings.cpp

@@ -201,8 +201,8 @@ ConsoleLogWidget::ConsoleLogWidget(QWidget* parent) : QWidget(parent) {
 
 void ConsoleLogWidget::log(const QString& message, const QString& level) {
     // Messages carry device names, file names and backend texts: shown as they are, never as markup.
-    console->append(QStringLiteral("<span style='color: ") + styles::console_level_color(level) +
-                    QStringLiteral(";'>&gt; ") + one_line(message).toHtmlEscaped() + QStringLiteral("</span>"));
+    console->append(QStringLiteral("<span style='") + styles::console_line_style(level) + QStringLiteral("'>&gt; ") +
+                    one_line(message).toHtmlEscaped() + QStringLiteral("</span>"));
     console->moveCursor(QTextCursor::End);
     console->ensureCursorVisible();
 }

@@ -176,13 +176,14 @@ QString console_header_style() {
         "padding: 4px 0px;");
 }
 
-QString console_level_color(const QString& level) {
+QString console_line_style(const QString& level) {
     const QString key = level.toLower();
-    if (key == QLatin1String("info")) return palette::text_muted.css();
-    if (key == QLatin1String("success")) return palette::success.css();
-    if (key == QLatin1String("warning")) return palette::warning.css();
-    if (key == QLatin1String("error")) return palette::danger.css();
-    return palette::text_light.css();
+    const palette::Colour colour = key == QLatin1String("info")      ? palette::text_muted
+                                   : key == QLatin1String("success") ? palette::success
+                                   : key == QLatin1String("warning") ? palette::warning
+                                   : key == QLatin1String("error")   ? palette::danger
+                                                                     : palette::text_light;
+    return QStringLiteral("color: ") + colour.css() + QLatin1Char(';');
 }
 
 QString result_title_style() { return palette::sheet("font-size: 34px; font-weight: bold; color: @white;"); }

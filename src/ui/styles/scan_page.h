@@ -30,10 +30,10 @@ QString download_total_percent_style();
 QString install_task_percent_style();
 QString install_total_percent_style();
 
-// The run's log console: its header and the colour of a line of each level
-// ("info", "success", "warning", "error"; any other gives the plain colour).
+// The run's log console: its header, and the inline style of a line of each
+// level ("info", "success", "warning", "error"; any other: the plain colour).
 QString console_header_style();
-QString console_level_color(const QString& level);
+QString console_line_style(const QString& level);
 
 // The result view: its title, the summary lines and the text of its restart
 // notice or of its status box.
