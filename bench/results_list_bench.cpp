@@ -65,7 +65,7 @@ void BM_ResultsList(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     StoredScan& scan = stored(rows);
     for (auto _ : state) {
-        auto list = std::make_unique<quorvane::OutdatedDriversView>(nullptr, scan.store.get(), scan.scan_id);
+        auto list = std::make_unique<quorvane::OutdatedDriversView>(scan.store.get(), scan.scan_id);
         benchmark::DoNotOptimize(list.get());
         state.PauseTiming();
         list.reset();
@@ -104,7 +104,7 @@ void BM_ResultsListShown(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     StoredScan& scan = stored(rows);
     for (auto _ : state) {
-        auto list = std::make_unique<quorvane::OutdatedDriversView>(nullptr, scan.store.get(), scan.scan_id);
+        auto list = std::make_unique<quorvane::OutdatedDriversView>(scan.store.get(), scan.scan_id);
         show_and_paint(*list);
         state.PauseTiming();
         list.reset();

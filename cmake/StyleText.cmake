@@ -11,11 +11,7 @@ endif()
 
 # Files of src/pages and src/app whose looks are still being moved into the
 # styles package; emptied as they are cleaned.
-set(QRVN_STYLE_TEXT_STILL_TO_CLEAN
-  pages/driver_cards.cpp
-  pages/driver_item.cpp
-  pages/scan_page.cpp
-  pages/update_views.cpp)
+set(QRVN_STYLE_TEXT_STILL_TO_CLEAN)
 
 set(QRVN_SHEET_PROPERTY_REGEX
     "(color|background|border|font-size|font-weight|font-family|padding|margin|letter-spacing|text-align|min-width|max-height|min-height|max-width|spacing)")

@@ -16,6 +16,7 @@
 #include "engine/driver_export.h"
 #include "engine/install_order_resolver.h"
 #include "engine/safe_unzip.h"
+#include "engine/update_selection.h"
 #include "platform/private_temp_folder.h"
 
 namespace quorvane {
@@ -36,12 +37,6 @@ void guarded(const Fn& fn, Args&&... args) {
 
 std::string text_or(const std::string& value, const std::string& fallback) { return value.empty() ? fallback : value; }
 
-// A text member of a scanned driver in the stored payload; empty when missing or not text.
-std::string payload_text(const json& entry, const char* key) {
-    const auto it = entry.find(key);
-    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // device_id -> inf_name from the payload of the scan the Scan page shows.
 std::map<std::string, std::string> stored_inf_names(Database& database) {
     std::map<std::string, std::string> names;
@@ -53,9 +48,9 @@ std::map<std::string, std::string> stored_inf_names(Database& database) {
     if (drivers == scan->scan_payload.end() || !drivers->is_array()) return names;
     for (const auto& entry : *drivers) {
         if (!entry.is_object() || entry.empty()) continue;
-        const std::string id = payload_text(entry, "device_id");
+        const std::string id = member_text(entry, "device_id");
         if (id.empty()) continue;
-        names[id] = payload_text(entry, "inf_name");
+        names[id] = member_text(entry, "inf_name");
     }
     return names;
 }

@@ -130,4 +130,32 @@ std::vector<UpdateRecord> parse_update_records(const json& list) {
     return records;
 }
 
+UpdateSummary UpdateSummary::stopped(int total, const std::string& reason) {
+    UpdateSummary summary;
+    summary.total = total;
+    summary.failed_details = std::vector<FailedUpdate>{{STOPPED_DEVICE, reason}};
+    return summary;
+}
+
+std::optional<std::string> UpdateSummary::stop_reason() const {
+    if (failed_details)
+        for (const FailedUpdate& failed : *failed_details)
+            if (failed.device_name == STOPPED_DEVICE) return failed.reason;
+    return std::nullopt;
+}
+
+nlohmann::ordered_json UpdateSummary::to_json() const {
+    nlohmann::ordered_json out{{"total", total},
+                               {"downloaded", downloaded},
+                               {"download_failed", download_failed},
+                               {"installed", installed},
+                               {"install_failed", install_failed}};
+    if (failed_details) {
+        out["failed_details"] = nlohmann::ordered_json::array();
+        for (const FailedUpdate& failed : *failed_details)
+            out["failed_details"].push_back({{"device_name", failed.device_name}, {"reason", failed.reason}});
+    }
+    return out;
+}
+
 }  // namespace quorvane

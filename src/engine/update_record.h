@@ -69,4 +69,34 @@ struct ScanResult {
     bool operator==(const ScanResult&) const = default;
 };
 
+// A package the run could not install; "N/A" names the error that stopped the run.
+struct FailedUpdate {
+    std::string device_name;
+    std::string reason;
+
+    bool operator==(const FailedUpdate&) const = default;
+};
+
+// What one update run did, as the page shows it and system_update_logs keeps it.
+struct UpdateSummary {
+    static constexpr const char* STOPPED_DEVICE = "N/A";
+
+    int total = 0;  // entries in the request
+    int downloaded = 0;
+    int download_failed = 0;
+    int installed = 0;
+    int install_failed = 0;
+    // Absent when no package downloaded.
+    std::optional<std::vector<FailedUpdate>> failed_details;
+
+    // A run an error stopped: nothing counted but the request, the error as its one failure.
+    static UpdateSummary stopped(int total, const std::string& reason);
+    // The error of a stopped run; nothing for a run that went to its end.
+    std::optional<std::string> stop_reason() const;
+    // The members in their stored order.
+    nlohmann::ordered_json to_json() const;
+
+    bool operator==(const UpdateSummary&) const = default;
+};
+
 }  // namespace quorvane

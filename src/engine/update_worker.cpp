@@ -9,13 +9,11 @@
 #include "base/text.h"
 #include "core/database/database.h"
 #include "core/database/store_event_logger.h"
-#include "engine/json_variant.h"
 
 namespace quorvane {
 namespace {
 
 using nlohmann::json;
-using ordered = nlohmann::ordered_json;
 
 // The error kind named in the crash row.
 std::string kind_of(const std::exception& e) {
@@ -27,9 +25,9 @@ std::string kind_of(const std::exception& e) {
 
 }  // namespace
 
-DriverUpdateWorker::DriverUpdateWorker(Database* database_, json drivers_, APIClient* api_client_,
+DriverUpdateWorker::DriverUpdateWorker(Database* database_, std::vector<UpdateRecord> updates_, APIClient* api_client_,
                                        std::int64_t scan_id_, QObject* parent)
-    : Worker(parent), drivers(std::move(drivers_)), api_client(api_client_), database(database_), scan_id(scan_id_) {
+    : Worker(parent), updates(std::move(updates_)), api_client(api_client_), database(database_), scan_id(scan_id_) {
     controller = std::make_unique<UpdateController>(
         database, api_client,
         [this](const std::string& message, const std::string& level) { log_update(message, level); });
@@ -59,16 +57,10 @@ void DriverUpdateWorker::pause(double seconds) {
 }
 
 void DriverUpdateWorker::work() {
-    int total = 0;
+    const int total = static_cast<int>(updates.size());
     try {
         log_update("Initializing Driver Update Engine Pipeline...", "info");
-        if (!drivers.is_object() || !drivers.contains("updates") || !drivers["updates"].is_array())
-            throw std::invalid_argument("the update request holds no 'updates' list");
-        total = static_cast<int>(drivers["updates"].size());
-        // Checked before anything is backed up or fetched: one malformed entry stops the run.
-        const std::vector<UpdateRecord> updates = parse_update_records(drivers["updates"]);
         const UpdateProgress progress = emitters();
-        const QVariantMap drivers_map = to_variant_map(drivers);
 
         if (controller->backup_phase(updates, progress))
             log_update("System backup successfully archived. Moving to download step.", "success");
@@ -77,68 +69,49 @@ void DriverUpdateWorker::work() {
                        "warning");
 
         pause(pause_after_backup);
-        emit switch_to_download_signal(drivers_map);
+        emit switch_to_download_signal(updates);
         pause(pause_before_download);
 
         const DownloadResult downloads = controller->download_phase(updates, progress);
+        UpdateSummary summary;
+        summary.total = total;
+        summary.download_failed = static_cast<int>(downloads.failed.size());
         if (downloads.success.empty()) {
             log_update("Update aborted: No driver packages downloaded successfully.", "error");
-            ordered summary{{"total", total},
-                            {"downloaded", 0},
-                            {"download_failed", downloads.failed.size()},
-                            {"installed", 0},
-                            {"install_failed", 0}};
-            database->log_system_update(scan_id, summary, run_log_text());
-            emit finished_signal(to_variant_map(json(summary)));
+            database->log_system_update(scan_id, summary.to_json(), run_log_text());
+            emit finished_signal(summary);
         } else {
             pause(pause_before_install);
             log_update("Downloading of drivers is complete. Moving to Installation of drivers...", "success");
-            emit switch_to_install_signal(drivers_map);
+            emit switch_to_install_signal(updates);
 
             const InstallQueueResult installs = controller->install_phase(downloads.success, progress);
-            ordered details = ordered::array();
+            summary.downloaded = static_cast<int>(downloads.success.size());
+            summary.installed = static_cast<int>(installs.installed.size());
+            summary.install_failed = static_cast<int>(installs.failed.size());
+            summary.failed_details.emplace();
             for (const auto& failed : installs.failed)
-                details.push_back(ordered{{"device_name", failed.name_or("")},
-                                          {"reason", failed.fail_reason.value_or("Unknown error")}});
-            ordered summary{{"total", total},
-                            {"downloaded", downloads.success.size()},
-                            {"download_failed", downloads.failed.size()},
-                            {"installed", installs.installed.size()},
-                            {"install_failed", installs.failed.size()},
-                            {"failed_details", details}};
+                summary.failed_details->push_back({failed.name_or(""), failed.fail_reason.value_or("Unknown error")});
             log_update("Driver Update process is complete. Installed: " + std::to_string(installs.installed.size()) +
                            ", Failed: " + std::to_string(installs.failed.size()),
                        "info");
             // The drivers are installed whatever happens to the summary row: a
             // failed write is recorded, and the page still learns what was done.
             try {
-                database->log_system_update(scan_id, summary, run_log_text());
+                database->log_system_update(scan_id, summary.to_json(), run_log_text());
             } catch (const std::exception& e) {
                 spdlog::error("Could not store the update summary: {}", e.what());
                 record_store_event(database, std::string("Could not store the update summary: ") + e.what(), "ERROR",
                                    "DriverUpdateWorker.run");
             }
-            emit finished_signal(to_variant_map(json(summary)));
+            emit finished_signal(summary);
         }
     } catch (const std::exception& e) {
         log_update(std::string("Update pipeline crashed unexpectedly: ") + e.what(), "error");
         record_store_event(database, e.what(), "CRITICAL", "DriverUpdateWorker.run -> error_type=" + kind_of(e));
-        ordered summary{{"total", total},
-                        {"downloaded", 0},
-                        {"download_failed", 0},
-                        {"installed", 0},
-                        {"install_failed", 0},
-                        {"failed_details", ordered::array({ordered{{"device_name", "N/A"}, {"reason", e.what()}}})}};
-        emit finished_signal(to_variant_map(json(summary)));
+        emit finished_signal(UpdateSummary::stopped(total, e.what()));
     } catch (...) {
-        ordered summary{
-            {"total", total},
-            {"downloaded", 0},
-            {"download_failed", 0},
-            {"installed", 0},
-            {"install_failed", 0},
-            {"failed_details", ordered::array({ordered{{"device_name", "N/A"}, {"reason", "unknown error"}}})}};
-        emit finished_signal(to_variant_map(json(summary)));
+        emit finished_signal(UpdateSummary::stopped(total, "unknown error"));
     }
     try {
         database->close();

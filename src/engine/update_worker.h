@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/worker.h"
 #include "engine/update_controller.h"
+#include "engine/update_record.h"
 
 namespace quorvane {
 
@@ -24,15 +23,15 @@ class DriverUpdateWorker : public Worker {
     Q_OBJECT
 public:
     // Runs on the creating thread; reading the settings or creating the
-    // download folder may throw.
-    DriverUpdateWorker(Database* database, nlohmann::json drivers, APIClient* api_client, std::int64_t scan_id,
-                       QObject* parent = nullptr);
+    // download folder may throw. The entries come checked from their parse.
+    DriverUpdateWorker(Database* database, std::vector<UpdateRecord> updates, APIClient* api_client,
+                       std::int64_t scan_id, QObject* parent = nullptr);
 
     void log_update(const std::string& message, const std::string& level = "info");
     // The run log as stored: the lines joined by line feeds.
     std::string run_log_text() const;
 
-    nlohmann::json drivers;
+    std::vector<UpdateRecord> updates;
     APIClient* api_client;
     Database* database;
     std::int64_t scan_id;
@@ -48,9 +47,9 @@ signals:
     void current_driver_signal(const QString& text);
     void current_progress_signal(int percent);
     void total_progress_signal(int done, int total);
-    void switch_to_install_signal(const QVariantMap& drivers);
-    void switch_to_download_signal(const QVariantMap& drivers);
-    void finished_signal(const QVariantMap& summary);
+    void switch_to_install_signal(const std::vector<quorvane::UpdateRecord>& updates);
+    void switch_to_download_signal(const std::vector<quorvane::UpdateRecord>& updates);
+    void finished_signal(const quorvane::UpdateSummary& summary);
     void log_signal(const QString& message, const QString& level);
 
 
@@ -66,3 +65,6 @@ private:
 };
 
 }  // namespace quorvane
+
+Q_DECLARE_METATYPE(std::vector<quorvane::UpdateRecord>)
+Q_DECLARE_METATYPE(quorvane::UpdateSummary)

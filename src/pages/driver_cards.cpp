@@ -13,7 +13,6 @@
 #include "base/assets.h"
 #include "core/qt_text.h"
 #include "pages/installation_dialog.h"
-#include "pages/scan_page.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
 #include "ui/picture_cache.h"
@@ -131,8 +130,7 @@ void DriverCardBase::keyPressEvent(QKeyEvent* event) { event->accept(); }
 
 // ---- The outdated driver's card ------------------------------------------------
 
-DriverInfoModal::DriverInfoModal(QWidget* parent, const nlohmann::json* record, ScanPage* parent_view_)
-    : DriverCardBase(parent, record), parent_view(parent_view_) {
+DriverInfoModal::DriverInfoModal(QWidget* parent, const nlohmann::json* record) : DriverCardBase(parent, record) {
     build_modal_card();
     open(quick_update_btn);
 }
@@ -236,11 +234,9 @@ void DriverInfoModal::build_modal_card() {
 void DriverInfoModal::_on_quick_update_clicked() {
     // The notice runs its own event loop, in which this card's window may go.
     const QPointer<DriverInfoModal> self(this);
-    const QPointer<ScanPage> page = parent_view;
-    const nlohmann::json record = driver_data;
-    const bool accepted = run_install_notice(page.data());
+    const bool accepted = run_install_notice(parentWidget());
     if (!accepted || !self) return;
-    if (page) page->start_update_single(record);
+    emit update_requested(driver_data);
     if (self) close_modal();
 }
 

@@ -15,8 +15,6 @@ class QPushButton;
 
 namespace quorvane {
 
-class ScanPage;
-
 // Text of a record's entry for a label: an absent entry gives `fallback`, a
 // null one empty text; line breaks and other control characters become blanks.
 QString card_text(const nlohmann::json& record, const char* key, const QString& fallback);
@@ -59,19 +57,21 @@ private:
 class DriverInfoModal : public DriverCardBase {
     Q_OBJECT
 public:
-    explicit DriverInfoModal(QWidget* parent, const nlohmann::json* driver_data = nullptr,
-                             ScanPage* parent_view = nullptr);
+    explicit DriverInfoModal(QWidget* parent, const nlohmann::json* driver_data = nullptr);
 
     void build_modal_card();
     void _on_quick_update_clicked();
 
-    QPointer<ScanPage> parent_view;
     QLabel* name_label = nullptr;
     QLabel* subtitle_label = nullptr;
     // The table's value cells: installed, latest, driver date, update date, publisher.
     QLabel* value_labels[5] = {};
     QLabel* status_label = nullptr;
     QPushButton* quick_update_btn = nullptr;
+
+signals:
+    // Quick Update, once the notice is accepted; the card closes after it.
+    void update_requested(const nlohmann::json& driver_row);
 };
 
 class DriverUpToDateModal : public DriverCardBase {

@@ -15,7 +15,6 @@
 #include "engine/driver_categorizer.h"
 #include "pages/driver_cards.h"
 #include "pages/installation_dialog.h"
-#include "pages/scan_page.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
 #include "ui/styles/styles.h"
@@ -33,8 +32,8 @@ QString text_of(const nlohmann::json& record, const char* name) {
 // The program's own card and notice, in place of whatever a test leaves unset.
 DriverItem::DetailOpener with_defaults(DriverItem::DetailOpener open) {
     if (!open.card)
-        open.card = [](QWidget* window, const nlohmann::json& data, bool outdated, ScanPage* view) -> QWidget* {
-            if (outdated) return new DriverInfoModal(window, &data, view);
+        open.card = [](QWidget* window, const nlohmann::json& data, bool outdated) -> QWidget* {
+            if (outdated) return new DriverInfoModal(window, &data);
             return new DriverUpToDateModal(window, &data);
         };
     if (!open.install_notice) open.install_notice = run_install_notice;
@@ -151,9 +150,8 @@ QString DriverItem::get_display_name(const QString& name, int max_length) {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), keep) + QStringLiteral("...");
 }
 
-DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_whql, ScanPage* parent_view_,
-                       QWidget* parent, bool own_style)
-    : QFrame(parent), driver_data(std::move(driver_data_)), is_outdated(is_outdated_), parent_view(parent_view_) {
+DriverItem::DriverItem(nlohmann::json driver_data_, bool is_outdated_, bool is_whql, QWidget* parent, bool own_style)
+    : QFrame(parent), driver_data(std::move(driver_data_)), is_outdated(is_outdated_) {
     setObjectName(QStringLiteral("DriverItem"));
     setFixedHeight(76);
     const QString name = text_of(driver_data, "device_name");
@@ -228,16 +226,14 @@ void DriverItem::open_details(bool button_click) {
     if (!is_outdated || !button_click) {
         if (!open.card) return;
         const QPointer<DriverItem> self(this);
-        QWidget* card = open.card(main_window, driver_data, is_outdated, is_outdated ? parent_view.data() : nullptr);
-        if (self) popup = card;
+        QWidget* card = open.card(main_window, driver_data, is_outdated);
+        if (!self) return;
+        popup = card;
+        if (auto* info = qobject_cast<DriverInfoModal*>(card))
+            connect(info, &DriverInfoModal::update_requested, this, &DriverItem::update_requested);
         return;
     }
-    // The notice runs its own event loop, in which this row, its list or the
-    // page may be deleted: everything needed afterwards is taken first.
-    const nlohmann::json record = driver_data;
-    const QPointer<ScanPage> page = parent_view;
-    const bool accepted = open.install_notice && open.install_notice(main_window);
-    if (accepted && page) page->start_update_single(record);
+    emit update_clicked(driver_data);
 }
 
 void DriverItem::mousePressEvent(QMouseEvent* event) {

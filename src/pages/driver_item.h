@@ -1,7 +1,8 @@
 #pragma once
 // One row of the scan results list, and the two badges it paints: the row
 // shows a driver's category-and-status icon, name and versions; a press opens
-// the driver's details through a replaceable opener.
+// the driver's details through a replaceable opener. What the user asks for
+// leaves the row as a signal.
 
 #include <QFrame>
 #include <QPointer>
@@ -17,8 +18,6 @@ class QLabel;
 class QPushButton;
 
 namespace quorvane {
-
-class ScanPage;
 
 class WHQLBadge : public QWidget {
     Q_OBJECT
@@ -41,14 +40,13 @@ protected:
 class DriverItem : public QFrame {
     Q_OBJECT
 public:
-    // What a row press leads to: the detail card of the driver (`card`) or,
-    // for the Update button, the installation notice run modally (its answer).
-    // Both may run a nested event loop; the row may be gone when they return.
-    // An unset one is the program's own card or notice.
+    // What a row press leads to: the detail card of the driver (`card`); and
+    // the installation notice, run modally (its answer), that the results'
+    // page and the card ask before an update. Both may run a nested event
+    // loop; the row may be gone when they return. An unset one is the
+    // program's own card or notice.
     struct DetailOpener {
-        std::function<QWidget*(QWidget* window, const nlohmann::json& driver_data, bool is_outdated,
-                               ScanPage* parent_view)>
-            card;
+        std::function<QWidget*(QWidget* window, const nlohmann::json& driver_data, bool is_outdated)> card;
         std::function<bool(QWidget* window)> install_notice;
     };
     static void set_detail_opener(DetailOpener opener);
@@ -56,15 +54,14 @@ public:
 
     // `own_style` false: the row's sheet is set once on the widget that holds
     // the rows (and nothing else), as the results list does for thousands of rows.
-    DriverItem(nlohmann::json driver_data, bool is_outdated = true, bool is_whql = false,
-               ScanPage* parent_view = nullptr, QWidget* parent = nullptr, bool own_style = true);
+    DriverItem(nlohmann::json driver_data, bool is_outdated = true, bool is_whql = false, QWidget* parent = nullptr,
+               bool own_style = true);
 
     static QString get_display_name(const QString& name, int max_length = 100);
     void open_details(bool button_click = false);
 
     const nlohmann::json driver_data;
     const bool is_outdated;
-    QPointer<ScanPage> parent_view;
     QCheckBox* checkbox = nullptr;
     QPointer<QWidget> popup;
 
@@ -78,6 +75,12 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+
+signals:
+    // The Update button: the notice is still to be asked.
+    void update_clicked(const nlohmann::json& driver_row);
+    // The card's Quick Update, its notice accepted.
+    void update_requested(const nlohmann::json& driver_row);
 
 private:
     QLabel* name_label_ = nullptr;

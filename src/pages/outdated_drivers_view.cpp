@@ -19,7 +19,6 @@
 #include "core/qt_text.h"
 #include "engine/update_record.h"
 #include "pages/driver_item.h"
-#include "pages/scan_page.h"
 #include "ui/icons.h"
 #include "ui/styles/styles.h"
 #include "ui/widget_kit.h"
@@ -83,9 +82,8 @@ private:
     int first_;
 };
 
-OutdatedDriversView::OutdatedDriversView(ScanPage* parent_view_, Database* database_,
-                                         std::optional<std::int64_t> scan_id_)
-    : parent_view(parent_view_), database(database_), scan_id(scan_id_) {
+OutdatedDriversView::OutdatedDriversView(Database* database_, std::optional<std::int64_t> scan_id_, QWidget* parent)
+    : QWidget(parent), database(database_), scan_id(scan_id_) {
     // Painted once, when complete.
     setUpdatesEnabled(false);
     try {
@@ -210,15 +208,13 @@ QFrame* OutdatedDriversView::_create_header(int outdated_count) {
     auto* button_row = new QHBoxLayout;
     button_row->setSpacing(10);
     rescan_button_ = header_button(QStringLiteral("  Scan Again"), "RescanBtn", QStringLiteral("mdi6.magnify-scan"));
-    connect(rescan_button_, &QPushButton::clicked, this, [this] {
-        if (parent_view) parent_view->_show_scan_ui(parent_view->api_client);
-    });
+    connect(rescan_button_, &QPushButton::clicked, this, &OutdatedDriversView::rescan_requested);
     button_row->addWidget(rescan_button_);
     if (outdated_count > 0) {
         update_all_button_ =
             header_button(QStringLiteral("  Update All"), "UpdateAllBtn", QStringLiteral("mdi6.arrow-up-bold-circle"));
         update_all_button_->setStyleSheet(styles::update_all_btn_style());
-        connect(update_all_button_, &QPushButton::clicked, this, &OutdatedDriversView::_on_update_all_clicked);
+        connect(update_all_button_, &QPushButton::clicked, this, &OutdatedDriversView::update_all_clicked);
         button_row->addWidget(update_all_button_);
     }
     buttons->addLayout(button_row);
@@ -267,7 +263,9 @@ DriverItem* OutdatedDriversView::_create_driver_item(int index) {
     Row& entry = rows_[static_cast<std::size_t>(index)];
     int place = 0;
     QWidget* holder = holder_of(index, place);
-    auto* item = new DriverItem(entry.data, entry.outdated, entry.whql, parent_view, holder, false);
+    auto* item = new DriverItem(entry.data, entry.outdated, entry.whql, holder, false);
+    connect(item, &DriverItem::update_clicked, this, &OutdatedDriversView::update_clicked);
+    connect(item, &DriverItem::update_requested, this, &OutdatedDriversView::update_requested);
     item->setGeometry(0, place * ROW_HEIGHT, holder->width(), ROW_HEIGHT);
     if (entry.outdated) {
         item->checkbox->setChecked(entry.checked);
@@ -355,14 +353,6 @@ void OutdatedDriversView::on_select_all(bool ticked) {
         const QSignalBlocker quiet(entry.widget->checkbox);
         entry.widget->checkbox->setChecked(ticked);
     }
-}
-
-void OutdatedDriversView::_on_update_all_clicked() {
-    // The notice runs its own event loop, in which this list may be replaced.
-    const QPointer<ScanPage> page = parent_view;
-    const auto& install_notice = DriverItem::detail_opener().install_notice;
-    const bool accepted = install_notice && install_notice(window());
-    if (accepted && page) page->start_update_all();
 }
 
 }  // namespace quorvane

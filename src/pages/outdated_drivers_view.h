@@ -4,7 +4,8 @@
 // Built once, in the constructor, from the store. A scan may list thousands
 // of drivers, so a row's widget is made only when the row scrolls into view
 // (or is asked for); the selection of the outdated rows is kept here, for
-// rows with and without a widget alike.
+// rows with and without a widget alike. What the user asks for (a new scan,
+// an update) leaves it as a signal.
 
 #include <QHash>
 #include <QPointer>
@@ -25,15 +26,13 @@ namespace quorvane {
 
 class Database;
 class DriverItem;
-class ScanPage;
 
 class OutdatedDriversView : public QWidget {
     Q_OBJECT
 public:
     // A store failure reaches the caller.
-    OutdatedDriversView(ScanPage* parent_view, Database* database, std::optional<std::int64_t> scan_id);
+    OutdatedDriversView(Database* database, std::optional<std::int64_t> scan_id, QWidget* parent = nullptr);
 
-    QPointer<ScanPage> parent_view;
     Database* database;
     std::optional<std::int64_t> scan_id;
     // WHQL flags of the stored updates, by upper-cased device id and, for a
@@ -52,6 +51,15 @@ public:
     bool is_checked(int index) const;
     QPushButton* rescan_button() const { return rescan_button_; }
     QPushButton* update_all_button() const { return update_all_button_; }
+
+signals:
+    void rescan_requested();
+    // Update All, the notice still to be asked.
+    void update_all_clicked();
+    // A row's Update button, the notice still to be asked.
+    void update_clicked(const nlohmann::json& driver_row);
+    // A row's card asked for its update, its notice accepted.
+    void update_requested(const nlohmann::json& driver_row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,7 +80,6 @@ private:
     QFrame* _create_updated_header(int updated_count);
     DriverItem* _create_driver_item(int index);
     bool whql_of(const nlohmann::json& drv) const;
-    void _on_update_all_clicked();
 
     // Makes the widgets of the rows that the scroll area shows.
     void show_rows_in_view();

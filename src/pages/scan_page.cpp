@@ -20,41 +20,19 @@
 #include "ui/bottom_ribbon.h"
 #include "ui/circular_progress_ring.h"
 #include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
 namespace {
 
-const QString HEADING_STYLE = QStringLiteral(
-    "font-size: 18px; font-weight: 600; color: #e2e8f0; font-family: 'Segoe UI'; background: transparent;");
-const QString PATH_STYLE =
-    QStringLiteral("color: #64748b; font-size: 12px; font-family: 'Segoe UI'; background: transparent;");
-const QString COMPLETE_STYLE = QStringLiteral(
-    "font-size: 20px; font-weight: 700; color: #10b981; font-family: 'Segoe UI'; background: transparent;");
-const QString FAILED_HEADING_STYLE = QStringLiteral(
-    "font-size: 18px; font-weight: 600; color: #ef4444; font-family: 'Segoe UI'; background: transparent;");
-const QString FAILURE_TITLE_STYLE = QStringLiteral(
-    "font-size: 20px; font-weight: 700; color: #ef4444; font-family: 'Segoe UI'; background: transparent;");
-
-QString button_style(const char* background, const char* text, const char* hover) {
-    return QStringLiteral(
-               "QPushButton { background-color: %1; color: %2; border: none; border-radius: 6px; "
-               "padding: 8px 20px; font-size: 13px; font-family: 'Segoe UI'; } "
-               "QPushButton:hover { background-color: %3; }")
-        .arg(QLatin1String(background), QLatin1String(text), QLatin1String(hover));
-}
-
-QLabel* plain_label(const QString& text, const QString& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(style);
-    return label;
+QLabel* centred_label(const QString& text, const QString& sheet) {
+    return kit::plain_label(text, {.sheet = sheet, .alignment = Qt::AlignCenter});
 }
 
 QWidget* view_container(QVBoxLayout*& layout) {
     auto* container = new QWidget;
-    container->setStyleSheet(QStringLiteral("background-color: #0f172a;"));
+    container->setStyleSheet(styles::scan_view_container_style());
     layout = new QVBoxLayout(container);
     layout->setContentsMargins(30, 0, 30, 0);
     layout->setSpacing(0);
@@ -163,10 +141,11 @@ void ScanPage::_show_scan_ui(APIClient* client) {
     ring_row->addStretch(1);
     column->addLayout(ring_row);
     column->addSpacing(25);
-    scan_heading_ = plain_label(QStringLiteral("Initializing Driver Scan..."), HEADING_STYLE);
+    scan_heading_ = centred_label(QStringLiteral("Initializing Driver Scan..."), styles::driver_scan_heading_style());
     column->addWidget(scan_heading_);
     column->addSpacing(8);
-    scan_path_ = plain_label(QStringLiteral("Checking system for outdated drivers..."), PATH_STYLE);
+    scan_path_ =
+        centred_label(QStringLiteral("Checking system for outdated drivers..."), styles::driver_scan_path_style());
     scan_path_->setWordWrap(true);
     column->addWidget(scan_path_);
     column->addStretch(4);
@@ -224,7 +203,7 @@ void ScanPage::_tick_progress() {
     stop_progress_timer();
     if (scan_heading_) {
         scan_heading_->setText(QStringLiteral("Scan Complete  \u2713"));
-        scan_heading_->setStyleSheet(COMPLETE_STYLE);
+        scan_heading_->setStyleSheet(styles::scan_complete_style());
     }
     if (scan_path_) scan_path_->setText(QStringLiteral("All drivers analyzed successfully."));
     set_bottom_status(AppBottomMsgs::SCAN_DRV_SUCCESS);
@@ -272,7 +251,7 @@ void ScanPage::_on_scan_error() {
     stop_progress_timer();
     if (scan_heading_) {
         scan_heading_->setText(QStringLiteral("Scan Failed"));
-        scan_heading_->setStyleSheet(FAILED_HEADING_STYLE);
+        scan_heading_->setStyleSheet(styles::scan_failed_heading_style());
     }
     if (scan_path_) scan_path_->setText(QStringLiteral("Something went wrong. Returning to your previous results..."));
     set_bottom_status(AppBottomMsgs::SCAN_DRV_FAILED);
@@ -325,11 +304,18 @@ void ScanPage::_build_results_ui(bool reload) {
     setStyleSheet(styles::scan_page_style());
     OutdatedDriversView* list = nullptr;
     try {
-        list = new OutdatedDriversView(this, database, current_scan_id);
+        list = new OutdatedDriversView(database, current_scan_id);
     } catch (const std::exception& e) {
         fail_results("Reading the scan results failed: ", e);
         return;
     }
+    connect(list, &OutdatedDriversView::rescan_requested, this, [this] { _show_scan_ui(api_client); });
+    connect(list, &OutdatedDriversView::update_all_clicked, this, [this] { ask_then_update(std::nullopt); });
+    // Copied as they arrive: the list and its rows may go before the update starts.
+    connect(list, &OutdatedDriversView::update_clicked, this,
+            [this](nlohmann::json driver_row) { ask_then_update(std::move(driver_row)); });
+    connect(list, &OutdatedDriversView::update_requested, this,
+            [this](nlohmann::json driver_row) { start_update_single(driver_row); });
     auto* box = new QVBoxLayout;
     box->setContentsMargins(8, 4, 8, 4);
     box->setSpacing(16);
@@ -353,10 +339,10 @@ void ScanPage::_show_scan_failed_ui() {
     QVBoxLayout* column = nullptr;
     QWidget* container = view_container(column);
     column->addStretch(3);
-    column->addWidget(plain_label(QStringLiteral("Scan Failed"), FAILURE_TITLE_STYLE));
+    column->addWidget(centred_label(QStringLiteral("Scan Failed"), styles::scan_failure_title_style()));
     column->addSpacing(8);
-    QLabel* message =
-        plain_label(QStringLiteral("We couldn't complete your driver scan. Please try again."), PATH_STYLE);
+    QLabel* message = centred_label(QStringLiteral("We couldn't complete your driver scan. Please try again."),
+                                    styles::driver_scan_path_style());
     message->setWordWrap(true);
     column->addWidget(message);
     column->addSpacing(24);
@@ -364,10 +350,10 @@ void ScanPage::_show_scan_failed_ui() {
     buttons->setSpacing(12);
     auto* retry = new QPushButton(QStringLiteral("Try Again"));
     retry->setObjectName(QStringLiteral("TryAgainButton"));
-    retry->setStyleSheet(button_style("#2b7cff", "white", "#1f5fd6"));
+    retry->setStyleSheet(styles::scan_try_again_btn_style());
     auto* back = new QPushButton(QStringLiteral("Go Back to Overview"));
     back->setObjectName(QStringLiteral("OverviewButton"));
-    back->setStyleSheet(button_style("#2f3548", "#e2e8f0", "#3a4160"));
+    back->setStyleSheet(styles::scan_overview_btn_style());
     for (QPushButton* button : {retry, back}) button->setCursor(Qt::PointingHandCursor);
     connect(retry, &QPushButton::clicked, this, [this] { _show_scan_ui(api_client); });
     connect(back, &QPushButton::clicked, this, &ScanPage::_go_to_overview);

@@ -1,11 +1,12 @@
 #pragma once
 // The Scan page: runs one driver scan at a time on a worker thread, eases the
 // progress ring towards the worker's reports, writes the scan's driver rows
-// and shows the results list of the scan it holds, or the failure view.
+// and shows the results list of the scan it holds, or the failure view. Its
+// views report what the user asks for by their signals; the page asks the
+// installation notice and runs the update.
 
-#include <QCheckBox>
+#include <QLabel>
 #include <QPointer>
-#include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,6 @@
 #include "ui/circular_progress_ring.h"
 #include "ui/page.h"
 
-#include <QLabel>
 class QLayout;
 class QTimer;
 class QVBoxLayout;
@@ -61,50 +61,19 @@ public:
     // The next shown value of the ring: never falls, climbs by at most `step`.
     static double eased(double display, double target, double step);
 
-    void setup_initial_state(bool auto_start);
-    void _show_scan_ui(APIClient* client);
-    void _transition_to_results(bool reload = false);
-    void _build_results_ui(bool reload = false);
-    void _show_scan_failed_ui();
-    void _go_to_overview();
-    static void _clear_layout(QLayout* layout) { clear_layout(layout); }
-
-    // Writes the scan's driver rows in one batch; a store failure reaches the caller.
-    void build_combined_drivers(const std::vector<UpdateRecord>& updates, const nlohmann::json& driver_list,
-                                std::int64_t scan_id);
-
     // Update requests of the results list and its rows go to the update run
     // unless a test puts a hook in its place (null row: every update of the scan).
     using UpdateHook = std::function<void(ScanPage& page, const nlohmann::json* driver_row)>;
     static void set_update_hook(UpdateHook hook);
-    void start_update_single(const nlohmann::json& driver_row);
-    void start_update_all();
 
-    // The update run: the request's `updates` are backed up, downloaded and
-    // installed by one worker; its steps, log and result are shown here.
-    // Starts a run over these records; the worker gets them as the update request.
+    // The update run: the records are backed up, downloaded and installed by
+    // one worker; its steps, log and result are shown here.
     void start_update_driver(const std::vector<UpdateRecord>& updates);
-    void switch_to_download_ui(const QVariantMap& drivers);
-    void switch_to_install_ui(const QVariantMap& drivers);
-    void show_success_page(const QVariantMap& summary);
-    void _render_success_page(const QVariantMap& summary);
-    void execute_system_reboot();
-    void return_to_main_scan();
-    // The update entry of a driver row among the scan's stored updates: the one
-    // of the row's device, else one without a device of its own and the row's name.
-    static std::optional<UpdateRecord> find_update_entry(const std::vector<UpdateRecord>& updates,
-                                                         const nlohmann::json& row);
-    // The stored updates merged by package id, each with the names of its devices.
-    static std::vector<UpdateRecord> merge_updates_by_package(const std::vector<UpdateRecord>& updates);
-    // The updates outstanding before a run, counted in packages as the run counts
-    // what it installed: the stored updates whose device row is not yet up to
-    // date, with every package the run sends (Update All sends them all again).
-    static int outstanding_packages(const std::vector<UpdateRecord>& stored, const std::vector<nlohmann::json>& rows,
-                                    const std::vector<UpdateRecord>& request);
+    void _render_success_page(const UpdateSummary& summary);
 
     // Makes the run's worker; tests put a quicker or a stand-in one in its place.
     using UpdateWorkerFactory =
-        std::function<DriverUpdateWorker*(Database*, nlohmann::json drivers, APIClient*, std::int64_t scan_id)>;
+        std::function<DriverUpdateWorker*(Database*, std::vector<UpdateRecord>, APIClient*, std::int64_t scan_id)>;
     UpdateWorkerFactory make_update_worker;
     DriverUpdateWorker* worker() const;
     bool update_running() const { return update_thread_.is_running(); }
@@ -122,18 +91,39 @@ public:
     bool scan_running() const { return scan_thread_.is_running(); }
     // Drives one easing step at once, as the timer does.
     void tick_progress() { _tick_progress(); }
-
-    // The worker's reports, as they arrive on the GUI thread.
+    // The scan worker's report, as it arrives on the GUI thread.
     void _update_scan_status(const QString& heading, const QString& path, int progress);
-    void _store_scan_result(const ScanResult& result);
-    void _on_scan_error();
-    void _on_scan_finished();
+    // The view of a scan that could not be completed, with Try Again and the way to the overview.
+    void _show_scan_failed_ui();
 
 signals:
     // The page entered another state (its view, or the scanning view's heading).
     void view_changed(quorvane::ScanPage::View view);
 
 private:
+    void setup_initial_state(bool auto_start);
+    void _show_scan_ui(APIClient* client);
+    void _transition_to_results(bool reload = false);
+    void _build_results_ui(bool reload = false);
+    void _go_to_overview();
+    static void _clear_layout(QLayout* layout) { clear_layout(layout); }
+    // Writes the scan's driver rows in one batch; a store failure reaches the caller.
+    void build_combined_drivers(const std::vector<UpdateRecord>& updates, const nlohmann::json& driver_list,
+                                std::int64_t scan_id);
+    void _store_scan_result(const ScanResult& result);
+    void _on_scan_error();
+    void _on_scan_finished();
+
+    // Asks the installation notice, then updates the row's driver (no row: every update).
+    void ask_then_update(std::optional<nlohmann::json> driver_row);
+    void start_update_single(const nlohmann::json& driver_row);
+    void start_update_all();
+    void switch_to_download_ui(const std::vector<UpdateRecord>& updates);
+    void switch_to_install_ui(const std::vector<UpdateRecord>& updates);
+    void show_success_page(const UpdateSummary& summary);
+    void execute_system_reboot();
+    void return_to_main_scan();
+
     void _tick_progress();
     void go_back();
     void stop_progress_timer();

@@ -5,16 +5,14 @@
 #include <QVBoxLayout>
 #include <spdlog/spdlog.h>
 
-#include <map>
-#include <set>
-
 #include "core/crash_hook.h"
 #include "core/database/database.h"
 #include "core/database/store_event_logger.h"
 #include "core/global_signals.h"
 #include "core/qt_text.h"
-#include "engine/json_variant.h"
+#include "engine/update_selection.h"
 #include "engine/update_worker.h"
+#include "pages/driver_item.h"
 #include "pages/scan_page.h"
 #include "pages/update_views.h"
 
@@ -23,11 +21,6 @@ namespace quorvane {
 namespace {
 
 using nlohmann::json;
-
-std::string text_of(const json& record, const char* key) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // The update records stored with a scan; a refused entry stops the run before it starts.
 std::vector<UpdateRecord> stored_updates(Database* database, std::optional<std::int64_t> scan_id) {
@@ -54,83 +47,25 @@ void ScanPage::set_busy(bool busy) {
     emit global_signals().show_app_busy(busy);
 }
 
-std::optional<UpdateRecord> ScanPage::find_update_entry(const std::vector<UpdateRecord>& updates, const json& row) {
-    const std::string device_id = text_of(row, "device_id");
-    if (!device_id.empty())
-        for (const UpdateRecord& entry : updates)
-            if (entry.device_id.value_or("") == device_id) return entry;
-    // An entry that names another device is that device's package, whatever its name.
-    const std::string name = text_of(row, "device_name");
-    for (const UpdateRecord& entry : updates)
-        if (entry.device_id.value_or("").empty() && entry.device_name == name) return entry;
-    return std::nullopt;
-}
-
-namespace {
-
-bool has_package_id(const UpdateRecord& entry) { return entry.driver_id && !entry.driver_id->empty(); }
-
-// The package an entry installs; an entry without a package id is its device's own.
-std::string package_key(const UpdateRecord& entry) {
-    if (has_package_id(entry)) return "package:" + *entry.driver_id;
-    const std::string device = entry.device_id.value_or("");
-    return "device:" + (device.empty() ? entry.device_name.value_or("") : device);
-}
-
-}  // namespace
-
-int ScanPage::outstanding_packages(const std::vector<UpdateRecord>& stored, const std::vector<json>& rows,
-                                   const std::vector<UpdateRecord>& request) {
-    std::map<std::string, std::string> status_of;
-    for (const json& row : rows)
-        if (row.is_object()) status_of[text_of(row, "driver_id")] = text_of(row, "update_status");
-    std::set<std::string> packages;
-    for (const UpdateRecord& entry : stored) {
-        // The row of the entry's device, as an installation marks it.
-        const auto row = status_of.find(entry.target_id());
-        if (row != status_of.end() && row->second != DriverStatus::OUTDATED) continue;
-        packages.insert(package_key(entry));
-    }
-    for (const UpdateRecord& entry : request) packages.insert(package_key(entry));
-    return static_cast<int>(packages.size());
-}
-
-std::vector<UpdateRecord> ScanPage::merge_updates_by_package(const std::vector<UpdateRecord>& updates) {
-    std::vector<UpdateRecord> groups;
-    std::map<std::string, std::size_t> group_of;
-    for (const UpdateRecord& entry : updates) {
-        // Entries without a package id are never merged into one another.
-        const bool keyed = has_package_id(entry);
-        if (keyed) {
-            if (const auto found = group_of.find(*entry.driver_id); found != group_of.end()) {
-                groups[found->second].affected_devices->push_back(entry.device_name);
-                groups[found->second].affected_device_ids->push_back(entry.device_id);
-                continue;
-            }
-            group_of.emplace(*entry.driver_id, groups.size());
-        }
-        UpdateRecord group = entry;
-        group.affected_devices = std::vector<OptText>{entry.device_name};
-        // The install marks each of these devices' rows, not only the first.
-        group.affected_device_ids = std::vector<OptText>{entry.device_id};
-        groups.push_back(std::move(group));
-    }
-    for (UpdateRecord& group : groups) {
-        const std::size_t devices = group.affected_devices->size();
-        if (devices < 2) continue;
-        group.device_name = group.affected_devices->front().value_or("") + " (+" + std::to_string(devices - 1) +
-                            " related components)";
-    }
-    return groups;
+void ScanPage::ask_then_update(std::optional<json> driver_row) {
+    // The notice runs its own event loop, in which the results list or this page may go.
+    const QPointer<ScanPage> self(this);
+    const auto install_notice = DriverItem::detail_opener().install_notice;
+    const bool accepted = install_notice && install_notice(window());
+    if (!accepted || !self) return;
+    if (driver_row) start_update_single(*driver_row);
+    else
+        start_update_all();
 }
 
 void ScanPage::start_update_single(const json& driver_row) {
     if (run_update_hook(&driver_row)) return;
     set_busy(true);
-    single_update_name_ = text_of(driver_row, "device_name");
+    single_update_name_ = member_text(driver_row, "device_name");
     try {
         const std::vector<UpdateRecord> updates = stored_updates(database, current_scan_id);
-        std::optional<UpdateRecord> entry = find_update_entry(updates, driver_row);
+        const std::optional<UpdateRecord> entry =
+            find_update_entry(updates, member_text(driver_row, "device_id"), single_update_name_);
         if (!entry) {
             set_busy(false);
             record_store_event(
@@ -138,18 +73,9 @@ void ScanPage::start_update_single(const json& driver_row) {
                 "WARNING", "Brellon Single");
             return;
         }
+        // The package to back up is the one installed on this device now.
         const std::optional<json> payload = database->get_scan_payload(current_scan_id);
-        if (payload && payload->is_object() && payload->contains("drivers") && (*payload)["drivers"].is_array()) {
-            const std::string device_id = entry->device_id.value_or("");
-            for (const json& driver : (*payload)["drivers"]) {
-                if (!driver.is_object() || text_of(driver, "device_id") != device_id) continue;
-                // The package to back up is the one installed on this device now.
-                const std::string inf_name = text_of(driver, "inf_name");
-                entry->inf_name = inf_name.empty() ? OptText() : OptText(inf_name);
-                break;
-            }
-        }
-        start_update_driver({*entry});
+        start_update_driver({payload ? with_installed_package(*entry, *payload) : *entry});
     } catch (const std::exception& e) {
         fail_update_start(e.what());
     }
@@ -188,16 +114,14 @@ void ScanPage::start_update_driver(const std::vector<UpdateRecord>& updates) {
         return;
     }
     DriverUpdateWorker* run = nullptr;
-    json drivers{{"status", "success"}, {"updates", json::array()}};
-    for (const UpdateRecord& update : updates) drivers["updates"].push_back(update.to_json());
     try {
         const std::int64_t scan_id = current_scan_id.value_or(AppState::CURRENT_SCAN_ID.load());
         // Counted before the run: the installs mark rows up to date as they go.
         run_total_updates_ =
             outstanding_packages(stored_updates(database, current_scan_id),
                                  database ? database->get_drivers_for_view(scan_id) : std::vector<json>{}, updates);
-        run = make_update_worker ? make_update_worker(database, drivers, api_client, scan_id)
-                                 : new DriverUpdateWorker(database, drivers, api_client, scan_id);
+        run = make_update_worker ? make_update_worker(database, updates, api_client, scan_id)
+                                 : new DriverUpdateWorker(database, updates, api_client, scan_id);
         if (!run) throw std::runtime_error("no update worker");
     } catch (const std::exception& e) {
         // Nothing has changed yet: the results list stays.
@@ -215,7 +139,7 @@ void ScanPage::start_update_driver(const std::vector<UpdateRecord>& updates) {
     main_layout_->addWidget(persistent_console_);
     run_finished_ = false;
 
-    show_step_view(new BackupDriversView(to_variant_map(drivers)));
+    show_step_view(new BackupDriversView(updates));
     // Progress reaches the page in the order the run sent it, switches included,
     // so each report goes to the view of its own step: a view connected only at
     // its switch would miss what the run sent between the switch and that moment.
@@ -235,15 +159,7 @@ void ScanPage::start_update_driver(const std::vector<UpdateRecord>& updates) {
     // A run that ends without its summary still ends the busy state.
     connect(run, &Worker::run_ended, this, [this, run] {
         if (worker() != run || run_finished_) return;
-        show_success_page(
-            {{QStringLiteral("total"), 0},
-             {QStringLiteral("downloaded"), 0},
-             {QStringLiteral("download_failed"), 0},
-             {QStringLiteral("installed"), 0},
-             {QStringLiteral("install_failed"), 0},
-             {QStringLiteral("failed_details"),
-              QVariantList{QVariantMap{{QStringLiteral("device_name"), QStringLiteral("N/A")},
-                                       {QStringLiteral("reason"), QStringLiteral("the update run ended early")}}}}});
+        show_success_page(UpdateSummary::stopped(0, "the update run ended early"));
     });
     set_view(View::Updating);
     update_thread_.start(run, QStringLiteral("DriverUpdateThread"));
@@ -258,15 +174,15 @@ void ScanPage::show_step_view(UpdateStepView* view) {
     current_step_view_ = view;
 }
 
-void ScanPage::switch_to_download_ui(const QVariantMap& drivers) {
-    if (view_ == View::Updating) show_step_view(new DownloadDriversView(drivers));
+void ScanPage::switch_to_download_ui(const std::vector<UpdateRecord>& updates) {
+    if (view_ == View::Updating) show_step_view(new DownloadDriversView(updates));
 }
 
-void ScanPage::switch_to_install_ui(const QVariantMap& drivers) {
-    if (view_ == View::Updating) show_step_view(new InstallDriversView(drivers));
+void ScanPage::switch_to_install_ui(const std::vector<UpdateRecord>& updates) {
+    if (view_ == View::Updating) show_step_view(new InstallDriversView(updates));
 }
 
-void ScanPage::show_success_page(const QVariantMap& summary) {
+void ScanPage::show_success_page(const UpdateSummary& summary) {
     if (run_finished_) return;
     run_finished_ = true;
     DriverUpdateWorker* run = worker();
@@ -275,7 +191,7 @@ void ScanPage::show_success_page(const QVariantMap& summary) {
     });
 }
 
-void ScanPage::_render_success_page(const QVariantMap& summary) {
+void ScanPage::_render_success_page(const UpdateSummary& summary) {
     _clear_layout(main_layout_);
     set_busy(false);
     DriverUpdateWorker* run = worker();

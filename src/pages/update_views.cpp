@@ -16,17 +16,11 @@
 #include "core/crash_hook.h"
 #include "core/qt_text.h"
 #include "ui/styles/styles.h"
+#include "ui/widget_kit.h"
 
 namespace quorvane {
 
 namespace {
-
-QLabel* plain(const QString& text, const QString& style = {}) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (!style.isEmpty()) label->setStyleSheet(style);
-    return label;
-}
 
 QString percent_text(int percent) { return QString::number(percent) + QLatin1Char('%'); }
 
@@ -46,11 +40,10 @@ const StepViewLook BACKUP_LOOK{styles::backup_view_style,
                                "Initializing target system drivers backup...",
                                25,
                                "Current Task Progress",
-                               "#f59e0b",
-                               700,
+                               styles::backup_task_percent_style,
                                10,
                                "Total Archive Completion",
-                               "#d97706",
+                               styles::backup_total_percent_style,
                                "",
                                true};
 const StepViewLook DOWNLOAD_LOOK{styles::download_view_style,
@@ -60,11 +53,10 @@ const StepViewLook DOWNLOAD_LOOK{styles::download_view_style,
                                  "Preparing download...",
                                  30,
                                  "Current Driver Progress",
-                                 "#38bdf8",
-                                 700,
+                                 styles::download_task_percent_style,
                                  10,
                                  "Total Completion",
-                                 "#2563eb",
+                                 styles::download_total_percent_style,
                                  "Downloading: ",
                                  false};
 const StepViewLook INSTALL_LOOK{styles::install_view_style,
@@ -74,15 +66,12 @@ const StepViewLook INSTALL_LOOK{styles::install_view_style,
                                 "Initializing installation...",
                                 25,
                                 "Installation Progress",
-                                "#a855f7",
-                                500,
+                                styles::install_task_percent_style,
                                 5,
                                 "Total Drivers Installed",
-                                "#6366f1",
+                                styles::install_total_percent_style,
                                 "Installing: ",
                                 true};
-
-int count_of(const QVariantMap& summary, const char* key) { return summary.value(QLatin1String(key)).toInt(); }
 
 QString drivers_line(const char* mark, int count, const char* what) {
     return QString::fromUtf8(mark) + QString::number(count) + QStringLiteral(" driver") +
@@ -91,18 +80,15 @@ QString drivers_line(const char* mark, int count, const char* what) {
 
 // The reason of a run that stopped on an unexpected error: no user folders,
 // no query strings of addresses (they can carry tokens), one line, bounded.
-QString stopped_reason(const QVariantMap& summary) {
-    for (const QVariant& entry : summary.value(QStringLiteral("failed_details")).toList()) {
-        const QVariantMap detail = entry.toMap();
-        if (detail.value(QStringLiteral("device_name")).toString() != QLatin1String("N/A")) continue;
-        QString reason = to_qstring(_sanitize(detail.value(QStringLiteral("reason")).toString().toStdString()));
-        static const QRegularExpression query(QStringLiteral("(https?://[^\\s?#]*)[?#]\\S*"));
-        reason.replace(query, QStringLiteral("\\1"));
-        reason = one_line(reason).simplified();
-        if (reason.size() > 160) reason = reason.left(157) + QStringLiteral("...");
-        return reason.isEmpty() ? QStringLiteral("unknown error") : reason;
-    }
-    return {};
+QString stopped_reason(const UpdateSummary& summary) {
+    const std::optional<std::string> stopped = summary.stop_reason();
+    if (!stopped) return {};
+    QString reason = to_qstring(_sanitize(*stopped));
+    static const QRegularExpression query(QStringLiteral("(https?://[^\\s?#]*)[?#]\\S*"));
+    reason.replace(query, QStringLiteral("\\1"));
+    reason = one_line(reason).simplified();
+    if (reason.size() > 160) reason = reason.left(157) + QStringLiteral("...");
+    return reason.isEmpty() ? QStringLiteral("unknown error") : reason;
 }
 
 }  // namespace
@@ -115,32 +101,29 @@ int UpdateStepView::total_percent(int current, int total) {
     return static_cast<int>(std::clamp<long long>(percent, 0, 100));
 }
 
-UpdateStepView::UpdateStepView(const StepViewLook& look, const QVariantMap&) : look_(look) {
+UpdateStepView::UpdateStepView(const StepViewLook& look, const std::vector<UpdateRecord>&) : look_(look) {
     setStyleSheet(look.view_style());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(40, 10, 40, 50);
     column->setSpacing(24);
 
-    title_label = plain(QLatin1String(look.title));
-    title_label->setObjectName(QStringLiteral("PageTitle"));
+    title_label = kit::plain_label(QLatin1String(look.title), {.name = "PageTitle", .alignment = Qt::AlignCenter});
     title_label->setFixedHeight(45);
-    title_label->setAlignment(Qt::AlignCenter);
     column->addWidget(title_label);
     column->addSpacing(10);
 
-    current_driver_label = plain(QLatin1String(look.initial_text),
-                                 QStringLiteral("font-size: 14px; font-weight: 500; color: #94a3b8; padding: 2px;"));
-    current_driver_label->setAlignment(Qt::AlignCenter);
+    current_driver_label = kit::plain_label(QLatin1String(look.initial_text),
+                                            {.sheet = styles::step_item_style(), .alignment = Qt::AlignCenter});
     current_driver_label->setMinimumHeight(look.item_min_height);
     current_driver_label->setWordWrap(false);
     // A long name must not widen the page: the line is cut at the view's edge.
     current_driver_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(current_driver_label);
 
-    const QString caption_style = QStringLiteral("font-size: 14px; font-weight: 600; color: #94a3b8; padding: 2px;");
+    const QString caption_style = styles::step_caption_style();
     auto header_row = [&](const char* caption, QLabel* percent) {
         auto* row = new QHBoxLayout;
-        QLabel* text = plain(QLatin1String(caption), caption_style);
+        QLabel* text = kit::plain_label(QLatin1String(caption), {.sheet = caption_style});
         text->setMinimumHeight(25);
         row->addWidget(text);
         row->addStretch(1);
@@ -149,19 +132,14 @@ UpdateStepView::UpdateStepView(const StepViewLook& look, const QVariantMap&) : l
         return row;
     };
 
-    task_percent_label =
-        plain(QStringLiteral("0%"), QStringLiteral("font-size: 14px; padding: 2px; font-weight: %1; color: %2;")
-                                        .arg(look.task_percent_weight)
-                                        .arg(QLatin1String(look.task_percent_color)));
+    task_percent_label = kit::plain_label(QStringLiteral("0%"), {.sheet = look.task_percent_style()});
     column->addLayout(header_row(look.task_caption, task_percent_label));
     column->addSpacing(6);
     current_progress = step_bar(look.task_bar_style);
     column->addWidget(current_progress);
     column->addSpacing(look.gap_after_task_bar);
 
-    total_percent_label =
-        plain(QStringLiteral("0%"), QStringLiteral("font-size: 14px; padding: 2px; font-weight: 700; color: %1;")
-                                        .arg(QLatin1String(look.total_percent_color)));
+    total_percent_label = kit::plain_label(QStringLiteral("0%"), {.sheet = look.total_percent_style()});
     column->addLayout(header_row(look.total_caption, total_percent_label));
     column->addSpacing(6);
     total_progress = step_bar(look.total_bar_style);
@@ -195,9 +173,11 @@ void UpdateStepView::reset_progress() {
     task_percent_label->setText(QStringLiteral("0%"));
 }
 
-BackupDriversView::BackupDriversView(const QVariantMap& drivers) : UpdateStepView(BACKUP_LOOK, drivers) {}
-DownloadDriversView::DownloadDriversView(const QVariantMap& drivers) : UpdateStepView(DOWNLOAD_LOOK, drivers) {}
-InstallDriversView::InstallDriversView(const QVariantMap& drivers) : UpdateStepView(INSTALL_LOOK, drivers) {}
+BackupDriversView::BackupDriversView(const std::vector<UpdateRecord>& updates) : UpdateStepView(BACKUP_LOOK, updates) {}
+DownloadDriversView::DownloadDriversView(const std::vector<UpdateRecord>& updates)
+    : UpdateStepView(DOWNLOAD_LOOK, updates) {}
+InstallDriversView::InstallDriversView(const std::vector<UpdateRecord>& updates)
+    : UpdateStepView(INSTALL_LOOK, updates) {}
 
 // ---- Console --------------------------------------------------------------------
 
@@ -205,9 +185,7 @@ ConsoleLogWidget::ConsoleLogWidget(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(40, 0, 40, 20);
     column->setSpacing(0);
-    QLabel* header =
-        plain(QStringLiteral("Activity Log"), QStringLiteral("font-size: 12px; font-weight: 700; color: #64748b; "
-                                                             "text-transform: uppercase; padding: 4px 0px;"));
+    QLabel* header = kit::plain_label(QStringLiteral("Activity Log"), {.sheet = styles::console_header_style()});
     // The style sheet cannot set capitals on a label: the font does.
     QFont caps = header->font();
     caps.setCapitalization(QFont::AllUppercase);
@@ -221,18 +199,9 @@ ConsoleLogWidget::ConsoleLogWidget(QWidget* parent) : QWidget(parent) {
     column->addWidget(console);
 }
 
-QString ConsoleLogWidget::level_color(const QString& level) {
-    const QString key = level.toLower();
-    if (key == QLatin1String("info")) return QStringLiteral("#94a3b8");
-    if (key == QLatin1String("success")) return QStringLiteral("#10b981");
-    if (key == QLatin1String("warning")) return QStringLiteral("#f59e0b");
-    if (key == QLatin1String("error")) return QStringLiteral("#ef4444");
-    return QStringLiteral("#e2e8f0");
-}
-
 void ConsoleLogWidget::log(const QString& message, const QString& level) {
     // Messages carry device names, file names and backend texts: shown as they are, never as markup.
-    console->append(QStringLiteral("<span style='color: ") + level_color(level) + QStringLiteral(";'>&gt; ") +
+    console->append(QStringLiteral("<span style='") + styles::console_line_style(level) + QStringLiteral("'>&gt; ") +
                     one_line(message).toHtmlEscaped() + QStringLiteral("</span>"));
     console->moveCursor(QTextCursor::End);
     console->ensureCursorVisible();
@@ -240,20 +209,18 @@ void ConsoleLogWidget::log(const QString& message, const QString& level) {
 
 // ---- Result view ----------------------------------------------------------------
 
-QString InstallSuccessView::summary_text(const QVariantMap& summary) {
-    QStringList lines{drivers_line("\u2705 ", count_of(summary, "installed"), " installed succesfully")};
-    if (const int failed = count_of(summary, "install_failed"))
-        lines << drivers_line("\u26a0\ufe0f ", failed, " failed to install");
-    if (const int failed = count_of(summary, "download_failed"))
-        lines << drivers_line("\u26d4 ", failed, " failed to download");
+QString InstallSuccessView::summary_text(const UpdateSummary& summary) {
+    QStringList lines{drivers_line("\u2705 ", summary.installed, " installed succesfully")};
+    if (const int failed = summary.install_failed) lines << drivers_line("\u26a0\ufe0f ", failed, " failed to install");
+    if (const int failed = summary.download_failed) lines << drivers_line("\u26d4 ", failed, " failed to download");
     if (const QString reason = stopped_reason(summary); !reason.isEmpty())
         lines << QStringLiteral("\u26d4 The update stopped: ") + reason;
     return lines.join(QLatin1Char('\n'));
 }
 
-InstallSuccessView::InstallSuccessView(const QVariantMap& summary, int total_updates, bool reboot_required_)
+InstallSuccessView::InstallSuccessView(const UpdateSummary& summary, int total_updates, bool reboot_required_)
     : reboot_required(reboot_required_) {
-    const int installed = count_of(summary, "installed");
+    const int installed = summary.installed;
     const bool all_updated = installed == total_updates;
 
     auto* column = new QVBoxLayout(this);
@@ -269,27 +236,24 @@ InstallSuccessView::InstallSuccessView(const QVariantMap& summary, int total_upd
     status_movie->start();
     column->addWidget(icon_label, 0, Qt::AlignHCenter);
 
-    title_label = plain(QStringLiteral("Installation Complete!"),
-                        QStringLiteral("font-size: 34px; font-weight: bold; color: white;"));
-    title_label->setAlignment(Qt::AlignCenter);
+    title_label = kit::plain_label(QStringLiteral("Installation Complete!"),
+                                   {.sheet = styles::result_title_style(), .alignment = Qt::AlignCenter});
     column->addWidget(title_label);
 
-    summary_label = plain(summary_text(summary), QStringLiteral("font-size: 18px; color: #94a3b8;"));
-    summary_label->setAlignment(Qt::AlignCenter);
-    summary_label->setWordWrap(true);
+    summary_label =
+        kit::plain_label(summary_text(summary),
+                         {.sheet = styles::result_summary_style(), .alignment = Qt::AlignCenter, .word_wrap = true});
     column->addWidget(summary_label);
 
     auto* box = new QWidget;
     box->setAttribute(Qt::WA_StyledBackground, true);
-    const QString box_text_style = QStringLiteral("font-size: 16px; font-weight: 600; color: %1;");
     if (reboot_required) {
         box->setObjectName(QStringLiteral("RebootBox"));
         box->setStyleSheet(styles::reboot_box_style());
         auto* inside = new QVBoxLayout(box);
         inside->setContentsMargins(20, 20, 20, 20);
-        box_label = plain(QStringLiteral("A system restart is required to apply changes."),
-                          box_text_style.arg(QStringLiteral("#fbbf24")));
-        box_label->setAlignment(Qt::AlignCenter);
+        box_label = kit::plain_label(QStringLiteral("A system restart is required to apply changes."),
+                                     {.sheet = styles::result_reboot_text_style(), .alignment = Qt::AlignCenter});
         inside->addWidget(box_label);
         restart_btn = new QPushButton(QStringLiteral("Restart Computer Now"));
         restart_btn->setCursor(Qt::PointingHandCursor);
@@ -305,11 +269,10 @@ InstallSuccessView::InstallSuccessView(const QVariantMap& summary, int total_upd
         inside->setAlignment(Qt::AlignCenter);
         inside->setContentsMargins(20, 20, 20, 20);
         inside->setSpacing(10);
-        box_label = plain(
+        box_label = kit::plain_label(
             all_updated ? QStringLiteral("\u2705 Your system is now up to date.")
                         : QStringLiteral("\u26a0\ufe0f Some updates are still pending. Please review and try again."),
-            box_text_style.arg(QStringLiteral("white")));
-        box_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            {.sheet = styles::result_status_text_style(), .alignment = Qt::AlignLeft | Qt::AlignVCenter});
         inside->addWidget(box_label, 0, Qt::AlignCenter);
     }
     column->addWidget(box);

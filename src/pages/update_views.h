@@ -5,8 +5,11 @@
 // worker's queued signals to their slots and reads their two button signals.
 
 #include <QString>
-#include <QVariantMap>
 #include <QWidget>
+
+#include <vector>
+
+#include "engine/update_record.h"
 
 class QLabel;
 class QMovie;
@@ -25,11 +28,10 @@ struct StepViewLook {
     const char* initial_text;
     int item_min_height;
     const char* task_caption;
-    const char* task_percent_color;
-    int task_percent_weight;
+    QString (*task_percent_style)();
     int gap_after_task_bar;
     const char* total_caption;
-    const char* total_percent_color;
+    QString (*total_percent_style)();
     const char* item_prefix;
     bool new_item_clears_task_label;
 };
@@ -55,7 +57,7 @@ public:
     QProgressBar* total_progress = nullptr;
 
 protected:
-    UpdateStepView(const StepViewLook& look, const QVariantMap& drivers);
+    UpdateStepView(const StepViewLook& look, const std::vector<UpdateRecord>& updates);
 
 private:
     const StepViewLook& look_;
@@ -64,19 +66,19 @@ private:
 class BackupDriversView : public UpdateStepView {
     Q_OBJECT
 public:
-    explicit BackupDriversView(const QVariantMap& drivers = {});
+    explicit BackupDriversView(const std::vector<UpdateRecord>& updates = {});
 };
 
 class DownloadDriversView : public UpdateStepView {
     Q_OBJECT
 public:
-    explicit DownloadDriversView(const QVariantMap& drivers = {});
+    explicit DownloadDriversView(const std::vector<UpdateRecord>& updates = {});
 };
 
 class InstallDriversView : public UpdateStepView {
     Q_OBJECT
 public:
-    explicit InstallDriversView(const QVariantMap& drivers = {});
+    explicit InstallDriversView(const std::vector<UpdateRecord>& updates = {});
 };
 
 // The coloured log of one update run: one line per message, never markup.
@@ -85,7 +87,6 @@ class ConsoleLogWidget : public QWidget {
 public:
     explicit ConsoleLogWidget(QWidget* parent = nullptr);
 
-    static QString level_color(const QString& level);
     void log(const QString& message, const QString& level = QStringLiteral("info"));
 
     QTextEdit* console = nullptr;
@@ -94,11 +95,11 @@ public:
 class InstallSuccessView : public QWidget {
     Q_OBJECT
 public:
-    InstallSuccessView(const QVariantMap& summary, int total_updates, bool reboot_required = false);
+    InstallSuccessView(const UpdateSummary& summary, int total_updates, bool reboot_required = false);
 
     // The summary's lines: installed, failed installations, failed downloads,
     // and the reason of a run that stopped on an unexpected error.
-    static QString summary_text(const QVariantMap& summary);
+    static QString summary_text(const UpdateSummary& summary);
 
     bool reboot_required;
     QMovie* status_movie = nullptr;

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QJsonDocument>
 #include <QTimer>
 
 #include <functional>
@@ -92,9 +91,9 @@ test::CatalogueEntries packages(const fs::path& work, const fs::path& setup_runs
 
 // The run's signals as the window receives them.
 struct RunOutcome : test::SignalLog {
-    QVariantMap summary() const {
-        const auto all = values<QVariantMap>("finished");
-        return all.empty() ? QVariantMap() : all.back();
+    UpdateSummary summary() const {
+        const auto all = values<UpdateSummary>("finished");
+        return all.empty() ? UpdateSummary() : all.back();
     }
 };
 
@@ -122,10 +121,11 @@ protected:
         return out;
     }
 
-    std::unique_ptr<RunOutcome> run(const json& drivers,
+    // Runs the entries of an update answer, parsed as the Scan page parses them.
+    std::unique_ptr<RunOutcome> run(const json& updates,
                                     const std::function<void(DriverUpdateWorker&)>& adjust = nullptr) {
         auto out = std::make_unique<RunOutcome>();
-        DriverUpdateWorker worker(&parts.store, drivers, &parts.client, 7);
+        DriverUpdateWorker worker(&parts.store, parse_update_records(updates), &parts.client, 7);
         if (adjust) adjust(worker);
         worker.pause_after_backup = worker.pause_before_download = worker.pause_before_install = 0;
         out->record(&worker, &DriverUpdateWorker::finished_signal, "finished");
@@ -166,15 +166,15 @@ TEST_F(UpdateRun, OutdatedDriversAreUpToDateAfterTheRun) {
     }
     parts.store.bulk_upsert_drivers(drivers, 7);
 
-    const auto out = run({{"status", "success"}, {"updates", before}});
+    const auto out = run(before);
     ASSERT_EQ(out->count("finished"), 1);
-    const QVariantMap s = out->summary();
-    EXPECT_EQ(s["total"].toInt(), 4);
-    EXPECT_EQ(s["downloaded"].toInt(), 4);
-    EXPECT_EQ(s["download_failed"].toInt(), 0);
-    EXPECT_EQ(s["installed"].toInt(), 4) << QJsonDocument::fromVariant(s).toJson().toStdString();
-    EXPECT_EQ(s["install_failed"].toInt(), 0);
-    EXPECT_TRUE(s["failed_details"].toList().isEmpty());
+    const UpdateSummary s = out->summary();
+    EXPECT_EQ(s.total, 4);
+    EXPECT_EQ(s.downloaded, 4);
+    EXPECT_EQ(s.download_failed, 0);
+    EXPECT_EQ(s.installed, 4) << s.to_json().dump();
+    EXPECT_EQ(s.install_failed, 0);
+    EXPECT_EQ(s.failed_details, std::vector<FailedUpdate>{});
     EXPECT_EQ(out->count("to download"), 1);
     EXPECT_EQ(out->count("to install"), 1);
     const auto current = out->values<QString>("current");
@@ -217,15 +217,18 @@ TEST_F(UpdateRun, OutdatedDriversAreUpToDateAfterTheRun) {
 TEST_F(UpdateRun, NoDownloadedPackageEndsTheRunBeforeAnyInstall) {
     json updates = check_updates();
     for (auto& u : updates) u["sha256"] = std::string(64, '0');
-    const auto out = run({{"status", "success"}, {"updates", updates}});
+    const auto out = run(updates);
     ASSERT_EQ(out->count("finished"), 1);
-    EXPECT_EQ(out->summary()["download_failed"].toInt(), 4);
-    EXPECT_EQ(out->summary()["downloaded"].toInt(), 0);
-    EXPECT_FALSE(out->summary().contains("failed_details"));
+    EXPECT_EQ(out->summary().download_failed, 4);
+    EXPECT_EQ(out->summary().downloaded, 0);
+    EXPECT_FALSE(out->summary().failed_details);
     EXPECT_EQ(out->count("to install"), 0);
     EXPECT_FALSE(parts.sim.machine().contains("system_restore"));
     const auto rows = update_rows();
     ASSERT_EQ(rows.size(), 1u);
+    // Stored as before: no list of failed installs when nothing was installed.
+    EXPECT_EQ(std::get<std::string>(rows[0][1]),
+              R"({"total": 4, "downloaded": 0, "download_failed": 4, "installed": 0, "install_failed": 0})");
     EXPECT_TRUE(std::get<std::string>(rows[0][2])
                     .ends_with("[ERROR] Update aborted: No driver packages downloaded successfully."));
 }
@@ -237,22 +240,54 @@ TEST_F(UpdateRun, AFailedInstallIsCountedAndNamedInTheSummary) {
     ASSERT_EQ(updates.size(), 2u);
     // The bare INF's pnputil outlives its time-out; the setup program waits for its own.
     parts.sim.set_knob("add_driver", {{"delay_ms", 1500}});
-    const auto out = run({{"status", "success"}, {"updates", updates}},
-                         [](DriverUpdateWorker& worker) { worker.controller->installer->pnputil_timeout = 0.3; });
+    const auto out =
+        run(updates, [](DriverUpdateWorker& worker) { worker.controller->installer->pnputil_timeout = 0.3; });
     ASSERT_EQ(out->count("finished"), 1);
-    const QVariantMap s = out->summary();
-    EXPECT_EQ(s["downloaded"].toInt(), 2);
-    EXPECT_EQ(s["installed"].toInt(), 1);
-    EXPECT_EQ(s["install_failed"].toInt(), 1);
-    const auto details = s["failed_details"].toList();
-    ASSERT_EQ(details.size(), 1);
-    EXPECT_EQ(details[0].toMap()["device_name"].toString(), "Intel(R) UHD Graphics 630");
-    EXPECT_TRUE(details[0].toMap()["reason"].toString().startsWith("Exception running pnputil: "))
-        << details[0].toMap()["reason"].toString().toStdString();
+    const UpdateSummary s = out->summary();
+    EXPECT_EQ(s.downloaded, 2);
+    EXPECT_EQ(s.installed, 1);
+    EXPECT_EQ(s.install_failed, 1);
+    ASSERT_TRUE(s.failed_details);
+    ASSERT_EQ(s.failed_details->size(), 1u);
+    const FailedUpdate& failed = s.failed_details->front();
+    EXPECT_EQ(failed.device_name, "Intel(R) UHD Graphics 630");
+    EXPECT_TRUE(failed.reason.starts_with("Exception running pnputil: ")) << failed.reason;
     const auto rows = update_rows();
     ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(json::parse(std::get<std::string>(rows[0][1])), json::parse(s.to_json().dump()));
+    EXPECT_EQ(json::parse(std::get<std::string>(rows[0][1]))["failed_details"],
+              json::array({{{"device_name", failed.device_name}, {"reason", failed.reason}}}));
     EXPECT_TRUE(std::get<std::string>(rows[0][2])
                     .ends_with("[INFO] Driver Update process is complete. Installed: 1, Failed: 1"));
+}
+
+// An error inside a phase ends the run on its crash path: one CRITICAL event,
+// no summary row, and a summary naming the error as its one failure.
+TEST_F(UpdateRun, AnErrorInsideAPhaseTakesTheCrashPath) {
+    const json updates = check_updates();
+    ASSERT_EQ(updates.size(), 4u);
+    const auto out = run(updates, [](DriverUpdateWorker& worker) {
+        // The controller's log sink fails as the download phase begins.
+        worker.controller->log_cb = [&worker](const std::string& message, const std::string& level) {
+            if (message.starts_with("Analyzing package")) throw std::runtime_error("the log sink is gone");
+            worker.log_update(message, level);
+        };
+    });
+    ASSERT_EQ(out->count("finished"), 1);
+    EXPECT_EQ(out->count("to download"), 1);
+    EXPECT_EQ(out->count("to install"), 0);
+    const UpdateSummary s = out->summary();
+    EXPECT_EQ(s.total, 4);
+    EXPECT_EQ(s.downloaded + s.download_failed + s.installed + s.install_failed, 0);
+    EXPECT_EQ(s.failed_details, (std::vector<FailedUpdate>{{"N/A", "the log sink is gone"}}));
+    EXPECT_EQ(s.stop_reason(), "the log sink is gone");
+    EXPECT_TRUE(update_rows().empty());
+    EXPECT_TRUE(parts.store.connection().query("SELECT status FROM driver_update_logs").empty());
+    std::vector<std::string> critical;
+    for (const auto& event : parts.store.fetch_pending_logs({"log_level", "context"}, TABLE_SYSTEM_LOGS))
+        if (std::get<std::string>(event[std::string_view("log_level")]) == "CRITICAL")
+            critical.push_back(std::get<std::string>(event[std::string_view("context")]));
+    EXPECT_EQ(critical, std::vector<std::string>{"DriverUpdateWorker.run -> error_type=RuntimeError"});
 }
 
 TEST_F(UpdateRun, AFailedSummaryWriteStillReportsWhatWasInstalled) {
@@ -262,10 +297,10 @@ TEST_F(UpdateRun, AFailedSummaryWriteStillReportsWhatWasInstalled) {
     ASSERT_EQ(updates.size(), 1u);
     parts.store.connection().exec(
         "CREATE TRIGGER refuse_summary BEFORE INSERT ON system_update_logs BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    const auto out = run({{"status", "success"}, {"updates", updates}});
+    const auto out = run(updates);
     ASSERT_EQ(out->count("finished"), 1);
-    EXPECT_EQ(out->summary()["installed"].toInt(), 1);
-    EXPECT_TRUE(out->summary()["failed_details"].toList().isEmpty());
+    EXPECT_EQ(out->summary().installed, 1);
+    EXPECT_EQ(out->summary().failed_details, std::vector<FailedUpdate>{});
     const auto events = parts.store.fetch_pending_logs({"error_message", "context"}, TABLE_SYSTEM_LOGS);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(std::get<std::string>(events.back()[std::string_view("context")]), "DriverUpdateWorker.run");
@@ -291,11 +326,11 @@ TEST_F(UpdateRun, TheArchiveOfARunAfterAnEarlierUpdateOfADeviceRestoresItsDriver
         return out;
     };
 
-    run({{"status", "success"}, {"updates", single}});
+    run(single);
     const auto before = archives();
     ASSERT_EQ(before.size(), 1u);
     ASSERT_NE(device_named(parts.sim.machine(), names[0])["inf_name"], original[names[0]]["inf_name"]);
-    run({{"status", "success"}, {"updates", all}});
+    run(all);
     fs::path archive;
     for (const auto& path : archives())
         if (!before.count(path)) archive = path;
@@ -317,41 +352,6 @@ TEST_F(UpdateRun, TheArchiveOfARunAfterAnEarlierUpdateOfADeviceRestoresItsDriver
         // The same package added back keeps its published name.
         EXPECT_EQ(now["inf_name"], original[name]["inf_name"]) << name;
     }
-}
-
-TEST_F(UpdateRun, ARequestWithoutUpdatesTakesTheCrashPath) {
-    const auto out = run({{"status", "success"}});
-    ASSERT_EQ(out->count("finished"), 1);
-    EXPECT_EQ(out->summary()["total"].toInt(), 0);
-    const auto details = out->summary()["failed_details"].toList();
-    ASSERT_EQ(details.size(), 1);
-    EXPECT_EQ(details[0].toMap()["device_name"].toString(), "N/A");
-    EXPECT_TRUE(update_rows().empty());
-    const auto events = parts.store.fetch_pending_logs({"log_level", "context"}, TABLE_SYSTEM_LOGS);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(std::get<std::string>(events[0][std::string_view("log_level")]), "CRITICAL");
-    EXPECT_TRUE(std::get<std::string>(events[0][std::string_view("context")])
-                    .starts_with("DriverUpdateWorker.run -> error_type="));
-}
-
-// The request is checked before the backup: a malformed entry among good ones
-// changes nothing on the machine and is named in the summary.
-TEST_F(UpdateRun, AMalformedEntryStopsTheRunBeforeAnythingChanges) {
-    json updates = check_updates();
-    ASSERT_FALSE(updates.empty());
-    updates.push_back({{"device_id", "PCI\\X"}, {"device_name", "Broken"}, {"sha256", 42}});
-    const auto out = run({{"status", "success"}, {"updates", updates}});
-    ASSERT_EQ(out->count("finished"), 1);
-    EXPECT_EQ(out->count("to download"), 0);
-    EXPECT_EQ(out->summary()["total"].toInt(), static_cast<int>(updates.size()));
-    EXPECT_EQ(out->summary()["installed"].toInt(), 0);
-    const auto details = out->summary()["failed_details"].toList();
-    ASSERT_EQ(details.size(), 1);
-    EXPECT_EQ(details[0].toMap()["reason"].toString().toStdString(),
-              "update entry " + std::to_string(updates.size()) + " refused: 'sha256' is not text");
-    for (const char* folder : {"Backup", "Download"})
-        EXPECT_TRUE(!fs::exists(folders / folder) || fs::is_empty(folders / folder)) << folder;
-    EXPECT_TRUE(parts.store.connection().query("SELECT status FROM driver_update_logs").empty());
 }
 
 }  // namespace

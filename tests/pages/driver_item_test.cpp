@@ -10,7 +10,6 @@
 #include <QTextDocument>
 
 #include "app/window_fixture.h"
-#include "pages/scan_page.h"
 
 namespace quorvane {
 namespace {
@@ -31,8 +30,8 @@ struct Shown {
     QApplication& app = test::qt_app();  // before the widget member
     QWidget host;
     DriverItem* row;
-    Shown(json data, bool outdated, bool whql, ScanPage* page = nullptr) {
-        row = new DriverItem(std::move(data), outdated, whql, page, &host);
+    Shown(json data, bool outdated, bool whql) {
+        row = new DriverItem(std::move(data), outdated, whql, &host);
         host.resize(900, 76);
         row->resize(900, 76);
         host.show();
@@ -89,74 +88,62 @@ TEST(DriverItem, NamesAreShortenedPlainAndWholeInTheTooltip) {
     EXPECT_EQ(tip.toPlainText(), "<b>Bold</b> & <i>co</i>") << "the tooltip shows the name, not its markup";
 }
 
-// Records what each press asks for, in place of the cards and the notice.
+// Records what each press opens, in place of the cards and the notice, and
+// what the row asks for.
 struct Recorder {
     std::vector<std::string> calls;
-    bool accept = false;
     std::vector<json> updates;
     Recorder() {
-        DriverItem::set_detail_opener({[this](QWidget*, const json&, bool outdated, ScanPage* page) -> QWidget* {
-                                           calls.push_back(std::string(outdated ? "outdated card" : "up-to-date card") +
-                                                           (page ? " for page" : ""));
+        DriverItem::set_detail_opener({[this](QWidget*, const json&, bool outdated) -> QWidget* {
+                                           calls.push_back(outdated ? "outdated card" : "up-to-date card");
                                            return nullptr;
                                        },
                                        [this](QWidget*) {
                                            calls.push_back("notice");
-                                           return accept;
+                                           return true;
                                        }});
-        ScanPage::set_update_hook([this](ScanPage&, const json* row) { updates.push_back(row ? *row : json()); });
     }
-    ~Recorder() {
-        DriverItem::set_detail_opener({});
-        ScanPage::set_update_hook({});
+    ~Recorder() { DriverItem::set_detail_opener({}); }
+    void listen(DriverItem& row) {
+        QObject::connect(&row, &DriverItem::update_clicked, [this](const json& data) { updates.push_back(data); });
     }
 };
 
 TEST(DriverItem, EachPressLeadsWhereItShould) {
     test::qt_app();
-    ScanPage page(nullptr);  // no store: it only receives the update request
     struct Case {
         const char* name;
         bool outdated;
-        bool accept;
         std::function<void(DriverItem&)> press;
         std::vector<std::string> calls;
         int updates;
     } cases[] = {
         {"left on the name",
          true,
-         false,
          [](DriverItem& r) { QTest::mouseClick(r.name_label(), Qt::LeftButton); },
-         {"outdated card for page"},
+         {"outdated card"},
          0},
         {"left on the icon, up to date",
-         false,
          false,
          [](DriverItem& r) { QTest::mouseClick(r.icon_label(), Qt::LeftButton); },
          {"up-to-date card"},
          0},
         {"left on the badge",
          true,
-         false,
          [](DriverItem& r) { QTest::mouseClick(r.whql_badge(), Qt::LeftButton); },
-         {"outdated card for page"},
+         {"outdated card"},
          0},
-        {"right button", true, false, [](DriverItem& r) { QTest::mouseClick(r.name_label(), Qt::RightButton); }, {}, 0},
-        {"middle button",
-         false,
-         false,
-         [](DriverItem& r) { QTest::mouseClick(r.name_label(), Qt::MiddleButton); },
-         {},
-         0},
-        {"the check box", true, false, [](DriverItem& r) { QTest::mouseClick(r.checkbox, Qt::LeftButton); }, {}, 0},
-        {"Update, declined", true, false, [](DriverItem& r) { r.update_button()->click(); }, {"notice"}, 0},
-        {"Update, accepted", true, true, [](DriverItem& r) { r.update_button()->click(); }, {"notice"}, 1},
+        {"right button", true, [](DriverItem& r) { QTest::mouseClick(r.name_label(), Qt::RightButton); }, {}, 0},
+        {"middle button", false, [](DriverItem& r) { QTest::mouseClick(r.name_label(), Qt::MiddleButton); }, {}, 0},
+        {"the check box", true, [](DriverItem& r) { QTest::mouseClick(r.checkbox, Qt::LeftButton); }, {}, 0},
+        // The notice is the page's to ask.
+        {"Update", true, [](DriverItem& r) { r.update_button()->click(); }, {}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Recorder recorder;
-        recorder.accept = c.accept;
-        Shown shown(record(), c.outdated, true, &page);
+        Shown shown(record(), c.outdated, true);
+        recorder.listen(*shown.row);
         c.press(*shown.row);
         EXPECT_EQ(recorder.calls, c.calls);
         ASSERT_EQ(static_cast<int>(recorder.updates.size()), c.updates);

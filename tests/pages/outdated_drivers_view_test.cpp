@@ -15,7 +15,6 @@
 #include "app/window_fixture.h"
 #include "core/database/database.h"
 #include "pages/driver_item.h"
-#include "pages/scan_page.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -88,8 +87,7 @@ TEST(ResultsList, HeaderAndSectionsSumTheScanUp) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StoredScan scan(c.rows, json::array());
-        ScanPage page(nullptr);
-        OutdatedDriversView list(&page, &scan.store, scan.scan_id);
+        OutdatedDriversView list(&scan.store, scan.scan_id);
         EXPECT_EQ(label_texts(list, "PageTitle"), std::vector<QString>{"Scan Result"});
         EXPECT_EQ(label_texts(list, c.summary_name), std::vector<QString>{c.summary});
         EXPECT_EQ(label_texts(list, "SectionHeaderLabel"), c.sections);
@@ -114,7 +112,7 @@ TEST(ResultsList, CertificationFollowsTheDeviceIdNotTheSharedName) {
     updates.push_back({{"device_name", "Nameless match"}, {"is_whql", true}});  // no id: matched by its name
     rows.push_back(row("PCI\\OTHER", "Nameless match", "outdated"));
     StoredScan scan(rows, updates);
-    OutdatedDriversView list(nullptr, &scan.store, scan.scan_id);
+    OutdatedDriversView list(&scan.store, scan.scan_id);
     int certified = 0;
     for (const DriverItem* item : list.rows()) {
         if (!item->whql_badge()) continue;
@@ -129,8 +127,7 @@ TEST(ResultsList, SelectAllAndTheRowBoxesKeepInStep) {
     StoredScan scan(
         {row("A", "a", "outdated"), row("B", "b", "outdated"), row("C", "c", "outdated"), row("D", "d", "upto_date")},
         json::array());
-    ScanPage page(nullptr);
-    OutdatedDriversView list(&page, &scan.store, scan.scan_id);
+    OutdatedDriversView list(&scan.store, scan.scan_id);
     ASSERT_NE(list.select_all_cb, nullptr);
     // Only the second row has a widget yet; the others get theirs later.
     DriverItem* second = list.row(1);
@@ -164,7 +161,7 @@ TEST(ResultsList, RowsAreMadeAsTheyComeIntoView) {
     for (int i = 0; i < 300; ++i)
         rows.push_back(row("ID" + std::to_string(i), "n" + std::to_string(i), i < 200 ? "outdated" : "upto_date"));
     StoredScan scan(rows, json::array());
-    OutdatedDriversView list(nullptr, &scan.store, scan.scan_id);
+    OutdatedDriversView list(&scan.store, scan.scan_id);
     EXPECT_TRUE(list.findChildren<DriverItem*>().empty()) << "nothing made before it is shown";
     list.resize(900, 600);
     list.show();
@@ -219,26 +216,19 @@ TEST(ResultsList, RowsAreMadeAsTheyComeIntoView) {
     EXPECT_EQ(QApplication::focusWidget(), last->update_button()) << "and back";
 }
 
-TEST(ResultsList, UpdateAllAsksFirstAndThenUpdatesEverything) {
+// What the user asks for leaves the list as its signals: the notice is the page's.
+TEST(ResultsList, ScanAgainUpdateAllAndARowsUpdateAreSignalled) {
     StoredScan scan({row("A", "a", "outdated")}, json::array());
-    ScanPage page(nullptr);
-    OutdatedDriversView list(&page, &scan.store, scan.scan_id);
-    int notices = 0, all_updates = 0;
-    bool accept = false;
-    DriverItem::set_detail_opener({nullptr, [&](QWidget*) {
-                                       ++notices;
-                                       return accept;
-                                   }});
-    ScanPage::set_update_hook([&](ScanPage&, const json* one) { all_updates += one == nullptr; });
+    OutdatedDriversView list(&scan.store, scan.scan_id);
+    std::vector<std::string> asked;
+    QObject::connect(&list, &OutdatedDriversView::rescan_requested, [&] { asked.push_back("rescan"); });
+    QObject::connect(&list, &OutdatedDriversView::update_all_clicked, [&] { asked.push_back("all"); });
+    QObject::connect(&list, &OutdatedDriversView::update_clicked,
+                     [&](const json& driver) { asked.push_back("row " + driver["driver_id"].get<std::string>()); });
     list.update_all_button()->click();
-    EXPECT_EQ(notices, 1);
-    EXPECT_EQ(all_updates, 0) << "declined";
-    accept = true;
-    list.update_all_button()->click();
-    EXPECT_EQ(notices, 2) << "a new notice each time";
-    EXPECT_EQ(all_updates, 1);
-    DriverItem::set_detail_opener({});
-    ScanPage::set_update_hook({});
+    list.rescan_button()->click();
+    list.rows().front()->update_button()->click();
+    EXPECT_EQ(asked, (std::vector<std::string>{"all", "rescan", "row A"}));
 }
 
 }  // namespace

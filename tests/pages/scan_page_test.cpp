@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -271,7 +272,7 @@ TEST(ScanPageLifetime, ANestedLoopFromARowCannotLeaveItsCallerOnDeletedWidgets) 
     struct Case {
         const char* name;
         bool delete_page;
-    } cases[] = {{"the list is rebuilt meanwhile", false}, {"the page goes meanwhile", true}};
+    } cases[] = {{"the list is replaced meanwhile", false}, {"the page goes meanwhile", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         updates_asked.clear();
@@ -287,7 +288,7 @@ TEST(ScanPageLifetime, ANestedLoopFromARowCannotLeaveItsCallerOnDeletedWidgets) 
                                            QEventLoop nested;
                                            if (c.delete_page) page.reset();
                                            else
-                                               page->_transition_to_results(true);
+                                               page->start_scan();
                                            QTimer::singleShot(50, &nested, &QEventLoop::quit);
                                            nested.exec();
                                            return true;

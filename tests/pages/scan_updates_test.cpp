@@ -3,6 +3,7 @@
 // row's Update button or Update All to the result view and back.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -82,8 +83,9 @@ struct Broadcasts {
 // A run with short pauses; the page shows its result soon after.
 void make_quick(ScanPage& page) {
     page.timing.success_delay_ms = 20;
-    page.make_update_worker = [](Database* db, json drivers, APIClient* client, std::int64_t scan_id) {
-        auto* w = new DriverUpdateWorker(db, std::move(drivers), client, scan_id);
+    page.make_update_worker = [](Database* db, std::vector<UpdateRecord> updates, APIClient* client,
+                                 std::int64_t scan_id) {
+        auto* w = new DriverUpdateWorker(db, std::move(updates), client, scan_id);
         w->pause_after_backup = w->pause_before_download = w->pause_before_install = 0.05;
         return w;
     };
@@ -356,7 +358,7 @@ TEST(ScanPageUpdates, AMalformedStoredEntryStopsUpdateAllBeforeItStarts) {
     stored.push_back({{"device_id", "PCI\\X"}, {"device_name", "Broken"}, {"sha256", 42}});
     machine.store->connection().execute("UPDATE system_scans SET scan_response = ?", {stored.dump()});
     bool built = false;
-    page->make_update_worker = [&](Database*, json, APIClient*, std::int64_t) {
+    page->make_update_worker = [&](Database*, std::vector<UpdateRecord>, APIClient*, std::int64_t) {
         built = true;
         return nullptr;
     };
@@ -367,8 +369,11 @@ TEST(ScanPageUpdates, AMalformedStoredEntryStopsUpdateAllBeforeItStarts) {
     EXPECT_TRUE(broadcasts.paired());
     ASSERT_EQ(broadcasts.errors.size(), 1u);
     EXPECT_EQ(broadcasts.errors[0]["title"], "Driver Update Error");
-    EXPECT_TRUE(broadcasts.errors[0]["message"].toString().contains("refused: 'sha256' is not text"))
+    const std::string entry = "update entry " + std::to_string(stored.size()) + " refused: 'sha256' is not text";
+    EXPECT_TRUE(broadcasts.errors[0]["message"].toString().contains(QString::fromStdString(entry)))
         << broadcasts.errors[0]["message"].toString().toStdString();
+    EXPECT_TRUE(machine.store->connection().query("SELECT status FROM driver_update_logs").empty());
+    EXPECT_TRUE(machine.store->connection().query("SELECT scan_id FROM system_update_logs").empty());
 }
 
 TEST(ScanPageUpdates, QuickUpdateOnTheCardGoesToThePageOnceAndClosesTheCard) {
@@ -378,18 +383,50 @@ TEST(ScanPageUpdates, QuickUpdateOnTheCardGoesToThePageOnceAndClosesTheCard) {
     auto page = machine.page();
     ASSERT_TRUE(ScanMachine::settles(*page));
     test::clear_quit_request();
-    QWidget window;
-    window.resize(1100, 640);
+    page->resize(1100, 640);
     DriverItem* row = results_of(*page)->rows().front();
-    DriverInfoModal card(&window, &row->driver_data, page.get());
-    QTimer::singleShot(0, &window, [] {
+    ASSERT_TRUE(row->is_outdated);
+    QTest::mouseClick(row->name_label(), Qt::LeftButton);
+    auto* card = qobject_cast<DriverInfoModal*>(row->popup.data());
+    ASSERT_NE(card, nullptr);
+    QTimer::singleShot(0, card, [] {
         ASSERT_TRUE(wait_until([] { return QApplication::activeModalWidget() != nullptr; }));
         QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
     });
-    card.quick_update_btn->click();
+    card->quick_update_btn->click();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], row->driver_data);
-    EXPECT_FALSE(card.isVisible());
+    EXPECT_FALSE(card->isVisible());
+    delete card;
+    ScanPage::set_update_hook({});
+}
+
+// Update All and a row's Update ask the notice each time and go on only once it is accepted.
+TEST(ScanPageUpdates, UpdateAllAndARowsUpdateAskTheNoticeFirst) {
+    ScanMachine machine;
+    std::vector<json> asked;
+    ScanPage::set_update_hook([&](ScanPage&, const json* row) { asked.push_back(row ? *row : json()); });
+    int notices = 0;
+    bool accept = false;
+    DriverItem::set_detail_opener({nullptr, [&](QWidget*) {
+                                       ++notices;
+                                       return accept;
+                                   }});
+    auto page = machine.page();
+    ASSERT_TRUE(ScanMachine::settles(*page));
+    OutdatedDriversView* list = results_of(*page);
+    DriverItem* row = list->rows().front();
+    ASSERT_TRUE(row->is_outdated);
+    list->update_all_button()->click();
+    row->update_button()->click();
+    EXPECT_EQ(notices, 2);
+    EXPECT_TRUE(asked.empty()) << "declined";
+    accept = true;
+    list->update_all_button()->click();
+    row->update_button()->click();
+    EXPECT_EQ(notices, 4) << "a new notice each time";
+    EXPECT_EQ(asked, (std::vector<json>{json(), row->driver_data}));
+    DriverItem::set_detail_opener({});
     ScanPage::set_update_hook({});
 }
 
@@ -403,7 +440,6 @@ public:
 
 protected:
     void work() override {
-        const QVariantMap request = to_variant_map(drivers);
         emit log_signal("backing up <b>A</b>", "info");
         emit total_progress_signal(0, 2);
         emit current_driver_signal("Exporting: A");
@@ -416,7 +452,7 @@ protected:
         gates[0].acquire();
         emit current_driver_signal("late backup text");
         emit total_progress_signal(7, 7);
-        emit switch_to_download_signal(request);
+        emit switch_to_download_signal(updates);
         emit total_progress_signal(0, 3);
         emit current_driver_signal("2 drivers: A, B");
         emit current_progress_signal(47);
@@ -424,7 +460,7 @@ protected:
         emit current_driver_signal("B");
         gates[1].acquire();
         emit log_signal("downloads done", "success");
-        emit switch_to_install_signal(request);
+        emit switch_to_install_signal(updates);
         emit total_progress_signal(0, 2);
         emit current_driver_signal("Creating System Restore Point...");
         emit current_progress_signal(5);
@@ -438,12 +474,7 @@ protected:
         emit total_progress_signal(2, 2);
         emit log_signal("B failed", "error");
         gates[2].acquire();
-        emit finished_signal(QVariantMap{{"total", 2},
-                                         {"downloaded", 2},
-                                         {"download_failed", 0},
-                                         {"installed", 1},
-                                         {"install_failed", 1},
-                                         {"failed_details", QVariantList{}}});
+        emit finished_signal(UpdateSummary{2, 2, 0, 1, 1, std::vector<FailedUpdate>{}});
     }
 };
 
@@ -478,8 +509,9 @@ TEST(ScanPageUpdates, AStandInWorkerDrivesEachStepViewToItsEndAndLateProgressSta
     ASSERT_TRUE(ScanMachine::settles(*page));
     page->timing.success_delay_ms = 20;
     StandInWorker* stand_in = nullptr;
-    page->make_update_worker = [&](Database* db, json drivers, APIClient* client, std::int64_t scan_id) {
-        return stand_in = new StandInWorker(db, std::move(drivers), client, scan_id);
+    page->make_update_worker = [&](Database* db, std::vector<UpdateRecord> updates, APIClient* client,
+                                   std::int64_t scan_id) {
+        return stand_in = new StandInWorker(db, std::move(updates), client, scan_id);
     };
     Broadcasts broadcasts;
     page->start_update_driver({});
@@ -504,51 +536,6 @@ TEST(ScanPageUpdates, AStandInWorkerDrivesEachStepViewToItsEndAndLateProgressSta
     EXPECT_EQ(result->finish_btn->text(), "Back to Scan Results");
     EXPECT_EQ(result->restart_btn, nullptr);
     EXPECT_TRUE(broadcasts.busy.empty()) << "no overlay was asked for here, so none is taken off";
-}
-
-TEST(ScanPageUpdates, TheSingleUpdateFindsItsEntryByDeviceAndUpdateAllMergesByPackage) {
-    const std::vector<UpdateRecord> updates = parse_update_records(json::array({
-        {{"device_id", "A0"}, {"device_name", "Core"}, {"driver_id", "cpu"}},
-        {{"device_id", "A1"}, {"device_name", "Core"}, {"driver_id", "cpu"}},
-        {{"device_id", "A2"}, {"device_name", "Core"}, {"driver_id", "cpu"}},
-        {{"device_name", "Loose"}, {"driver_id", "x"}},
-        {{"device_id", "N"}, {"device_name", "Net"}, {"driver_id", nullptr}},
-        {{"device_id", "M"}, {"device_name", "Mouse"}},
-    }));
-    const struct {
-        const char* name;
-        json row;
-        const char* found;  // device_id or name of the entry, null for none
-    } cases[] = {
-        {"by device", {{"device_id", "A2"}, {"device_name", "Core"}}, "A2"},
-        {"a device beats its name", {{"device_id", "N"}, {"device_name", "Core"}}, "N"},
-        {"a name never takes another device's entry", {{"device_id", "Z"}, {"device_name", "Core"}}, nullptr},
-        {"the name of an entry without a device", {{"device_id", "Z"}, {"device_name", "Loose"}}, "Loose"},
-        {"letter case counts", {{"device_name", "loose"}}, nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto entry = ScanPage::find_update_entry(updates, c.row);
-        if (!c.found) {
-            EXPECT_FALSE(entry);
-            continue;
-        }
-        ASSERT_TRUE(entry);
-        EXPECT_TRUE(entry->device_id == c.found || entry->device_name == c.found);
-    }
-
-    std::vector<json> merged;
-    for (const UpdateRecord& group : ScanPage::merge_updates_by_package(updates)) merged.push_back(group.to_json());
-    ASSERT_EQ(merged.size(), 4u);
-    EXPECT_EQ(merged[0]["device_name"], "Core (+2 related components)");
-    EXPECT_EQ(merged[0]["device_id"], "A0");
-    EXPECT_EQ(merged[0]["affected_devices"], json::array({"Core", "Core", "Core"}));
-    EXPECT_EQ(merged[0]["affected_device_ids"], json::array({"A0", "A1", "A2"}));
-    EXPECT_EQ(merged[1]["device_name"], "Loose");
-    EXPECT_EQ(merged[1]["affected_devices"], json::array({"Loose"}));
-    // Entries without a package id are not merged into one another.
-    EXPECT_EQ(merged[2]["device_name"], "Net");
-    EXPECT_EQ(merged[3]["device_name"], "Mouse");
 }
 
 // The restore point an update run makes is the newest one the Restore Point tab lists.

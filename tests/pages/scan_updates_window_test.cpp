@@ -84,8 +84,9 @@ TEST(ScanPageUpdatesInTheWindow, CardQuickUpdateThenUpdateAllLeaveEveryRowUpToDa
     auto* page = qobject_cast<ScanPage*>(intro->skip_to_next_page({true}));
     ASSERT_NE(page, nullptr);
     page->timing.success_delay_ms = 20;
-    page->make_update_worker = [](Database* db, json drivers, APIClient* client, std::int64_t scan_id) {
-        auto* w = new DriverUpdateWorker(db, std::move(drivers), client, scan_id);
+    page->make_update_worker = [](Database* db, std::vector<UpdateRecord> updates, APIClient* client,
+                                  std::int64_t scan_id) {
+        auto* w = new DriverUpdateWorker(db, std::move(updates), client, scan_id);
         w->pause_after_backup = w->pause_before_download = w->pause_before_install = 0.05;
         return w;
     };

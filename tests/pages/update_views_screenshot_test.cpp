@@ -36,7 +36,8 @@ TEST(UpdateViewsScreenshot, CardInstallStepAndResultShowTheirColoursAndWholeText
          {std::pair{card_png, "driver-card"}, std::pair{card_png + "-current.png", "driver-card-current"},
           std::pair{install_png + "-backup.png", "update-backup-step"},
           std::pair{install_png + "-download.png", "update-download-step"}, std::pair{install_png, "update-step"},
-          std::pair{result_png, "update-result"}, std::pair{result_png + "-busy.png", "update-result-busy"}})
+          std::pair{result_png, "update-result"}, std::pair{result_png + "-busy.png", "update-result-busy"},
+          std::pair{result_png + "-status.png", "update-result-status"}})
         test::expect_look(png, look);
     ASSERT_EQ(card.size(), QSize(1100, 640));
     EXPECT_EQ(rects.at("card"), QRect(300, 130, 500, 380));

@@ -171,9 +171,8 @@ TEST(ConsoleLog, KeepsTheNewestLineInViewAfterTheUserScrolledUp) {
     EXPECT_GT(bar->value(), bar->maximum() / 2);
 }
 
-QVariantMap summary(int installed, int install_failed, int download_failed, int total = 0) {
-    return {{"total", total},         {"downloaded", installed + install_failed}, {"download_failed", download_failed},
-            {"installed", installed}, {"install_failed", install_failed},         {"failed_details", QVariantList{}}};
+UpdateSummary summary(int installed, int install_failed, int download_failed, int total = 0) {
+    return {total, installed + install_failed, download_failed, installed, install_failed, std::vector<FailedUpdate>{}};
 }
 
 TEST(InstallSuccessView, OutcomeTable) {
@@ -183,7 +182,7 @@ TEST(InstallSuccessView, OutcomeTable) {
         QString::fromUtf8("\u26a0\ufe0f Some updates are still pending. Please review and try again.");
     const struct {
         const char* name;
-        QVariantMap summary;
+        UpdateSummary summary;
         int total;
         bool reboot;
         const char* box;
@@ -230,11 +229,9 @@ TEST(InstallSuccessView, OutcomeTable) {
 
 TEST(InstallSuccessView, AStoppedRunNamesItsReasonWithoutUserFoldersOrAddressQueries) {
     qt_app();
-    QVariantMap stopped = summary(0, 0, 0, 2);
-    const QString home = qEnvironmentVariable("HOME");
-    stopped["failed_details"] = QVariantList{QVariantMap{
-        {"device_name", "N/A"},
-        {"reason", home + "/x/<b>disk</b> full\nfetching https://cdn.example/pkg.cab?token=abc123 failed"}}};
+    const std::string home = qEnvironmentVariable("HOME").toStdString();
+    const UpdateSummary stopped = UpdateSummary::stopped(
+        2, home + "/x/<b>disk</b> full\nfetching https://cdn.example/pkg.cab?token=abc123 failed");
     InstallSuccessView view(stopped, 2);
     const QString text = view.summary_label->text();
     EXPECT_TRUE(

@@ -3,7 +3,8 @@
 // one's (argv[1]-current.png), the Scan page's backup and download steps as a
 // run enters them (argv[2]-backup.png, argv[2]-download.png), its install step
 // above the activity log (argv[2]) and the result view with the
-// restart offer (argv[3]), also under the busy overlay (argv[3]-busy.png).
+// restart offer (argv[3]), also under the busy overlay (argv[3]-busy.png), then
+// without the offer (argv[3]-status.png).
 // Prints the window-relative rectangles of their parts ("name x y w h"), "cut
 // <text>" for every text that does not fit and "layout <finding>" for every
 // part out of place.
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     auto* list = page->findChild<OutdatedDriversView*>();
     DriverItem* row = list->rows().front();
 
-    auto* card = new DriverInfoModal(&window, &row->driver_data, page);
+    auto* card = new DriverInfoModal(&window, &row->driver_data);
     if (!test::settle_window(window)) return 1;
     test::print_rect("card", card->card, &window);
     test::print_rect("card_name", card->name_label, &window);
@@ -129,19 +130,21 @@ int main(int argc, char** argv) {
     if (!test::save_and_check_grab(window, secure, (std::string(argv[1]) + "-current.png").c_str())) return 1;
     secure->close_modal();
 
-    page->make_update_worker = [](Database* db, json drivers, APIClient* client, std::int64_t scan_id) {
-        return new IdleWorker(db, std::move(drivers), client, scan_id);
+    page->make_update_worker = [](Database* db, std::vector<UpdateRecord> updates, APIClient* client,
+                                  std::int64_t scan_id) {
+        return new IdleWorker(db, std::move(updates), client, scan_id);
     };
     page->start_update_driver(parse_update_records(UPDATES));
-    // The backup and the download step as the run enters them, then the install step under way.
+    // The backup and the download step as the run enters them, then the install
+    // step under way. The switches come as the run sends them, here on the page's own thread.
     if (!test::settle_window(window) ||
         !test::save_and_check_grab(window, page, (std::string(argv[2]) + "-backup.png").c_str()))
         return 1;
-    page->switch_to_download_ui({});
+    emit page->worker()->switch_to_download_signal({});
     if (!test::settle_window(window) ||
         !test::save_and_check_grab(window, page, (std::string(argv[2]) + "-download.png").c_str()))
         return 1;
-    page->switch_to_install_ui({});
+    emit page->worker()->switch_to_install_signal({});
     UpdateStepView* step = page->current_step_view();
     step->update_total_progress(1, 3);
     step->set_current_driver(QStringLiteral("Realtek PCIe GbE Family Controller"));
@@ -165,12 +168,7 @@ int main(int argc, char** argv) {
     if (!test::save_and_check_grab(window, page, argv[2])) return 1;
 
     page->worker()->controller->restart_manager->reboot_required = true;
-    page->_render_success_page({{"total", 2},
-                                {"downloaded", 2},
-                                {"download_failed", 1},
-                                {"installed", 1},
-                                {"install_failed", 1},
-                                {"failed_details", QVariantList{}}});
+    page->_render_success_page(UpdateSummary{2, 2, 1, 1, 1, std::vector<FailedUpdate>{}});
     if (!test::settle_window(window)) return 1;
     auto* result = page->findChild<InstallSuccessView*>();
     if (!result) {
@@ -187,7 +185,12 @@ int main(int argc, char** argv) {
     // "Restart Computer Now" keeps the window busy until the restart: the overlay's
     // text must keep off the view's texts.
     window.set_app_busy(true);
-    return test::save_and_check_grab(window, page, (std::string(argv[3]) + "-busy.png").c_str(), window.busy_overlay)
-               ? 0
-               : 1;
+    if (!test::save_and_check_grab(window, page, (std::string(argv[3]) + "-busy.png").c_str(), window.busy_overlay))
+        return 1;
+    window.set_app_busy(false);
+
+    page->worker()->controller->restart_manager->reboot_required = false;
+    page->_render_success_page(UpdateSummary{1, 1, 0, 1, 0, std::vector<FailedUpdate>{}});
+    if (!test::settle_window(window)) return 1;
+    return test::save_and_check_grab(window, page, (std::string(argv[3]) + "-status.png").c_str()) ? 0 : 1;
 }
