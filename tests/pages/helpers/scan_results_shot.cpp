@@ -49,8 +49,8 @@ DriverItem* row_at(Vantrelle& window, QPoint at) {
 
 bool shoot_states(Vantrelle& window, OutdatedDriversView* list, const std::string& base) {
     // Nothing opens: a press shows its look only.
-    DriverItem::set_detail_opener({[](QWidget*, const nlohmann::json&, bool) -> QWidget* { return nullptr; },
-                                   [](QWidget*) { return false; }});
+    DriverItem::set_detail_opener(
+        {[](QWidget*, const nlohmann::json&, bool) -> QWidget* { return nullptr; }, [](QWidget*) { return false; }});
     QScrollBar* bar = list->findChild<QScrollArea*>()->verticalScrollBar();
     bar->setValue(bar->maximum());
     if (!save_state(window, base, "-end.png")) return false;
