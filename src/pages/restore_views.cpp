@@ -17,10 +17,6 @@ namespace quorvane {
 
 namespace {
 
-QLabel* centred_label(const QString& text, const QString& sheet) {
-    return kit::plain_label(text, {.sheet = sheet, .alignment = Qt::AlignHCenter | Qt::AlignVCenter});
-}
-
 QProgressBar* bar(const QString& fill) {
     auto* b = new QProgressBar;
     b->setFixedHeight(30);
@@ -36,8 +32,8 @@ RestoreProgressView::RestoreProgressView(int total_drivers_count, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 40, 40, 40);
     layout->setSpacing(24);
-    layout->addWidget(centred_label(QStringLiteral("Restoring System Drivers"), styles::restore_heading_style()));
-    status_label = centred_label(QStringLiteral("Initializing restoration..."), styles::restore_caption_style());
+    layout->addWidget(kit::centred_label(QStringLiteral("Restoring System Drivers"), styles::restore_heading_style()));
+    status_label = kit::centred_label(QStringLiteral("Initializing restoration..."), styles::restore_caption_style());
     layout->addWidget(status_label);
 
     auto add_row = [&](const QString& caption, palette::Colour colour, QLabel*& percent) {
@@ -98,16 +94,17 @@ RestoreSuccessView::RestoreSuccessView(const std::vector<std::string>& drivers_r
     tick_movie->start();
     layout->addWidget(tick, 0, Qt::AlignHCenter);
 
-    title_label = centred_label(failed > 0 ? QStringLiteral("Restoration Finished with Errors")
-                                           : QStringLiteral("Restoration Complete!"),
-                                styles::restore_done_title_style());
+    title_label = kit::centred_label(failed > 0 ? QStringLiteral("Restoration Finished with Errors")
+                                                : QStringLiteral("Restoration Complete!"),
+                                     styles::restore_done_title_style());
     layout->addWidget(title_label, 0, Qt::AlignHCenter);
-    count_label = centred_label(restored_count_text(drivers_restored.size()), styles::restore_done_count_style());
+    count_label = kit::centred_label(restored_count_text(drivers_restored.size()), styles::restore_done_count_style());
     layout->addWidget(count_label, 0, Qt::AlignHCenter);
     if (failed > 0) {
-        layout->addWidget(centred_label(QStringLiteral("%1 of the chosen drivers could not be restored.").arg(failed),
-                                        styles::restore_failed_note_style()),
-                          0, Qt::AlignHCenter);
+        layout->addWidget(
+            kit::centred_label(QStringLiteral("%1 of the chosen drivers could not be restored.").arg(failed),
+                               styles::restore_failed_note_style()),
+            0, Qt::AlignHCenter);
     }
 
     if (reboot_required) {
@@ -118,8 +115,8 @@ RestoreSuccessView::RestoreSuccessView(const std::vector<std::string>& drivers_r
         auto* inner = new QVBoxLayout(box);
         inner->setContentsMargins(25, 20, 25, 20);
         inner->addWidget(
-            centred_label(QStringLiteral("A system restart is recommended to finalize the driver restoration."),
-                          styles::restore_restart_note_style()));
+            kit::centred_label(QStringLiteral("A system restart is recommended to finalize the driver restoration."),
+                               styles::restore_restart_note_style()));
         restart_btn = new QPushButton(QStringLiteral("Restart Now"));
         restart_btn->setFixedHeight(45);
         restart_btn->setCursor(Qt::PointingHandCursor);
@@ -129,8 +126,8 @@ RestoreSuccessView::RestoreSuccessView(const std::vector<std::string>& drivers_r
         connect(restart_btn, &QPushButton::clicked, this, &RestoreSuccessView::restart_clicked);
     } else if (failed == 0) {
         // Under a failure line the note would claim more than the run did.
-        layout->addWidget(centred_label(QStringLiteral("Your drivers have been reverted to the backup versions."),
-                                        styles::restore_done_note_style()),
+        layout->addWidget(kit::centred_label(QStringLiteral("Your drivers have been reverted to the backup versions."),
+                                             styles::restore_done_note_style()),
                           0, Qt::AlignHCenter);
     }
     layout->addSpacing(8);

@@ -26,10 +26,6 @@ namespace quorvane {
 
 namespace {
 
-QLabel* centred_label(const QString& text, const QString& sheet) {
-    return kit::plain_label(text, {.sheet = sheet, .alignment = Qt::AlignCenter});
-}
-
 QWidget* view_container(QVBoxLayout*& layout) {
     auto* container = new QWidget;
     container->setStyleSheet(styles::scan_view_container_style());
@@ -141,11 +137,12 @@ void ScanPage::_show_scan_ui(APIClient* client) {
     ring_row->addStretch(1);
     column->addLayout(ring_row);
     column->addSpacing(25);
-    scan_heading_ = centred_label(QStringLiteral("Initializing Driver Scan..."), styles::driver_scan_heading_style());
+    scan_heading_ =
+        kit::centred_label(QStringLiteral("Initializing Driver Scan..."), styles::driver_scan_heading_style());
     column->addWidget(scan_heading_);
     column->addSpacing(8);
     scan_path_ =
-        centred_label(QStringLiteral("Checking system for outdated drivers..."), styles::driver_scan_path_style());
+        kit::centred_label(QStringLiteral("Checking system for outdated drivers..."), styles::driver_scan_path_style());
     scan_path_->setWordWrap(true);
     column->addWidget(scan_path_);
     column->addStretch(4);
@@ -339,10 +336,10 @@ void ScanPage::_show_scan_failed_ui() {
     QVBoxLayout* column = nullptr;
     QWidget* container = view_container(column);
     column->addStretch(3);
-    column->addWidget(centred_label(QStringLiteral("Scan Failed"), styles::scan_failure_title_style()));
+    column->addWidget(kit::centred_label(QStringLiteral("Scan Failed"), styles::scan_failure_title_style()));
     column->addSpacing(8);
-    QLabel* message = centred_label(QStringLiteral("We couldn't complete your driver scan. Please try again."),
-                                    styles::driver_scan_path_style());
+    QLabel* message = kit::centred_label(QStringLiteral("We couldn't complete your driver scan. Please try again."),
+                                         styles::driver_scan_path_style());
     message->setWordWrap(true);
     column->addWidget(message);
     column->addSpacing(24);

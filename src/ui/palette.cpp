@@ -19,7 +19,7 @@ QString sheet(SheetText text) {
     std::size_t copied = 0;
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i] != '@') continue;
-        out += QLatin1String(in.data() + copied, static_cast<qsizetype>(i - copied));
+        out += QString::fromUtf8(in.data() + copied, static_cast<qsizetype>(i - copied));
         std::size_t end = i + 1;
         while (end < in.size() && detail::is_name_char(in[end])) ++end;
         const Colour colour = *find(in.substr(i + 1, end - i - 1));
@@ -34,7 +34,7 @@ QString sheet(SheetText text) {
         copied = end;
         i = end - 1;
     }
-    out += QLatin1String(in.data() + copied, static_cast<qsizetype>(in.size() - copied));
+    out += QString::fromUtf8(in.data() + copied, static_cast<qsizetype>(in.size() - copied));
     return out;
 }
 

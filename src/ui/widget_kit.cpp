@@ -17,6 +17,10 @@ QLabel* plain_label(const QString& text, const LabelSpec& spec) {
     return label;
 }
 
+QLabel* centred_label(const QString& text, const QString& sheet) {
+    return plain_label(text, {.sheet = sheet, .alignment = Qt::AlignCenter});
+}
+
 void add_page_heading(QBoxLayout* layout, const QString& title, const QString& subtitle) {
     layout->addWidget(plain_label(title, {.name = "PageTitle"}));
     if (!subtitle.isEmpty()) layout->addWidget(plain_label(subtitle, {.name = "PageSubtitle"}));

@@ -25,6 +25,9 @@ struct LabelSpec {
 // records, the backend and archives.
 QLabel* plain_label(const QString& text, const LabelSpec& spec = {});
 
+// A plain label centred in its place, with a styles:: sheet of its own.
+QLabel* centred_label(const QString& text, const QString& sheet);
+
 // The page's title ("PageTitle") and, when given, its subtitle ("PageSubtitle").
 void add_page_heading(QBoxLayout* layout, const QString& title, const QString& subtitle = {});
 

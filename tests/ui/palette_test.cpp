@@ -54,8 +54,11 @@ TEST(Palette, SheetWritesOutEveryNamedColour) {
         {palette::sheet("@accent/ x"), "#2b7cff/ x"},
         // A translucency filled in later.
         {palette::sheet("color: @white/%1;").arg(80), "color: rgba(255, 255, 255, 80);"},
+        // Text beside the names is UTF-8, as the sources are.
+        {palette::sheet("QToolButton { qproperty-text: \"❮\"; color: @accent; }"),
+         "QToolButton { qproperty-text: \"❮\"; color: #2b7cff; }"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.written, QString::fromLatin1(c.expected));
+    for (const auto& c : cases) EXPECT_EQ(c.written, QString::fromUtf8(c.expected));
 }
 
 TEST(WidgetKit, PlainLabelShowsMarkupAsTextAndTakesItsLook) {
