@@ -9,10 +9,6 @@ if(CMAKE_SCRIPT_MODE_FILE)
   cmake_policy(VERSION 3.25)
 endif()
 
-# Files of src/pages and src/app whose looks are still being moved into the
-# styles package; emptied as they are cleaned.
-set(QRVN_STYLE_TEXT_STILL_TO_CLEAN)
-
 set(QRVN_SHEET_PROPERTY_REGEX
     "(color|background|border|font-size|font-weight|font-family|padding|margin|letter-spacing|text-align|min-width|max-height|min-height|max-width|spacing)")
 
@@ -66,18 +62,13 @@ function(qrvn_style_text_findings root out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-# Fails (the configure step or the script) on any finding outside the files still to clean.
+# Fails (the configure step or the script) on any finding.
 function(qrvn_assert_no_style_text root)
-  qrvn_style_text_findings(${root} found EXCEPT ${QRVN_STYLE_TEXT_STILL_TO_CLEAN})
+  qrvn_style_text_findings(${root} found)
   if(found)
     list(JOIN found "\n  " text)
     message(FATAL_ERROR "Colours and style sheet text belong to src/ui/styles and src/ui/palette.h:\n  ${text}")
   endif()
-  foreach(file IN LISTS QRVN_STYLE_TEXT_STILL_TO_CLEAN)
-    if(NOT EXISTS ${root}/${file})
-      message(FATAL_ERROR "${file} is listed as still to clean but is gone: take it off the list")
-    endif()
-  endforeach()
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
