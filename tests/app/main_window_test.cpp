@@ -370,7 +370,8 @@ TEST_F(MainWindowTest, TheLoadYieldsToTheEventLoopBetweenPages) {
     EXPECT_EQ(window.stack->widget(AppPages::OVERVIEW), window.overview_page);
 }
 
-// Counts the paints of a widget that cover all of it.
+// Counts the paints of a widget that cover all of it since it last took a
+// new size (after which it is rightly painted whole again).
 class WholePaints : public QObject {
 public:
     explicit WholePaints(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
@@ -378,8 +379,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget_ && event->type() == QEvent::Paint &&
-            static_cast<QPaintEvent*>(event)->rect().contains(widget_->rect()))
+        if (watched != widget_) return false;
+        if (event->type() == QEvent::Resize) count = 0;
+        if (event->type() == QEvent::Paint && static_cast<QPaintEvent*>(event)->rect().contains(widget_->rect()))
             ++count;
         return false;
     }
