@@ -264,7 +264,11 @@ void Vantrelle::load_heavy_components() {
     // froze the shown frame for tens of milliseconds.
     next_slot_ = 0;
     slot_step_ = SlotStep::Build;
-    QTimer::singleShot(0, this, &Vantrelle::build_next_slot);
+    load_turn_ = new QTimer(this);
+    load_turn_->setSingleShot(true);
+    load_turn_->setInterval(0);
+    connect(load_turn_, &QTimer::timeout, this, &Vantrelle::build_next_slot);
+    load_turn_->start();
 }
 
 // Each slot takes its turns: its page is built, then it becomes the stack's
@@ -275,6 +279,13 @@ void Vantrelle::build_next_slot() {
     if (load_stopped_) return;
     const std::vector<PageEntry>& table = page_table();
     if (next_slot_ >= table.size() && slot_step_ == SlotStep::Build) {
+        // The first start's consent question is built in a turn of its own.
+        if (!consent_built_) {
+            consent_built_ = true;
+            run_load_step([this] { build_consent_dialog(); });
+            if (!load_stopped_) load_turn_->start();
+            return;
+        }
         run_load_step([this] { finish_heavy_load(); });
         return;
     }
@@ -286,12 +297,20 @@ void Vantrelle::build_next_slot() {
                 slot_step_ = SlotStep::Built;
                 break;
             case SlotStep::Built:
-                slot_step_ = SlotStep::Adopt;
+                // A page built in parts takes a turn for each.
+                if (!joining_page_ || !joining_page_->build_next_part()) slot_step_ = SlotStep::Adopt;
                 break;
             case SlotStep::Adopt:
                 if (joining_page_) {
                     // A page the table built in place is the stack's child already.
                     if (joining_page_->parentWidget() != stack) joining_page_->setParent(stack);
+                    // A page that will not be the shown one goes under the others as it joins,
+                    // which repaints what it covers of the shown stack: it goes there now,
+                    // while it covers nothing, and joining then leaves it where it is.
+                    if (stack->count() > 0) {
+                        joining_page_->resize(0, 0);
+                        joining_page_->lower();
+                    }
                     joining_page_->ensurePolished();
                 }
                 slot_step_ = SlotStep::Prepare;
@@ -316,15 +335,20 @@ void Vantrelle::build_next_slot() {
                 break;
         }
     });
-    if (!load_stopped_) QTimer::singleShot(0, this, &Vantrelle::build_next_slot);
+    if (!load_stopped_) load_turn_->start();
+}
+
+// An automatic scan comes instead of the question.
+void Vantrelle::build_consent_dialog() {
+    if (is_auto_scan_launch_ || auto_scan_setting() || !database->get_bool(AppDbSettings::FIRST_RUN)) return;
+    telemetry_dialog_ = new TelemetryConsentDialog(database, this);
 }
 
 void Vantrelle::finish_heavy_load() {
     loaded_ = true;
     if (is_auto_scan_launch_ || auto_scan_setting()) {
         QTimer::singleShot(100, this, &Vantrelle::run_automatic_scan);
-    } else if (database->get_bool(AppDbSettings::FIRST_RUN)) {
-        telemetry_dialog_ = new TelemetryConsentDialog(database, this);
+    } else if (telemetry_dialog_) {
         connect(telemetry_dialog_, &QDialog::finished, this, &Vantrelle::on_telemetry_dialog_closed);
         QPointer<TelemetryConsentDialog> dialog = telemetry_dialog_;
         QTimer::singleShot(1500, this, [dialog] {

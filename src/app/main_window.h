@@ -20,6 +20,7 @@
 #include "ui/page.h"
 
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -129,6 +130,7 @@ private:
     void on_store_opened();
     void run_load_step(const std::function<void()>& step);
     void build_next_slot();
+    void build_consent_dialog();
     void finish_heavy_load();
     void add_page(Page* page);
     void animate_stack_transition(int current_index, int next_index, int duration = PAGE_TRANSITION_MS);
@@ -191,6 +193,11 @@ private:
     size_t next_slot_ = 0;
     SlotStep slot_step_ = SlotStep::Build;
     QPointer<Page> joining_page_;
+    // Each step of the load is a zero-time timer rather than a posted call: a
+    // chain of posted calls keeps the event loop from its timers (animations)
+    // until the chain ends.
+    QTimer* load_turn_ = nullptr;
+    bool consent_built_ = false;
     bool load_stopped_ = false;
     std::optional<int> held_tray_action_;
 };

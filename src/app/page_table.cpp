@@ -33,7 +33,10 @@ std::vector<PageEntry> make_table() {
         {.slot = AppPages::OVERVIEW,
          .label = "Overview",
          .icon = assets::HOME_ICON_24,
-         .page = construct<OverviewPage>()},
+         // Built in parts, a turn each: the whole page at once is more than a frame's time.
+         .page = [](Database* db, BottomRibbon* ribbon, APIClient* client, const PageOptions&) -> Page* {
+             return new OverviewPage(db, ribbon, client, nullptr, Page::Build::InParts);
+         }},
         {.slot = AppPages::SCAN,
          .label = "Scan",
          .icon = assets::SCAN_ICON_24,
@@ -69,9 +72,10 @@ std::vector<PageEntry> make_table() {
         {.slot = AppPages::SETTINGS,
          .label = "Settings",
          .icon = assets::SETTINGS_ICON_24,
-         // Built in the stack: moved there once built, its five tabs would be polished again.
+         // Built in the stack: moved there once built, its five tabs would be polished again;
+         // and a tab a turn.
          .page = [](Database* db, BottomRibbon* ribbon, APIClient*, const PageOptions& o) -> Page* {
-             return new SettingsPage(db, ribbon, o.parent);
+             return new SettingsPage(db, ribbon, o.parent, Page::Build::InParts);
          },
          .menu_routes = {{"Settings", AppSettingsTabs::GENERAL}, {"About Us", AppSettingsTabs::ABOUT}},
          .tray_actions = {IpcProtocol::TRAY_ACTION_SETTINGS}},

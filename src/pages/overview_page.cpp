@@ -91,7 +91,7 @@ OverviewSpecs overview_specs(const json& report) {
 
 // --- the page
 
-OverviewPage::OverviewPage(Database* store, BottomRibbon* status_line, APIClient* client, QWidget* parent)
+OverviewPage::OverviewPage(Database* store, BottomRibbon* status_line, APIClient* client, QWidget* parent, Build build)
     : Page(store, status_line, client, parent) {
     setObjectName(QStringLiteral("OverviewRoot"));
     _init_base_widgets();
@@ -100,9 +100,11 @@ OverviewPage::OverviewPage(Database* store, BottomRibbon* status_line, APIClient
     main_layout->setContentsMargins(0, 0, 0, 0);
     main_layout->setSpacing(0);
     _setup_left_panel();
-    _setup_right_panel();
     connect(scan_btn, &QPushButton::clicked, this, &Page::scan_clicked);
     QTimer::singleShot(0, this, &OverviewPage::refresh_data);
+    // The hardware card and the stats column take as long again as the rest.
+    build_later(build, {[this] { _setup_specs_brand(); }, [this] { _setup_specs_centre(); },
+                        [this] { _setup_specs_right(); }, [this] { _setup_right_panel(); }});
 }
 
 void OverviewPage::_init_base_widgets() {
@@ -221,10 +223,22 @@ void OverviewPage::_setup_left_panel() {
     specs_card = new QFrame;
     specs_card->setObjectName(QStringLiteral("SystemSpecsCard"));
     specs_card->setStyleSheet(styles::overview_specs_card_style());
-    auto* specs_layout = new QHBoxLayout(specs_card);
-    specs_layout->setContentsMargins(0, 0, 0, 0);
-    specs_layout->setSpacing(0);
+    specs_layout_ = new QHBoxLayout(specs_card);
+    specs_layout_->setContentsMargins(0, 0, 0, 0);
+    specs_layout_->setSpacing(0);
 
+    auto* cards_row = new QHBoxLayout;
+    cards_row->setSpacing(15);
+    cards_row->addWidget(specs_card, 2);
+
+    left_layout->addWidget(main_card);
+    left_layout->addSpacing(45);
+    left_layout->addLayout(cards_row);
+    left_layout->addStretch(1);
+    main_layout->addWidget(left, 3);
+}
+
+void OverviewPage::_setup_specs_brand() {
     auto* brand = new QFrame;
     brand->setFixedWidth(150);
     brand->setStyleSheet(styles::overview_brand_style());
@@ -241,7 +255,10 @@ void OverviewPage::_setup_left_panel() {
     brand_layout->addWidget(engine_label);
     brand_layout->addSpacing(8);
     brand_layout->addStretch();
+    specs_layout_->addWidget(brand, 0);
+}
 
+void OverviewPage::_setup_specs_centre() {
     auto* centre = new QWidget;
     auto* centre_layout = new QVBoxLayout(centre);
     centre_layout->setContentsMargins(20, 15, 10, 15);
@@ -254,7 +271,10 @@ void OverviewPage::_setup_left_panel() {
     centre_layout->addWidget(proc_row);
     centre_layout->addWidget(gfx_row);
     centre_layout->addStretch();
+    specs_layout_->addWidget(centre, 2);
+}
 
+void OverviewPage::_setup_specs_right() {
     auto* right = new QWidget;
     auto* right_layout = new QVBoxLayout(right);
     right_layout->setContentsMargins(10, 15, 20, 15);
@@ -267,20 +287,7 @@ void OverviewPage::_setup_left_panel() {
     right_layout->addWidget(storage_row);
     right_layout->addStretch();
     right_layout->addWidget(mb_row);
-
-    specs_layout->addWidget(brand, 0);
-    specs_layout->addWidget(centre, 2);
-    specs_layout->addWidget(right, 2);
-
-    auto* cards_row = new QHBoxLayout;
-    cards_row->setSpacing(15);
-    cards_row->addWidget(specs_card, 2);
-
-    left_layout->addWidget(main_card);
-    left_layout->addSpacing(45);
-    left_layout->addLayout(cards_row);
-    left_layout->addStretch(1);
-    main_layout->addWidget(left, 3);
+    specs_layout_->addWidget(right, 2);
 }
 
 QFrame* OverviewPage::_create_status_card(const QString& title, QLabel* count_label, const QString& glyph,

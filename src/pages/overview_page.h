@@ -57,7 +57,7 @@ class OverviewPage : public Page {
     Q_OBJECT
 public:
     OverviewPage(Database* database, BottomRibbon* bottom_ribbon, APIClient* api_client = nullptr,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, Build build = Build::AtOnce);
 
     void refresh_data();
     void update_system_info_display(const SysInfoExtractor* extractor_instance);
@@ -96,6 +96,9 @@ private:
     void _init_base_widgets();
     void _apply_styles();
     void _setup_left_panel();
+    void _setup_specs_brand();
+    void _setup_specs_centre();
+    void _setup_specs_right();
     void _setup_right_panel();
     QVBoxLayout* _create_stat_input(const QString& caption, QLabel* value_label);
     QFrame* _create_spec_info_row(const QString& glyph, palette::Colour accent, const QString& title,
@@ -104,6 +107,7 @@ private:
                                 palette::Colour accent);
 
     QHBoxLayout* main_layout = nullptr;
+    QHBoxLayout* specs_layout_ = nullptr;
     std::unique_ptr<QMovie> status_movie_;
 };
 

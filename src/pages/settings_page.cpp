@@ -16,7 +16,7 @@
 
 namespace quorvane {
 
-SettingsPage::SettingsPage(Database* store, BottomRibbon* status_line, QWidget* parent)
+SettingsPage::SettingsPage(Database* store, BottomRibbon* status_line, QWidget* parent, Build build)
     : Page(store, status_line, nullptr, parent) {
     setObjectName(QStringLiteral("ContentArea"));
     // Set before the tabs join: set after, it re-polished every widget of every tab.
@@ -40,15 +40,20 @@ SettingsPage::SettingsPage(Database* store, BottomRibbon* status_line, QWidget* 
     QWidget* holder = tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
     general_tab = new GeneralSettings(database, holder);
     tabs->addTab(general_tab, QStringLiteral("General"));
-    tabs->addTab(new DriversSettings(database, holder), QStringLiteral("Drivers"));
-    restore_tab = new RestorePointSettings(database, holder);
-    connect(restore_tab, &RestorePointSettings::busy_changed, this, &Page::busy_changed);
-    tabs->addTab(restore_tab, QStringLiteral("Restore Point"));
-    tabs->addTab(new ScheduleSettings(database, holder), QStringLiteral("Schedule"));
-    tabs->addTab(new AboutSettings(holder), QStringLiteral("About"));
-
-    // Connected only now: the first tab becoming current while they were added starts nothing.
-    connect(tabs, &QTabWidget::currentChanged, this, &SettingsPage::on_tab_changed);
+    // Each further tab is a part of its own: the five at once are more than a frame's time.
+    build_later(build,
+                {[this, holder] { tabs->addTab(new DriversSettings(database, holder), QStringLiteral("Drivers")); },
+                 [this, holder] {
+                     restore_tab = new RestorePointSettings(database, holder);
+                     connect(restore_tab, &RestorePointSettings::busy_changed, this, &Page::busy_changed);
+                     tabs->addTab(restore_tab, QStringLiteral("Restore Point"));
+                 },
+                 [this, holder] { tabs->addTab(new ScheduleSettings(database, holder), QStringLiteral("Schedule")); },
+                 [this, holder] {
+                     tabs->addTab(new AboutSettings(holder), QStringLiteral("About"));
+                     // Connected only now: the first tab becoming current while they were added starts nothing.
+                     connect(tabs, &QTabWidget::currentChanged, this, &SettingsPage::on_tab_changed);
+                 }});
 }
 
 void SettingsPage::on_tab_changed(int index) {

@@ -20,7 +20,8 @@ class SettingsPage : public Page {
 public:
     // Both may be null: without a store the tabs that keep settings show their
     // defaults; without a status line the status calls do nothing.
-    SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWidget* parent = nullptr);
+    SettingsPage(Database* database, BottomRibbon* bottom_ribbon, QWidget* parent = nullptr,
+                 Build build = Build::AtOnce);
 
     void on_tab_changed(int index);
 

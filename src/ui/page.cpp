@@ -26,6 +26,21 @@ void Page::prepare_to_join(const QSize& size) {
     if (QLayout* own = layout()) own->activate();
 }
 
+void Page::build_later(Build build, std::vector<std::function<void()>> parts) {
+    for (auto& part : parts) later_parts_.push_back(std::move(part));
+    if (build == Build::AtOnce)
+        while (build_next_part()) {
+        }
+}
+
+bool Page::build_next_part() {
+    if (later_parts_.empty()) return false;
+    const std::function<void()> part = std::move(later_parts_.front());
+    later_parts_.pop_front();
+    part();
+    return !later_parts_.empty();
+}
+
 void Page::clear_layout(QLayout* layout) {
     if (!layout) return;
     while (QLayoutItem* item = layout->takeAt(0)) {

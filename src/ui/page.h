@@ -6,6 +6,10 @@
 
 #include <QWidget>
 
+#include <deque>
+#include <functional>
+#include <vector>
+
 class QLayout;
 class QStackedWidget;
 
@@ -62,6 +66,12 @@ public:
     // have in the stack: joining the shown stack then costs the frame little.
     void prepare_to_join(const QSize& size);
 
+    // How a page whose build is long is built: at once (a page built on its
+    // own), or in parts the window runs one a turn.
+    enum class Build { AtOnce, InParts };
+    // Runs the next part of a page built in parts; true while more are left.
+    bool build_next_part();
+
     // Empties a page's layout for its next view: widgets are hidden and deleted
     // later (one of them may be running the click that led here), nested layouts
     // emptied and dropped, spacings dropped.
@@ -80,9 +90,13 @@ signals:
 protected:
     // Called by a scanning page whenever its scan has ended.
     void report_scan_end();
+    // A page whose build is long gives its later parts here, in order: built
+    // at once, they run now.
+    void build_later(Build build, std::vector<std::function<void()>> parts);
 
 private:
     bool awaiting_auto_scan_end_ = false;
+    std::deque<std::function<void()>> later_parts_;
 };
 
 }  // namespace quorvane

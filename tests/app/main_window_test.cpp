@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -367,6 +368,39 @@ TEST_F(MainWindowTest, TheLoadYieldsToTheEventLoopBetweenPages) {
     EXPECT_LT(pages_when_the_timer_ran, 6);
     EXPECT_EQ(window.stack->count(), 6);
     EXPECT_EQ(window.stack->widget(AppPages::OVERVIEW), window.overview_page);
+}
+
+// Counts the paints of a widget that cover all of it since it last took a
+// new size (after which it is rightly painted whole again).
+class WholePaints : public QObject {
+public:
+    explicit WholePaints(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != widget_) return false;
+        if (event->type() == QEvent::Resize) count = 0;
+        if (event->type() == QEvent::Paint && static_cast<QPaintEvent*>(event)->rect().contains(widget_->rect()))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+// The shown page is painted whole once: the hidden pages joining after it
+// do not repaint it.
+TEST_F(MainWindowTest, HiddenPagesJoinWithoutRepaintingTheShownOne) {
+    Vantrelle window(false, std::nullopt, setup());
+    std::unique_ptr<WholePaints> paints;
+    OnFirstPage hook(window.stack, [&] { paints = std::make_unique<WholePaints>(window.stack->widget(0)); });
+    window.show();
+    ASSERT_TRUE(wait_until([&] { return window.is_loaded() && paints && paints->count > 0; }));
+    // What the last joins asked to be repainted is painted now.
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+    EXPECT_EQ(paints->count, 1);
 }
 
 // A window closed halfway through its load builds nothing further: no page, no
