@@ -6,14 +6,14 @@
 
 namespace quorvane::kit {
 
-QLabel* plain_label(const QString& text, const LabelSpec& spec) {
+QLabel* plain_label(const QString& text, const LabelLook& look) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    if (spec.name) label->setObjectName(QLatin1String(spec.name));
-    if (spec.alignment) label->setAlignment(spec.alignment);
-    if (spec.font) label->setFont(*spec.font);
-    if (spec.word_wrap) label->setWordWrap(true);
-    if (!spec.sheet.isEmpty()) label->setStyleSheet(spec.sheet);
+    if (look.name) label->setObjectName(QLatin1String(look.name));
+    if (look.alignment) label->setAlignment(look.alignment);
+    if (look.font) label->setFont(*look.font);
+    if (look.word_wrap) label->setWordWrap(true);
+    if (!look.sheet.isEmpty()) label->setStyleSheet(look.sheet);
     return label;
 }
 

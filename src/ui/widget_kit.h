@@ -13,7 +13,7 @@ class QPushButton;
 namespace quorvane::kit {
 
 // How a plain label looks; every field may stay empty.
-struct LabelSpec {
+struct LabelLook {
     const char* name = nullptr;    // object name, for the page's sheet
     QString sheet{};               // a styles:: sheet of its own
     Qt::Alignment alignment = {};  // none: QLabel's own
@@ -23,7 +23,7 @@ struct LabelSpec {
 
 // A label whose text is shown as it is, never as markup: its texts come from
 // records, the backend and archives.
-QLabel* plain_label(const QString& text, const LabelSpec& spec = {});
+QLabel* plain_label(const QString& text, const LabelLook& look = {});
 
 // A plain label centred in its place, with a styles:: sheet of its own.
 QLabel* centred_label(const QString& text, const QString& sheet);
