@@ -61,16 +61,28 @@ StoredScan& stored(int rows) {
     return *scan;
 }
 
+// Ends one round's widget outside the timing, deferred deletions included.
+template <typename W>
+void discard_untimed(benchmark::State& state, std::unique_ptr<W>& widget) {
+    state.PauseTiming();
+    widget.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+}
+
+// The baseline's rows: one plain label a driver, in one column.
+void add_plain_label_rows(QVBoxLayout* column, int rows) {
+    for (int i = 0; i < rows; ++i)
+        column->addWidget(new QLabel(QStringLiteral("Intel(R) Device Controller %1").arg(i)));
+}
+
 void BM_ResultsList(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     StoredScan& scan = stored(rows);
     for (auto _ : state) {
         auto list = std::make_unique<quorvane::OutdatedDriversView>(scan.store.get(), scan.scan_id);
         benchmark::DoNotOptimize(list.get());
-        state.PauseTiming();
-        list.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+        discard_untimed(state, list);
     }
     state.SetItemsProcessed(state.iterations() * rows);
     state.SetComplexityN(rows);
@@ -81,12 +93,9 @@ void BM_PlainLabelRows(benchmark::State& state) {
     for (auto _ : state) {
         auto list = std::make_unique<QWidget>();
         auto* column = new QVBoxLayout(list.get());
-        for (int i = 0; i < rows; ++i)
-            column->addWidget(new QLabel(QStringLiteral("Intel(R) Device Controller %1").arg(i)));
+        add_plain_label_rows(column, rows);
         benchmark::DoNotOptimize(list.get());
-        state.PauseTiming();
-        list.reset();
-        state.ResumeTiming();
+        discard_untimed(state, list);
     }
     state.SetItemsProcessed(state.iterations() * rows);
     state.SetComplexityN(rows);
@@ -106,10 +115,7 @@ void BM_ResultsListShown(benchmark::State& state) {
     for (auto _ : state) {
         auto list = std::make_unique<quorvane::OutdatedDriversView>(scan.store.get(), scan.scan_id);
         show_and_paint(*list);
-        state.PauseTiming();
-        list.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+        discard_untimed(state, list);
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }
@@ -121,14 +127,10 @@ void BM_PlainLabelRowsShown(benchmark::State& state) {
         area->setWidgetResizable(true);
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
-        for (int i = 0; i < rows; ++i)
-            column->addWidget(new QLabel(QStringLiteral("Intel(R) Device Controller %1").arg(i)));
+        add_plain_label_rows(column, rows);
         area->setWidget(content);
         show_and_paint(*area);
-        state.PauseTiming();
-        area.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+        discard_untimed(state, area);
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }
