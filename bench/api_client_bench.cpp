@@ -153,11 +153,17 @@ void BM_SignedPost(benchmark::State& state) {
 BENCHMARK(BM_SignedPost)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The signing share of a request: key id, unprotect and load the key, digest, sign.
+// Each round signs a new body: the client holds a request repeated within its
+// second until the next one, and that wait is not signing.
 void BM_BuildSignedHeaders(benchmark::State& state) {
     auto& s = setup();
-    const std::string body = serialize_json_body(s.payload(1));
-    for (auto _ : state)
+    static long long seq = 2000000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string body = serialize_json_body(s.payload(++seq));
+        state.ResumeTiming();
         benchmark::DoNotOptimize(s.client->_build_headers(true, "POST", "/api/client/add-machine", body));
+    }
 }
 BENCHMARK(BM_BuildSignedHeaders)->Unit(benchmark::kMicrosecond);
 
