@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMovie>
 #include <QPainter>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -250,7 +251,7 @@ void OverviewPage::_setup_specs_brand() {
     auto* engine = new QMovie(to_qstring(assets::ENGINE_GIF), QByteArray(), engine_label);
     engine->setScaledSize(QSize(100, 100));
     engine_label->setMovie(engine);
-    engine->start();
+    if (isVisible()) engine->start();
     brand_layout->addStretch();
     brand_layout->addWidget(engine_label);
     brand_layout->addSpacing(8);
@@ -334,6 +335,28 @@ void OverviewPage::showEvent(QShowEvent* event) {
     Page::showEvent(event);
     set_bottom_status(AppBottomMsgs::READY_STATUS);
     refresh_data();
+    run_pictures(true);
+}
+
+// Decoding and scaling the animated pictures' frames kept a tenth of a
+// processor busy: they only run while the page can be seen (another page
+// shown or the window minimised hides it).
+void OverviewPage::hideEvent(QHideEvent* event) {
+    Page::hideEvent(event);
+    run_pictures(false);
+}
+
+void OverviewPage::run_pictures(bool run) {
+    for (QMovie* movie : {engine_label ? engine_label->movie() : nullptr, status_movie_.get()}) {
+        if (!movie) continue;
+        if (!run) {
+            if (movie->state() == QMovie::Running) movie->setPaused(true);
+        } else if (movie->state() == QMovie::Paused) {
+            movie->setPaused(false);
+        } else if (movie->state() == QMovie::NotRunning) {
+            movie->start();
+        }
+    }
 }
 
 void OverviewPage::refresh_data() {
@@ -361,7 +384,7 @@ void OverviewPage::refresh_data() {
         auto movie = std::make_unique<QMovie>(to_qstring(picture));
         movie->setScaledSize(QSize(75, 75));
         status_icon_widget->setMovie(movie.get());
-        movie->start();
+        if (isVisible()) movie->start();
         status_movie_ = std::move(movie);  // the label never owns its movie
 
         if (!scan_date.empty()) {

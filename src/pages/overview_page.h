@@ -91,6 +91,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void _init_base_widgets();
@@ -100,6 +101,7 @@ private:
     void _setup_specs_centre();
     void _setup_specs_right();
     void _setup_right_panel();
+    void run_pictures(bool run);
     QVBoxLayout* _create_stat_input(const QString& caption, QLabel* value_label);
     QFrame* _create_spec_info_row(const QString& glyph, palette::Colour accent, const QString& title,
                                   const QString& initial);

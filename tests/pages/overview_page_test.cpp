@@ -7,6 +7,7 @@
 #include <QMovie>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/window_fixture.h"
 #include "base/dates.h"
@@ -159,6 +160,35 @@ TEST_F(OverviewPageTest, EachShowSetsReadyAndRefreshesWithANewAnimation) {
         EXPECT_EQ(page->status_text_label->text(), "Your PC has up to date drivers");
         EXPECT_EQ(page->uptodate_count_lbl->text(), "1");
     }
+}
+
+// Their frames cost a tenth of a processor: the animated pictures run only
+// while the page can be seen.
+TEST_F(OverviewPageTest, ThePicturesRunOnlyWhileThePageCanBeSeen) {
+    QWidget window;
+    auto* page = new OverviewPage(data.store.get(), &ribbon);
+    (new QVBoxLayout(&window))->addWidget(page);
+    using States = std::vector<QMovie::MovieState>;
+    const auto states = [&] {
+        States out;
+        for (const QMovie* movie : {page->engine_label->movie(), page->status_movie()})
+            out.push_back(movie ? movie->state() : QMovie::NotRunning);
+        return out;
+    };
+    ASSERT_TRUE(wait_until([&] { return page->status_movie() != nullptr; }));
+    EXPECT_EQ(states(), States(2, QMovie::NotRunning)) << "built but never shown";
+
+    window.resize(960, 458);
+    window.show();
+    EXPECT_EQ(states(), States(2, QMovie::Running));
+    page->hide();  // another page shown in its place
+    EXPECT_EQ(states(), States(2, QMovie::Paused));
+    page->show();
+    EXPECT_EQ(states(), States(2, QMovie::Running));
+    window.showMinimized();
+    EXPECT_EQ(states(), States(2, QMovie::Paused));
+    window.showNormal();
+    EXPECT_EQ(states(), States(2, QMovie::Running));
 }
 
 TEST_F(OverviewPageTest, AnUnreadableStoreLogsOneWarningAndKeepsWhatWasShown) {
