@@ -532,31 +532,25 @@ TEST_F(UserDay, FromTheFirstStartToExitFromTheTray) {
     expect_selected_row(screenshot("scan-results.png"), 1, "scan");
     // A row is made as it scrolls into view: the list is read as a user reads it,
     // wheeling down to the up-to-date header and back to the top.
-    const auto header_shown = [](const Screen& x) {
-        for (const json& w : x.main().value("widgets", json::array()))
-            if (w["name"] == "SectionHeaderLabel" && w["text"].get<std::string>().starts_with("UP TO DATE DRIVERS"))
-                return w["shown"] == true;
-        return false;
+    // Whether the header starting with `title` came into view, wheeling up for positive notches.
+    const auto wheel_to_header = [&](const std::string& title, int notches) {
+        const auto shown = [&title](const Screen& x) {
+            for (const json& w : x.main().value("widgets", json::array()))
+                if (w["name"] == "SectionHeaderLabel" && w["text"].get<std::string>().starts_with(title))
+                    return w["shown"] == true;
+            return false;
+        };
+        for (int turn = 0; turn < 40 && !shown(s); ++turn) {
+            hand({{"op", "wheel"}, {"find", {{"name", "ListContainer"}}}, {"notches", notches}});
+            s = screen();
+        }
+        return shown(s);
     };
-    for (int turn = 0; turn < 40 && !header_shown(s); ++turn) {
-        hand({{"op", "wheel"}, {"find", {{"name", "ListContainer"}}}, {"notches", -1}});
-        s = screen();
-    }
-    ASSERT_TRUE(header_shown(s)) << s.summary();
+    ASSERT_TRUE(wheel_to_header("UP TO DATE DRIVERS", -1)) << s.summary();
     const std::vector<std::string> outdated = Screen::texts_down(s.main(), "DeviceName");
     const std::vector<std::string> versions = Screen::texts_down(s.main(), "VersionValue");
     ASSERT_GE(outdated.size(), 9u);
-    const auto top_shown = [](const Screen& x) {
-        for (const json& w : x.main().value("widgets", json::array()))
-            if (w["name"] == "SectionHeaderLabel" && w["text"].get<std::string>().starts_with("OUTDATED DRIVERS"))
-                return w["shown"] == true;
-        return false;
-    };
-    for (int turn = 0; turn < 40 && !top_shown(s); ++turn) {
-        hand({{"op", "wheel"}, {"find", {{"name", "ListContainer"}}}, {"notches", 1}});
-        s = screen();
-    }
-    ASSERT_TRUE(top_shown(s)) << s.summary();
+    ASSERT_TRUE(wheel_to_header("OUTDATED DRIVERS", 1)) << s.summary();
 
     // One driver from its row's Update button, through the installation notice:
     // the result says that the other eight are still to do.
